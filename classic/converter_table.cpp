@@ -1,0 +1,7 @@
+#include "classic/converter_table.h"
+
+namespace tlx {
+
+void initConverterTableStatics() {}
+
+}  // namespace tlx

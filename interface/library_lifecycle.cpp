@@ -1,0 +1,53 @@
+#include "interface/library_lifecycle.h"
+
+#include "classic/converter_table.h"
+#include "cpu/cpu_info.h"
+#include "platform/exit_routines.h"
+#include "scaler/scaler_library.h"
+
+namespace tlx {
+
+platform::SlotIndex scalerStateSlot = platform::kNoSlot;
+platform::SlotIndex coefSelectorSlot = platform::kNoSlot;
+
+namespace {
+
+// Thread detach: the slot's destructor runs for every exiting thread that
+// holds a scaler state.
+void onThreadExitWithScalerState(void* state) { releaseScalerThreadState(state); }
+
+}  // namespace
+
+void processAttach() {
+    scalerStateSlot = platform::slotAlloc(&onThreadExitWithScalerState);
+    coefSelectorSlot = platform::slotAlloc(nullptr);
+}
+
+void processDetach() {
+    releaseScalerThreadState(platform::slotGet(scalerStateSlot));
+    platform::slotSet(scalerStateSlot, nullptr);
+    if (scalerStateSlot != platform::kNoSlot) platform::slotFree(scalerStateSlot);
+    if (coefSelectorSlot != platform::kNoSlot) platform::slotFree(coefSelectorSlot);
+    // The slot variables keep their values, as the platform's indexes would.
+}
+
+namespace {
+
+// The static set-up, in its fixed order, then the attach routine.
+__attribute__((constructor)) void onLibraryLoad() {
+    initConverterTableStatics();
+    initScalerLibraryStatics();
+    initPictureCpuInfo();
+    initEngineCpuInfo();
+    initBufferCpuInfo();
+    processAttach();
+}
+
+// Detach first, then the exit routines in reverse order of registration.
+__attribute__((destructor)) void onLibraryUnload() {
+    processDetach();
+    platform::runExitRoutines();
+}
+
+}  // namespace
+}  // namespace tlx

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test: x86-64 (optimised), 32-bit x86
+# (optimised, where the toolchain is present) and x86-64 under the address and
+# undefined-behaviour sanitizers. Exhaustive sweeps run in the optimised legs.
+#   TLX_REQUIRE_M32=1   a missing 32-bit toolchain is a failure
+#   TLX_LEGS="x86-64 m32 sanitize"   the legs to run (default: all three)
+#   TLX_BUILD_ROOT      where the build folders go (default: build/)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_root=${TLX_BUILD_ROOT:-$root/build}
+jobs=$(nproc 2>/dev/null || echo 4)
+legs=${TLX_LEGS:-"x86-64 m32 sanitize"}
+
+have_m32() {
+    local probe
+    probe=$(mktemp -d)
+    printf '#include <vector>\nint main(){std::vector<int> v(1);return v[0];}\n' > "$probe/t.cpp"
+    if g++ -m32 "$probe/t.cpp" -o "$probe/t" >/dev/null 2>&1 && "$probe/t"; then
+        rm -rf "$probe"; return 0
+    fi
+    rm -rf "$probe"; return 1
+}
+
+run_leg() {
+    local name=$1; shift
+    local dir=$build_root/$name
+    echo "==> [$name] configure"
+    cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+    echo "==> [$name] build"
+    cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 150 "$dir.build.log"; return 1; }
+    grep -c 'warning:' "$dir.build.log" | sed 's/^/    compiler warnings: /'
+    echo "==> [$name] test"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900
+}
+
+mkdir -p "$build_root"
+for leg in $legs; do
+    case $leg in
+    x86-64)
+        run_leg x86-64 -DCMAKE_BUILD_TYPE=Release ;;
+    m32)
+        if have_m32; then
+            run_leg m32 -DCMAKE_BUILD_TYPE=Release -DTLX_M32=ON
+        elif [ "${TLX_REQUIRE_M32:-0}" = 1 ]; then
+            echo "error: no 32-bit toolchain (g++ -m32) and TLX_REQUIRE_M32=1" >&2
+            exit 1
+        else
+            echo "==> [m32] SKIPPED: no 32-bit toolchain (install g++-multilib)"
+        fi ;;
+    sanitize)
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            run_leg sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_SANITIZE=ON \
+            -DTLX_EXHAUSTIVE_TESTS=OFF -DTLX_BENCH=OFF ;;
+    *)
+        echo "unknown leg: $leg" >&2; exit 2 ;;
+    esac
+done
+echo "==> all tests passed"

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -20,6 +21,27 @@ std::string folderOfFile(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file the kernel mapped at address, always absolute; empty when none.
+std::string mappedFilePath(const void* address) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return std::string();
+    uintptr_t target = reinterpret_cast<uintptr_t>(address);
+    std::string path;
+    char line[PATH_MAX + 128];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        uintptr_t start = 0, end = 0;
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &start, &end) != 2) continue;
+        if (target < start || target >= end) continue;
+        if (const char* slash = std::strchr(line, '/')) {
+            path = slash;
+            if (!path.empty() && path.back() == '\n') path.pop_back();
+        }
+        break;
+    }
+    std::fclose(maps);
+    return path;
 }
 
 std::string programPath() {
@@ -78,13 +100,9 @@ std::string moduleFolderOf(const void* address) noexcept {
             return std::string();
         // The program's own entry has an empty name.
         std::string path = map->l_name[0] == '\0' ? programPath() : std::string(map->l_name);
-        if (!path.empty() && path[0] != '/') {
-            // Loaded through a relative path: anchor it while it still resolves.
-            if (char* absolute = realpath(path.c_str(), nullptr)) {
-                path = absolute;
-                std::free(absolute);
-            }
-        }
+        // Loaded through a relative path, perhaps from another working
+        // folder: the kernel's mapping knows where the file really is.
+        if (!path.empty() && path[0] != '/') path = mappedFilePath(address);
         return folderOfFile(path);
     } catch (const std::bad_alloc&) {
         return std::string();

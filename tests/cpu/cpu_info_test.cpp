@@ -12,15 +12,9 @@
 #include "cpu/fake_processor.h"
 #include "support/processor_state.h"
 
-namespace tlx {
+namespace tlx::test {
 namespace {
 
-using platform::CpuidLeaf;
-using platform::CpuMask;
-using platform::TrialInstruction;
-using test::FakeProcessor;
-using test::kAmdMmxExtBit;
-using test::kSseBit;
 
 FakeProcessor intelSse() { return FakeProcessor("GenuineIntel").leaf1(0, 0, kSseBit); }
 
@@ -103,10 +97,10 @@ TEST(CpuInfoDetection, CountsComeFromCountProcessors) {
 
 TEST(CpuInfoDetection, LeavesTheMmxStateEmpty) {
     FakeProcessor fake = intelSse();
-    test::dirtyMmxState();
-    bool dirtyBefore = !test::x87StackEmpty();
+    dirtyMmxState();
+    bool dirtyBefore = !x87StackEmpty();
     CpuInfo info(fake);
-    bool emptyAfter = test::x87StackEmpty();
+    bool emptyAfter = x87StackEmpty();
     __asm__ volatile("emms");
     EXPECT_TRUE(dirtyBefore);
     EXPECT_TRUE(emptyAfter);
@@ -248,4 +242,4 @@ TEST(CpuInfoMachine, ClassCapLowersEveryQuery) {
 }
 
 }  // namespace
-}  // namespace tlx
+}  // namespace tlx::test

@@ -7,18 +7,9 @@
 
 #include "cpu/fake_processor.h"
 
-namespace tlx {
+namespace tlx::test {
 namespace {
 
-using platform::CpuidLeaf;
-using platform::CpuMask;
-using platform::TrialInstruction;
-using test::FakeProcessor;
-using test::kAmdMmxExtBit;
-using test::kFamilyP4;
-using test::kFamilyP6;
-using test::kHtBit;
-using test::kSseBit;
 
 FakeProcessor intel() { return FakeProcessor("GenuineIntel"); }
 FakeProcessor amd() { return FakeProcessor("AuthenticAMD"); }
@@ -209,4 +200,4 @@ TEST(CpuCountProcessors, NoPinningWithoutSupportOrAFullMask) {
 }
 
 }  // namespace
-}  // namespace tlx
+}  // namespace tlx::test

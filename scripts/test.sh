@@ -9,7 +9,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${TLX_BUILD_ROOT:-$root/build}
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
+[ "$jobs" -gt 8 ] && [ -z "${TLX_JOBS:-}" ] && jobs=8
 legs=${TLX_LEGS:-"x86-64 m32 sanitize"}
 
 have_m32() {

@@ -52,6 +52,21 @@ auto lowerBoundByName(Vec& vec, std::string_view name, Name nameOf) {
                             [&](const auto& item, std::string_view n) { return lessNoCase(nameOf(item), n); });
 }
 
+// The element of a sorted list with this name, or the list's end.
+template <typename Vec, typename Name>
+auto findByName(Vec& vec, std::string_view name, Name nameOf) {
+    auto it = lowerBoundByName(vec, name, nameOf);
+    return (it != vec.end() && regNamesEqual(nameOf(*it), name)) ? it : vec.end();
+}
+
+template <typename Vec, typename Name>
+bool eraseByName(Vec& vec, std::string_view name, Name nameOf) {
+    auto it = findByName(vec, name, nameOf);
+    if (it == vec.end()) return false;
+    vec.erase(it);
+    return true;
+}
+
 const std::string& keyName(const RegKey& k) { return k.name(); }
 const std::string& valueName(const RegKey::NamedValue& v) { return v.first; }
 
@@ -68,8 +83,8 @@ bool regNamesEqual(std::string_view a, std::string_view b) {
 const RegKey* RegKey::find(std::string_view path) const {
     const RegKey* key = this;
     bool found = forEachName(path, [&](std::string_view name) {
-        auto it = lowerBoundByName(key->subKeys_, name, keyName);
-        if (it == key->subKeys_.end() || !regNamesEqual(it->name_, name)) return false;
+        auto it = findByName(key->subKeys_, name, keyName);
+        if (it == key->subKeys_.end()) return false;
         key = &*it;
         return true;
     });
@@ -95,17 +110,11 @@ RegKey* RegKey::create(std::string_view path) {
     return key;
 }
 
-bool RegKey::removeSubKey(std::string_view name) {
-    auto it = lowerBoundByName(subKeys_, name, keyName);
-    if (it == subKeys_.end() || !regNamesEqual(it->name_, name)) return false;
-    subKeys_.erase(it);
-    return true;
-}
+bool RegKey::removeSubKey(std::string_view name) { return eraseByName(subKeys_, name, keyName); }
 
 const RegValue* RegKey::value(std::string_view name) const {
-    auto it = lowerBoundByName(values_, name, valueName);
-    if (it == values_.end() || !regNamesEqual(it->first, name)) return nullptr;
-    return &it->second;
+    auto it = findByName(values_, name, valueName);
+    return it != values_.end() ? &it->second : nullptr;
 }
 
 bool RegKey::setValue(std::string_view name, RegValue value) {
@@ -119,12 +128,7 @@ bool RegKey::setValue(std::string_view name, RegValue value) {
     return true;
 }
 
-bool RegKey::removeValue(std::string_view name) {
-    auto it = lowerBoundByName(values_, name, valueName);
-    if (it == values_.end() || !regNamesEqual(it->first, name)) return false;
-    values_.erase(it);
-    return true;
-}
+bool RegKey::removeValue(std::string_view name) { return eraseByName(values_, name, valueName); }
 
 void RegKey::merge(const RegKey& source) {
     for (const NamedValue& v : source.values_) setValue(v.first, v.second);

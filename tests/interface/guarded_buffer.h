@@ -1,0 +1,41 @@
+// A byte buffer framed by guard bytes, prefilled so that every byte a test
+// did not expect to be written can be checked afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tlx::testing {
+
+inline constexpr uint8_t kUntouched = 0xA5;
+
+class GuardedBuffer {
+public:
+    static constexpr size_t kGuard = 64;
+
+    explicit GuardedBuffer(size_t size) : bytes_(size + 2 * kGuard, kUntouched), size_(size) {}
+
+    uint8_t* data() { return bytes_.data() + kGuard; }
+    const uint8_t* data() const { return bytes_.data() + kGuard; }
+    size_t size() const { return size_; }
+
+    bool guardsIntact() const {
+        for (size_t i = 0; i < kGuard; ++i)
+            if (bytes_[i] != kUntouched || bytes_[kGuard + size_ + i] != kUntouched) return false;
+        return true;
+    }
+
+    // Bytes inside the buffer that differ from kUntouched.
+    size_t writtenBytes() const {
+        size_t n = 0;
+        for (size_t i = 0; i < size_; ++i) n += data()[i] != kUntouched;
+        return n;
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t size_;
+};
+
+}  // namespace tlx::testing

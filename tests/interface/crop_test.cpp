@@ -3,34 +3,29 @@
 #include <climits>
 #include <cstdint>
 
-#include "guarded_buffer.h"
 #include "interface/crop.h"
 #include "interface/frame.h"
 #include "tlxconv.h"
+#include "test_memory.h"
 
 namespace tlx {
 namespace {
 
+using testing::kFakeBase;
+using testing::bytesBetween;
 using testing::GuardedBuffer;
 using testing::kUntouched;
-
-// Crops move pointers only; no memory behind them is needed.
-uint8_t* const kBase = reinterpret_cast<uint8_t*>(uintptr_t{0x10000000});
 
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch, int32_t fieldOrder = 0) {
     FrameDesc f{};
     f.width = w;
     f.height = h;
     f.pitch = pitch;
-    f.plane0 = kBase;
+    f.plane0 = kFakeBase;
     f.colourSpace = cs;
     f.layout = layout;
     f.fieldOrder = fieldOrder;
     return f;
-}
-
-int64_t moved(const uint8_t* from, const uint8_t* to) {
-    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from));
 }
 
 struct CropCase {
@@ -52,9 +47,9 @@ void expectCrops(const CropCase* cases, size_t n) {
         EXPECT_EQ(f.width, c.width) << c.name;
         EXPECT_EQ(f.height, c.height) << c.name;
         EXPECT_EQ(f.pitch, before.pitch) << c.name;
-        EXPECT_EQ(moved(before.plane0, f.plane0), c.plane0) << c.name;
-        EXPECT_EQ(moved(before.plane1, f.plane1), c.chroma) << c.name;
-        EXPECT_EQ(moved(before.plane2, f.plane2), c.chroma) << c.name;
+        EXPECT_EQ(bytesBetween(before.plane0, f.plane0), c.plane0) << c.name;
+        EXPECT_EQ(bytesBetween(before.plane1, f.plane1), c.chroma) << c.name;
+        EXPECT_EQ(bytesBetween(before.plane2, f.plane2), c.chroma) << c.name;
     }
 }
 
@@ -122,8 +117,8 @@ TEST(CropFrame, CompletesTheDescriptorFirst) {
     FrameDesc f = desc(5, 3, 720, 576, 0);
     EXPECT_EQ(TlxCropFrame(&f, 0, 0, 16, 16), 0);
     EXPECT_EQ(f.pitch, 720);
-    EXPECT_EQ(moved(kBase, f.plane1), 414720);
-    EXPECT_EQ(moved(kBase, f.plane2), 414720 + 103680);
+    EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 414720);
+    EXPECT_EQ(bytesBetween(kFakeBase, f.plane2), 414720 + 103680);
     EXPECT_EQ(TlxCropFrame(nullptr, 0, 0, 1, 1), E_POINTER);
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "guarded_buffer.h"
 #include "interface/fill.h"
 #include "tlxconv.h"
+#include "test_memory.h"
 
 namespace tlx {
 namespace {

@@ -4,9 +4,13 @@
 #include <cstdint>
 
 #include "interface/frame.h"
+#include "test_memory.h"
 
 namespace tlx {
 namespace {
+
+using testing::kFakeBase;
+using testing::bytesBetween;
 
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch = 0) {
     FrameDesc f{};
@@ -16,12 +20,6 @@ FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch =
     f.colourSpace = cs;
     f.layout = layout;
     return f;
-}
-
-// Planes are derived by address arithmetic only; no memory behind it.
-uint8_t* const kBase = reinterpret_cast<uint8_t*>(uintptr_t{0x10000000});
-int64_t offsetFrom(const uint8_t* base, const uint8_t* p) {
-    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(base));
 }
 
 TEST(FormatIndex, MapsEveryPairOfTheTable) {
@@ -148,52 +146,52 @@ TEST(FrameSize, NullFrameIsAPointerError) {
 
 TEST(CompletePlanes, PlanarFrameTopDown) {
     FrameDesc f = desc(5, 3, 720, 576, 720);
-    f.plane0 = kBase;
+    f.plane0 = kFakeBase;
     completePlanes(&f);
-    EXPECT_EQ(offsetFrom(kBase, f.plane1), 414720);
-    EXPECT_EQ(offsetFrom(f.plane1, f.plane2), 103680);
+    EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 414720);
+    EXPECT_EQ(bytesBetween(f.plane1, f.plane2), 103680);
 }
 
 TEST(CompletePlanes, PlanarFrameBottomUpAddressesEachPlanesTopLine) {
     FrameDesc f = desc(5, 3, 720, 576, -720);
-    f.plane0 = kBase;
+    f.plane0 = kFakeBase;
     completePlanes(&f);
-    EXPECT_EQ(offsetFrom(kBase, f.plane1), 720 + 103680 - 360);
-    EXPECT_EQ(offsetFrom(f.plane1, f.plane2), 103680);
+    EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 720 + 103680 - 360);
+    EXPECT_EQ(bytesBetween(f.plane1, f.plane2), 103680);
 }
 
 TEST(CompletePlanes, NegativeHeightDerivesAsItsMagnitude) {
     FrameDesc up = desc(7, 3, 16, 8, 16);
     FrameDesc neg = desc(7, 3, 16, -8, 16);
-    up.plane0 = neg.plane0 = kBase;
+    up.plane0 = neg.plane0 = kFakeBase;
     completePlanes(&up);
     completePlanes(&neg);
     EXPECT_EQ(neg.plane1, up.plane1);
     EXPECT_EQ(neg.plane2, up.plane2);
-    EXPECT_EQ(offsetFrom(kBase, neg.plane1), 128);
+    EXPECT_EQ(bytesBetween(kFakeBase, neg.plane1), 128);
 
     FrameDesc negUp = desc(5, 3, 16, -8, -16);
-    negUp.plane0 = kBase;
+    negUp.plane0 = kFakeBase;
     completePlanes(&negUp);
-    EXPECT_EQ(offsetFrom(kBase, negUp.plane1), 16 + 32 - 8);
+    EXPECT_EQ(bytesBetween(kFakeBase, negUp.plane1), 16 + 32 - 8);
 }
 
 TEST(CompletePlanes, KeepsWhatTheCallerSet) {
-    uint8_t* callerCb = kBase + 1000000;
+    uint8_t* callerCb = kFakeBase + 1000000;
     FrameDesc f = desc(5, 3, 720, 576, 720);
-    f.plane0 = kBase;
+    f.plane0 = kFakeBase;
     f.plane1 = callerCb;
     completePlanes(&f);
     EXPECT_EQ(f.plane1, callerCb);
-    EXPECT_EQ(offsetFrom(callerCb, f.plane2), 103680);
+    EXPECT_EQ(bytesBetween(callerCb, f.plane2), 103680);
 
     FrameDesc both = f;
-    both.plane2 = kBase + 7;
+    both.plane2 = kFakeBase + 7;
     completePlanes(&both);
-    EXPECT_EQ(both.plane2, kBase + 7);
+    EXPECT_EQ(both.plane2, kFakeBase + 7);
 
     FrameDesc none = desc(5, 0, 720, 576, 720);
-    none.plane0 = kBase;
+    none.plane0 = kFakeBase;
     completePlanes(&none);
     EXPECT_EQ(none.plane1, nullptr);
     EXPECT_EQ(none.plane2, nullptr);
@@ -201,44 +199,44 @@ TEST(CompletePlanes, KeepsWhatTheCallerSet) {
 
 TEST(CompletePlanes, PackedLayoutsGetOnlyTheSecondPlane) {
     FrameDesc block = desc(15, 1, 16, 4, 32);
-    block.plane0 = kBase;
+    block.plane0 = kFakeBase;
     completePlanes(&block);
-    EXPECT_EQ(offsetFrom(kBase, block.plane1), 128);
+    EXPECT_EQ(bytesBetween(kFakeBase, block.plane1), 128);
     EXPECT_EQ(block.plane2, nullptr);
 
     FrameDesc blockUp = desc(15, 1, 16, 4, -32);
-    blockUp.plane0 = kBase;
+    blockUp.plane0 = kFakeBase;
     completePlanes(&blockUp);
-    EXPECT_EQ(offsetFrom(kBase, blockUp.plane1), 32 + 128 - 32);
+    EXPECT_EQ(bytesBetween(kFakeBase, blockUp.plane1), 32 + 128 - 32);
 
     // The alpha value of a packed Y, Cb, Cr, A destination stays.
     FrameDesc yuva = desc(17, 1, 4, 4, 16);
-    yuva.plane0 = kBase;
+    yuva.plane0 = kFakeBase;
     yuva.plane2 = reinterpret_cast<uint8_t*>(uintptr_t{0x80});
     completePlanes(&yuva);
-    EXPECT_EQ(offsetFrom(kBase, yuva.plane1), 64);
+    EXPECT_EQ(bytesBetween(kFakeBase, yuva.plane1), 64);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(yuva.plane2), 0x80u);
 
     FrameDesc uyvyAlpha = desc(7, -2, 8, 4, 16);
-    uyvyAlpha.plane0 = kBase;
+    uyvyAlpha.plane0 = kFakeBase;
     completePlanes(&uyvyAlpha);
-    EXPECT_EQ(offsetFrom(kBase, uyvyAlpha.plane1), 64);
+    EXPECT_EQ(bytesBetween(kFakeBase, uyvyAlpha.plane1), 64);
     EXPECT_EQ(uyvyAlpha.plane2, nullptr);
 }
 
 // Its converter reads Cb and Cr through planes 1 and 2 at half the pitch.
 TEST(CompletePlanes, Yuv420Layout1GetsAllThreePlanes) {
     FrameDesc f = desc(5, 1, 720, 576, 720);
-    f.plane0 = kBase;
+    f.plane0 = kFakeBase;
     completePlanes(&f);
-    EXPECT_EQ(offsetFrom(kBase, f.plane1), 414720);
-    EXPECT_EQ(offsetFrom(f.plane1, f.plane2), 103680);
+    EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 414720);
+    EXPECT_EQ(bytesBetween(f.plane1, f.plane2), 103680);
 
     FrameDesc up = desc(5, 1, 720, 576, -720);
-    up.plane0 = kBase;
+    up.plane0 = kFakeBase;
     completePlanes(&up);
-    EXPECT_EQ(offsetFrom(kBase, up.plane1), 720 + 103680 - 360);
-    EXPECT_EQ(offsetFrom(up.plane1, up.plane2), 103680);
+    EXPECT_EQ(bytesBetween(kFakeBase, up.plane1), 720 + 103680 - 360);
+    EXPECT_EQ(bytesBetween(up.plane1, up.plane2), 103680);
 }
 
 TEST(ChromaGeometry, ByColourSpaceAndLayout) {

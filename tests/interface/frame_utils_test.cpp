@@ -5,15 +5,13 @@
 
 #include "interface/frame.h"
 #include "interface/frame_utils.h"
+#include "test_memory.h"
 
 namespace tlx {
 namespace {
 
-uint8_t* const kBase = reinterpret_cast<uint8_t*>(uintptr_t{0x10000000});
-
-int64_t moved(const uint8_t* from, const uint8_t* to) {
-    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from));
-}
+using testing::kFakeBase;
+using testing::bytesBetween;
 
 FrameDesc planar420(int32_t w, int32_t h, uint8_t* base) {
     FrameDesc f{};
@@ -28,12 +26,12 @@ FrameDesc planar420(int32_t w, int32_t h, uint8_t* base) {
 }
 
 TEST(FlipFrameDesc, TurnsAPlanarFrameUpsideDownAndBack) {
-    const FrameDesc original = planar420(720, 576, kBase);
+    const FrameDesc original = planar420(720, 576, kFakeBase);
     FrameDesc f = original;
     EXPECT_EQ(flipFrameDesc(&f), 0);
-    EXPECT_EQ(moved(original.plane0, f.plane0), 414000);
-    EXPECT_EQ(moved(original.plane1, f.plane1), 103320);
-    EXPECT_EQ(moved(original.plane2, f.plane2), 103320);
+    EXPECT_EQ(bytesBetween(original.plane0, f.plane0), 414000);
+    EXPECT_EQ(bytesBetween(original.plane1, f.plane1), 103320);
+    EXPECT_EQ(bytesBetween(original.plane2, f.plane2), 103320);
     EXPECT_EQ(f.pitch, -720);
     EXPECT_EQ(flipFrameDesc(&f), 0);
     EXPECT_EQ(f.plane0, original.plane0);
@@ -47,19 +45,19 @@ TEST(FlipFrameDesc, PackedFrameKeepsItsOtherPlanes) {
     f.width = 8;
     f.height = 4;
     f.pitch = 16;
-    f.plane0 = kBase;
-    f.plane1 = kBase + 3;
+    f.plane0 = kFakeBase;
+    f.plane1 = kFakeBase + 3;
     f.colourSpace = 7;
     f.layout = 1;
     EXPECT_EQ(flipFrameDesc(&f), 0);
-    EXPECT_EQ(moved(kBase, f.plane0), 48);
-    EXPECT_EQ(f.plane1, kBase + 3);
+    EXPECT_EQ(bytesBetween(kFakeBase, f.plane0), 48);
+    EXPECT_EQ(f.plane1, kFakeBase + 3);
     EXPECT_EQ(f.plane2, nullptr);
     EXPECT_EQ(f.pitch, -16);
 }
 
 TEST(PlanesAreContiguous, RecognisesBackToBackPlanes) {
-    FrameDesc f = planar420(720, 576, kBase);
+    FrameDesc f = planar420(720, 576, kFakeBase);
     EXPECT_TRUE(planesAreContiguous(&f));
     FrameDesc gap = f;
     gap.plane2 += 1;

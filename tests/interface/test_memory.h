@@ -1,5 +1,5 @@
-// A byte buffer framed by guard bytes, prefilled so that every byte a test
-// did not expect to be written can be checked afterwards.
+// Memory for descriptor tests: a guarded buffer for tests that write pixels,
+// and a fake address for tests that only derive pointers.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,17 @@ namespace tlx::testing {
 
 inline constexpr uint8_t kUntouched = 0xA5;
 
+// Pointer derivations need no memory behind them.
+inline uint8_t* const kFakeBase = reinterpret_cast<uint8_t*>(uintptr_t{0x10000000});
+
+// The signed distance from `from` to `to`, on both builds.
+inline int64_t bytesBetween(const uint8_t* from, const uint8_t* to) {
+    const uintptr_t distance = reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from);
+    return static_cast<int64_t>(static_cast<intptr_t>(distance));
+}
+
+// A byte buffer framed by guard bytes, prefilled so that every byte a test
+// did not expect to be written can be checked afterwards.
 class GuardedBuffer {
 public:
     static constexpr size_t kGuard = 64;

@@ -15,6 +15,20 @@ uint8_t clampToByte(double v, double lo, double hi) {
     return static_cast<uint8_t>(static_cast<int32_t>(v));
 }
 
+// The single-colour exports' frame: all three bytes present and the
+// thread's set built before anything is written.
+template <class Convert>
+int32_t convertColour(uint8_t* a, uint8_t* b, uint8_t* c, Convert convert) {
+    return guardedExport([&] {
+        if (a == nullptr || b == nullptr || c == nullptr) return E_POINTER;
+        CoefSet set;
+        const int32_t r = getThreadCoefSet(&set);
+        if (r != 0) return r;
+        convert(set, a, b, c);
+        return 0;
+    });
+}
+
 int32_t readCoefMatrix(double* m, CoefMatrix (*toMatrix)(const CoefSet&)) {
     if (m == nullptr) return E_POINTER;
     CoefSet set;
@@ -37,11 +51,7 @@ int32_t TlxSwitchCSCoef(int32_t selector) {
 }
 
 int32_t Tlx_RGB_YUV(uint8_t* a, uint8_t* b, uint8_t* c) {
-    return guardedExport([&] {
-        if (a == nullptr || b == nullptr || c == nullptr) return E_POINTER;
-        CoefSet set;
-        const int32_t r = getThreadCoefSet(&set);
-        if (r != 0) return r;
+    return convertColour(a, b, c, [](const CoefSet& set, uint8_t* a, uint8_t* b, uint8_t* c) {
         const double* k = set.rgbToYuv;
         const double R = *a, G = *b, B = *c;
         // The same offsets and studio-range bounds for every selector.
@@ -51,18 +61,13 @@ int32_t Tlx_RGB_YUV(uint8_t* a, uint8_t* b, uint8_t* c) {
         *a = clampToByte(cr, 16.0, 240.0);
         *b = clampToByte(y, 16.0, 235.0);
         *c = clampToByte(cb, 16.0, 240.0);
-        return 0;
     });
 }
 
 // Reads (Cb, Y, Cr) and writes (R, G, B): the first and third bytes are in
 // the opposite order of Tlx_RGB_YUV's output.
 int32_t Tlx_YUV_RGB(uint8_t* a, uint8_t* b, uint8_t* c) {
-    return guardedExport([&] {
-        if (a == nullptr || b == nullptr || c == nullptr) return E_POINTER;
-        CoefSet set;
-        const int32_t r = getThreadCoefSet(&set);
-        if (r != 0) return r;
+    return convertColour(a, b, c, [](const CoefSet& set, uint8_t* a, uint8_t* b, uint8_t* c) {
         const double* k = set.yuvToRgb;
         const double cb = *a - 128.0, y = *b - 16.0, cr = *c - 128.0;
         const double R = ((k[kRCr] * cr + k[kRY] * y) + k[kRCb] * cb) + 0.5;
@@ -71,7 +76,6 @@ int32_t Tlx_YUV_RGB(uint8_t* a, uint8_t* b, uint8_t* c) {
         *a = clampToByte(R, 0.0, 255.0);
         *b = clampToByte(G, 0.0, 255.0);
         *c = clampToByte(B, 0.0, 255.0);
-        return 0;
     });
 }
 

@@ -7,19 +7,13 @@
 #include "classic/convert.h"
 #include "classic/converter_table.h"
 #include "interface/frame.h"
+#include "support/frame_desc.h"
 
 namespace tlx {
 namespace {
 
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t fieldOrder, int32_t pitch = 64) {
-    FrameDesc f{};
-    f.width = w;
-    f.height = h;
-    f.pitch = pitch;
-    f.colourSpace = cs;
-    f.layout = layout;
-    f.fieldOrder = fieldOrder;
-    return f;
+    return testing::makeFrameDesc(cs, layout, w, h, pitch, nullptr, fieldOrder);
 }
 FrameDesc bgra(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) { return desc(11, 1, w, h, fo, pitch); }
 FrameDesc yuy2(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) { return desc(7, 1, w, h, fo, pitch); }

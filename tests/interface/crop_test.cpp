@@ -5,6 +5,7 @@
 
 #include "interface/crop.h"
 #include "interface/frame.h"
+#include "support/frame_desc.h"
 #include "tlxconv.h"
 #include "test_memory.h"
 
@@ -17,15 +18,7 @@ using testing::GuardedBuffer;
 using testing::kUntouched;
 
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch, int32_t fieldOrder = 0) {
-    FrameDesc f{};
-    f.width = w;
-    f.height = h;
-    f.pitch = pitch;
-    f.plane0 = kFakeBase;
-    f.colourSpace = cs;
-    f.layout = layout;
-    f.fieldOrder = fieldOrder;
-    return f;
+    return testing::makeFrameDesc(cs, layout, w, h, pitch, kFakeBase, fieldOrder);
 }
 
 struct CropCase {
@@ -127,12 +120,7 @@ TEST(CropFrame, CompletesTheDescriptorFirst) {
 TEST(CropFrame, FillThroughACropWritesOnlyTheRectangle) {
     const int32_t w = 12, h = 6;
     GuardedBuffer buffer(size_t(w) * h * 3 / 2);
-    FrameDesc f{};
-    f.width = w;
-    f.height = h;
-    f.plane0 = buffer.data();
-    f.colourSpace = 5;
-    f.layout = 3;
+    FrameDesc f = testing::makeFrameDesc(5, 3, w, h, 0, buffer.data());
     ASSERT_EQ(TlxCropFrame(&f, 3, 1, 5, 3), 0);  // aligned to (2, 0, 6, 4)
     ASSERT_EQ(TlxFillFrame(&f, 7, 8, 9), 0);
     EXPECT_TRUE(buffer.guardsIntact());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interface/fill.h"
+#include "support/frame_desc.h"
 #include "tlxconv.h"
 #include "test_memory.h"
 
@@ -15,14 +16,7 @@ using testing::GuardedBuffer;
 using testing::kUntouched;
 
 FrameDesc frameOn(GuardedBuffer& buffer, int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch) {
-    FrameDesc f{};
-    f.width = w;
-    f.height = h;
-    f.pitch = pitch;
-    f.plane0 = buffer.data();
-    f.colourSpace = cs;
-    f.layout = layout;
-    return f;
+    return testing::makeFrameDesc(cs, layout, w, h, pitch, buffer.data());
 }
 
 // Each of `lines` lines at `pitch` holds `pattern` repeated `count` times and
@@ -142,11 +136,7 @@ TEST(FillFrame, FormatsWithoutAFillAreNotImplemented) {
 
 TEST(FillFrame, NullPointersAreRefused) {
     EXPECT_EQ(TlxFillFrame(nullptr, 1, 2, 3), E_POINTER);
-    FrameDesc f{};
-    f.width = 8;
-    f.height = 8;
-    f.colourSpace = 5;
-    f.layout = 3;
+    FrameDesc f = testing::makeFrameDesc(5, 3, 8, 8);
     EXPECT_EQ(TlxFillFrame(&f, 1, 2, 3), E_POINTER);  // planes derived from a null plane 0
     f.colourSpace = 12;
     EXPECT_EQ(TlxFillFrame(&f, 1, 2, 3), E_NOTIMPL);

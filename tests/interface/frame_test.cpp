@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "interface/frame.h"
+#include "support/frame_desc.h"
 #include "test_memory.h"
 
 namespace tlx {
@@ -13,13 +14,7 @@ using testing::kFakeBase;
 using testing::bytesBetween;
 
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch = 0) {
-    FrameDesc f{};
-    f.width = w;
-    f.height = h;
-    f.pitch = pitch;
-    f.colourSpace = cs;
-    f.layout = layout;
-    return f;
+    return testing::makeFrameDesc(cs, layout, w, h, pitch);
 }
 
 TEST(FormatIndex, MapsEveryPairOfTheTable) {

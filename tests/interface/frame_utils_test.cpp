@@ -5,6 +5,7 @@
 
 #include "interface/frame.h"
 #include "interface/frame_utils.h"
+#include "support/frame_desc.h"
 #include "test_memory.h"
 
 namespace tlx {
@@ -14,13 +15,7 @@ using testing::kFakeBase;
 using testing::bytesBetween;
 
 FrameDesc planar420(int32_t w, int32_t h, uint8_t* base) {
-    FrameDesc f{};
-    f.width = w;
-    f.height = h;
-    f.pitch = w;
-    f.plane0 = base;
-    f.colourSpace = 5;
-    f.layout = 3;
+    FrameDesc f = testing::makeFrameDesc(5, 3, w, h, w, base);
     completePlanes(&f);
     return f;
 }
@@ -41,14 +36,8 @@ TEST(FlipFrameDesc, TurnsAPlanarFrameUpsideDownAndBack) {
 }
 
 TEST(FlipFrameDesc, PackedFrameKeepsItsOtherPlanes) {
-    FrameDesc f{};
-    f.width = 8;
-    f.height = 4;
-    f.pitch = 16;
-    f.plane0 = kFakeBase;
+    FrameDesc f = testing::makeFrameDesc(7, 1, 8, 4, 16, kFakeBase);
     f.plane1 = kFakeBase + 3;
-    f.colourSpace = 7;
-    f.layout = 1;
     EXPECT_EQ(flipFrameDesc(&f), 0);
     EXPECT_EQ(bytesBetween(kFakeBase, f.plane0), 48);
     EXPECT_EQ(f.plane1, kFakeBase + 3);
@@ -80,13 +69,7 @@ TEST(CompareFrames, NeedsEqualDescriptorsOfAComparableFormat) {
     EXPECT_EQ(compareFrames(&fa, &interlaced), E_FAIL);
 
     std::vector<uint8_t> rgb(4 * 3 * 2, 0);
-    FrameDesc bgr{};
-    bgr.width = 2;
-    bgr.height = 2;
-    bgr.pitch = 8;
-    bgr.plane0 = rgb.data();
-    bgr.colourSpace = 8;
-    bgr.layout = 1;
+    FrameDesc bgr = testing::makeFrameDesc(8, 1, 2, 2, 8, rgb.data());
     EXPECT_EQ(compareFrames(&bgr, &bgr), E_FAIL);
     EXPECT_EQ(compareFrames(nullptr, &bgr), E_POINTER);
 }
@@ -104,14 +87,8 @@ TEST(CountFrameDifferences, PerPlaneAndPerChannel) {
 
     std::vector<uint8_t> ra(2 * 2 * 4, 0), rb = ra;
     rb[2] = rb[6] = rb[7] = 1;  // R of pixels 0 and 1, A of pixel 1
-    FrameDesc fa{}, fb{};
-    fa.width = fb.width = 2;
-    fa.height = fb.height = 2;
-    fa.pitch = fb.pitch = 8;
-    fa.colourSpace = fb.colourSpace = 11;
-    fa.layout = fb.layout = 1;
-    fa.plane0 = ra.data();
-    fb.plane0 = rb.data();
+    FrameDesc fa = testing::makeFrameDesc(11, 1, 2, 2, 8, ra.data());
+    FrameDesc fb = testing::makeFrameDesc(11, 1, 2, 2, 8, rb.data());
     const FrameDifferences c = countFrameDifferences(fa, fb);
     EXPECT_EQ(c.counts[0], 0u);
     EXPECT_EQ(c.counts[2], 2u);

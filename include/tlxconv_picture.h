@@ -323,7 +323,8 @@ struct Picture {
     PictureFormat* format;
 
     Picture() : format(nullptr) {}
-    /* Own memory, pitch alignment by processor class (64 on SSE2, else 32). */
+    /* Own memory, pitch alignment by processor class (64 on SSE2, else 32);
+     * addressAlignment must be a multiple of it, or construction fails. */
     Picture(const PictureFormat* tmpl, uint32_t addressAlignment);
     Picture(const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment);
     /* One caller buffer; data and pitch must be non-zero. A layout of more
@@ -358,7 +359,8 @@ struct Picture {
      * (or there is no format). A null block or an incomplete allocator gives
      * -2. Sampling 2 becomes 3. */
     int32_t addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment, uint32_t pitchAlignment);
-    int32_t addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment); /* pitch 128 on SSE2, else 32 */
+    /* Pitch alignment 128 on SSE2, else 32; addressAlignment must be a multiple of it. */
+    int32_t addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment);
     int32_t addPlane(uint8_t* block, int32_t pitch, const PlaneDesc& tmpl, uint32_t addressAlignment,
                      uint32_t pitchAlignment);
     int32_t addPlane(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, const PlaneDesc& tmpl,

@@ -136,7 +136,7 @@ void putPixelUyvy(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch, 
 void putBlockPlanar420Interlaced(uint8_t* lumaPlane, uint8_t* cbPlane, uint8_t* crPlane,
                                  uint32_t width, uint32_t lines, const int32_t pitches[4],
                                  uint32_t x, uint32_t y, const uint8_t luma[4], uint8_t cb,
-                                 uint8_t cr)
+                                 uint8_t cr, uint32_t chromaLines)
 {
     // Each luma store is tested on its own: a block may reach past the last
     // column or the last line of its field.
@@ -146,7 +146,7 @@ void putBlockPlanar420Interlaced(uint8_t* lumaPlane, uint8_t* cbPlane, uint8_t* 
         if (inside(width, lines, px, py))
             lumaPlane[byteRowOffset(py, pitches[0]) + px] = luma[i];
     }
-    if (!inside(width, lines, x, y))
+    if (!inside(width, lines, x, y) || (y >> 1) >= chromaLines)
         return;
     cbPlane[byteRowOffset(y >> 1, pitches[1]) + (x >> 1)] = cb;
     crPlane[byteRowOffset(y >> 1, pitches[2]) + (x >> 1)] = cr;

@@ -149,12 +149,18 @@ inline void putPacked422(uint8_t* plane, uint32_t width, uint32_t lines, int32_t
 
 // Block422 chroma: each group of 16 pixels owns 16 bytes of a chroma line,
 // the Cb of its 8 pairs and then their Cr; slot 1 addresses Cb, slot 2 Cr.
-inline ptrdiff_t block422CbColumn(uint32_t x) { return 16 * (ptrdiff_t)(x / 16) + (x / 2) % 8; }
-inline ptrdiff_t block422CrColumn(uint32_t x) { return block422CbColumn(x) + 8; }
+// A chroma line holds as many bytes as the luma line, so the Cr of a group
+// cut by the end of the line can fall past it: such a byte counts as outside
+// the picture (not written, read as 128).
+inline uint32_t block422CbColumn(uint32_t x) { return 16 * (x / 16) + (x / 2) % 8; }
+inline uint32_t block422CrColumn(uint32_t x) { return block422CbColumn(x) + 8; }
 
 // Chroma line of luma line y in an interlaced 4:2:0 picture: each field has
-// its own chroma lines, interleaved like the luma lines.
+// its own chroma lines, interleaved like the luma lines. Its chroma planes
+// have the 4:2:0 line count, (lines + 1) / 2, so with lines mod 4 = 2 the
+// last luma line maps past them: that chroma counts as outside the picture.
 inline uint32_t interlacedChromaLine(uint32_t y) { return 2 * (y / 4) + (y % 2); }
+inline uint32_t chromaLines420(uint32_t lines) { return lines / 2 + (lines & 1); }
 
 // Single-buffer (Flat) layouts: luma line y at y x pitch, then the two chroma
 // planes, whose origins and pitch differ between the variants (they coincide
@@ -231,12 +237,13 @@ void putPixelUyvy(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch, 
 // One 2 x 2 block of one field of an interlaced 4:2:0 picture: luma in the
 // order (x, y), (x + 1, y), (x, y + 2), (x + 1, y + 2), each stored only when
 // inside the picture; Cb and Cr at chroma line y / 2, column x / 2, stored
-// when the block's origin is inside. The second field passes the planes
-// advanced by one line and a line count one lower.
+// when the block's origin is inside and that line is below chromaLines. The
+// second field passes the planes advanced by one line and the line counts
+// one lower.
 void putBlockPlanar420Interlaced(uint8_t* lumaPlane, uint8_t* cbPlane, uint8_t* crPlane,
                                  uint32_t width, uint32_t lines, const int32_t pitches[4],
                                  uint32_t x, uint32_t y, const uint8_t luma[4], uint8_t cb,
-                                 uint8_t cr);
+                                 uint8_t cr, uint32_t chromaLines);
 
 // 32-bit pixel store and 8-bit sample fetch and store, guarded the same way;
 // an 8-bit sample outside the picture reads as 0.

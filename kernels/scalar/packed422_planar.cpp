@@ -70,6 +70,7 @@ void packed422ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4]
     for (uint32_t field = 0; field < 2 && field < n; ++field) {
         // The second field is seen through planes advanced by one line.
         const uint32_t fieldLines = n - field;
+        const uint32_t fieldChromaLines = chromaLines420(n) - field;
         const uint8_t* fieldSrc = src + unitRowOffset(field, srcPitch);
         uint8_t* luma = planes[0] + byteRowOffset(field, pitches[0]);
         uint8_t* cbPlane = planes[1] + byteRowOffset(field, pitches[1]);
@@ -84,7 +85,7 @@ void packed422ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4]
                 const uint8_t lumaBytes[4] = {s00.luma, s01.luma, s20.luma, s21.luma};
                 putBlockPlanar420Interlaced(luma, cbPlane, crPlane, w, fieldLines, pitches, x, y,
                                             lumaBytes, uint8_t((s01.cb + s21.cb) >> 1),
-                                            uint8_t((s01.cr + s21.cr) >> 1));
+                                            uint8_t((s01.cr + s21.cr) >> 1), fieldChromaLines);
             }
         }
     }
@@ -220,7 +221,8 @@ void kernUyvyToBlock422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t
             const Sample odd = fetch422<UyvyLayout>(src, w, n, srcPitch, x + 1, y);
             luma[x] = even.luma;
             cbRow[block422CbColumn(x)] = odd.cb;
-            crRow[block422CrColumn(x)] = odd.cr;
+            if (block422CrColumn(x) < w)
+                crRow[block422CrColumn(x)] = odd.cr;
             if (x + 1 < w)
                 luma[x + 1] = odd.luma;
         }
@@ -243,7 +245,8 @@ void kernBlock422ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t
             uint8_t oddLuma = kOutsideLuma;
             if (x + 1 < w) {
                 cb = cbRow[block422CbColumn(x)];
-                cr = crRow[block422CrColumn(x)];
+                if (block422CrColumn(x) < w)
+                    cr = crRow[block422CrColumn(x)];
                 oddLuma = luma[x + 1];
             }
             putPixelUyvy(dst, w, n, dstPitch, x, y, luma[x], cb, cr);

@@ -14,14 +14,17 @@ void planar420ToRgb32(const uint8_t* const planes[4], uint8_t* dst, uint32_t wid
                       uint32_t lines, const int32_t pitches[4], int32_t dstPitch,
                       const double matrix[4][4], const double offsets[2][4])
 {
+    const uint32_t chromaLines = chromaLines420(lines);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint32_t cy = ChromaLine(y);
+        const bool hasChroma = cy < chromaLines;
         const uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
-        const uint8_t* cb = planes[1] + byteRowOffset(cy, pitches[1]);
-        const uint8_t* cr = planes[2] + byteRowOffset(cy, pitches[2]);
+        const uint8_t* cb = hasChroma ? planes[1] + byteRowOffset(cy, pitches[1]) : nullptr;
+        const uint8_t* cr = hasChroma ? planes[2] + byteRowOffset(cy, pitches[2]) : nullptr;
         uint8_t* out = dst + unitRowOffset(y, dstPitch);
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t pixel = packPixel(cb[x >> 1], luma[x], cr[x >> 1], 0);
+            const uint32_t pixel = packPixel(hasChroma ? cb[x >> 1] : kOutsideChroma, luma[x],
+                                             hasChroma ? cr[x >> 1] : kOutsideChroma, 0);
             store32(out + 4 * (ptrdiff_t)x, transformPixel32(pixel, matrix, offsets));
         }
     }

@@ -42,6 +42,7 @@ void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], ui
 {
     for (uint32_t field = 0; field < 2 && field < lines; ++field) {
         const uint32_t fieldLines = lines - field;
+        const uint32_t fieldChromaLines = chromaLines420(lines) - field;
         const uint8_t* fieldSrc = src + unitRowOffset(field, srcPitch);
         uint8_t* luma = planes[0] + byteRowOffset(field, pitches[0]);
         uint8_t* cbPlane = planes[1] + byteRowOffset(field, pitches[1]);
@@ -60,7 +61,7 @@ void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], ui
                     cr += byteOf(t, 2);
                 }
                 putBlockPlanar420Interlaced(luma, cbPlane, crPlane, width, fieldLines, pitches, x,
-                                            y, lumaBytes, uint8_t(cb >> 2), uint8_t(cr >> 2));
+                                            y, lumaBytes, uint8_t(cb >> 2), uint8_t(cr >> 2), fieldChromaLines);
             }
         }
     }
@@ -90,8 +91,8 @@ void rgb32ToPlanar411(const uint8_t* src, uint8_t* const planes[4], uint32_t wid
 
 // Where a pair's chroma goes in the 4:2:2 destinations.
 struct Planar422Chroma {
-    static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t x, uint32_t y,
-                    uint8_t cb, uint8_t cr)
+    static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t /*width*/,
+                    uint32_t x, uint32_t y, uint8_t cb, uint8_t cr)
     {
         planes[1][byteRowOffset(y, pitches[1]) + (x >> 1)] = cb;
         planes[2][byteRowOffset(y, pitches[2]) + (x >> 1)] = cr;
@@ -99,11 +100,12 @@ struct Planar422Chroma {
 };
 
 struct Block422Chroma {
-    static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t x, uint32_t y,
-                    uint8_t cb, uint8_t cr)
+    static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t width,
+                    uint32_t x, uint32_t y, uint8_t cb, uint8_t cr)
     {
         planes[1][byteRowOffset(y, pitches[1]) + block422CbColumn(x)] = cb;
-        planes[2][byteRowOffset(y, pitches[2]) + block422CrColumn(x)] = cr;
+        if (block422CrColumn(x) < width)
+            planes[2][byteRowOffset(y, pitches[2]) + block422CrColumn(x)] = cr;
     }
 };
 
@@ -120,7 +122,8 @@ void rgbToPlanar422(const uint8_t* src, uint8_t* const planes[4], uint32_t width
             const uint32_t t1 = transformPixel32(
                 Source::fetch(src, width, lines, srcPitch, x + 1, y), matrix, offsets);
             luma[x] = uint8_t(byteOf(t0, 1));
-            Chroma::put(planes, pitches, x, y, uint8_t((byteOf(t0, 0) + byteOf(t1, 0)) >> 1),
+            Chroma::put(planes, pitches, width, x, y,
+                        uint8_t((byteOf(t0, 0) + byteOf(t1, 0)) >> 1),
                         uint8_t((byteOf(t0, 2) + byteOf(t1, 2)) >> 1));
             if (x + 1 < width)
                 luma[x + 1] = uint8_t(byteOf(t1, 1));

@@ -19,6 +19,8 @@
 
 namespace tlx {
 
+struct KernelCoefs;
+
 // P: source plane, destination plane, width, lines, source pitch, destination pitch.
 using KernPackedFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                           int32_t srcPitch, int32_t dstPitch);
@@ -89,8 +91,83 @@ using KernAlphaPlanesFn = void(const uint8_t* src, const uint8_t* srcAlpha, uint
                                int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
                                int32_t dstAlphaPitch);
 
+// AS + K + flag (useMmxExt or useSse).
+using KernFromAlphaPlaneCoefsFlagFn = void(const uint8_t* src, const uint8_t* srcAlpha,
+                                           uint8_t* dst, int32_t width, int32_t lines,
+                                           int32_t srcPitch, int32_t srcAlphaPitch,
+                                           int32_t dstPitch, KernelCoefs coefs, uint8_t flag);
+// AD + K + flag (useMmxExt or useSse).
+using KernToAlphaPlaneCoefsFlagFn = void(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
+                                         int32_t width, int32_t lines, int32_t srcPitch,
+                                         int32_t dstPitch, int32_t dstAlphaPitch,
+                                         KernelCoefs coefs, uint8_t flag);
+
+// ---------------------------------------------------------------------------
+// SIMD kernels without a matrix: the flag byte is useMmxExt, or useSse for the
+// few kernels whose fast loop needs SSE; where a kernel writes alpha of its
+// own, alphaFill comes first.
+
+// P + flag; the same type as P + F.
+using KernPackedFlagFn = KernPackedFillFn;
+// P + two bytes: alphaFill then useMmxExt, or useMmxExt then streamStores.
+using KernPackedTwoFlagsFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                  int32_t srcPitch, int32_t dstPitch, uint8_t first,
+                                  uint8_t second);
+// PD + flag.
+using KernToPlanarFlagFn = void(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                                int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
+                                uint8_t flag);
+// PS + flag.
+using KernFromPlanarFlagFn = void(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
+                                  int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
+                                  uint8_t flag);
+// AD + flag.
+using KernToAlphaPlaneFlagFn = void(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
+                                    int32_t width, int32_t lines, int32_t srcPitch,
+                                    int32_t dstPitch, int32_t dstAlphaPitch, uint8_t flag);
+// AS + flag.
+using KernFromAlphaPlaneFlagFn = void(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
+                                      int32_t width, int32_t lines, int32_t srcPitch,
+                                      int32_t srcAlphaPitch, int32_t dstPitch, uint8_t flag);
+// AA + flag.
+using KernAlphaPlanesFlagFn = void(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
+                                   uint8_t* dstAlpha, int32_t width, int32_t lines,
+                                   int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
+                                   int32_t dstAlphaPitch, uint8_t flag);
+
 // Per-pixel routines on a 32-bit pixel word (bytes c0, c1, c2, A from the lowest).
 using PixelMatrixFn = uint32_t(uint32_t pixel, const double matrix[4][4],
                                const double offsets[2][4]);
+
+// ---------------------------------------------------------------------------
+// SIMD matrix kernels: the coefficient block by value, then the byte
+// arguments: alphaFill where the kernel writes an alpha byte of its own, then
+// useMmxExt where it has a choice of loop copies (any non-zero value counts
+// as 1). SSE2 kernels take no useMmxExt.
+
+// P + K.
+using KernPackedCoefsFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                               int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs);
+// P + K + X; also the single-buffer (Flat) forms of the planar kernels.
+using KernPackedCoefsFlagFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
+                                   int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                   KernelCoefs coefs, uint8_t useMmxExt);
+// P + K + F.
+using KernPackedCoefsFillFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
+                                   int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                   KernelCoefs coefs, uint8_t alphaFill);
+// P + K + F + X.
+using KernPackedCoefsFillFlagFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
+                                       int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                       KernelCoefs coefs, uint8_t alphaFill, uint8_t useMmxExt);
+// PD + K + X.
+using KernToPlanarCoefsFlagFn = void(const uint8_t* src, uint8_t* const dstPlanes[4],
+                                     int32_t width, int32_t lines, int32_t srcPitch,
+                                     const int32_t dstPitches[4], KernelCoefs coefs,
+                                     uint8_t useMmxExt);
+// PS + K + X.
+using KernFromPlanarCoefsFlagFn = void(const uint8_t* const srcPlanes[4], uint8_t* dst,
+                                       int32_t width, int32_t lines, const int32_t srcPitches[4],
+                                       int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt);
 
 } // namespace tlx

@@ -1,17 +1,87 @@
-// The classic side of the engine bridge. The engine call and the picture-view
-// export are placeholders until the general engine lands.
+// The engine bridge: frames as pictures for the general engine, pictures as
+// frames for the classic road, and the picture-view export between them.
 #include "classic/engine_bridge.h"
 
+#include <atomic>
+#include <new>
+
+#include "engine/engine_context.h"
 #include "interface/coef_set.h"
-#include "tlxconv.h"
+#include "interface/export_guard.h"
+#include "interface/frame.h"
+#include "platform/numeric.h"
 
 namespace tlx {
-
-// Until the engine lands it declines every pair, so callers take their own
-// code.
-int32_t convertViaEngine(FrameDesc*, FrameDesc*, const double[4][4], const double[2][4]) { return E_FAIL; }
-
 namespace {
+
+// Constant-initialised; only tests switch it.
+std::atomic<bool> gBridgeEnabled{true};
+
+// How a (colour space, layout) is described as a picture, and its chroma
+// planes' pitch and rows from the frame's pitch magnitude p and height h.
+struct FramePictureLayout {
+    int32_t colourModel;
+    int32_t sampling;
+    int32_t componentOrder;
+    int32_t planar;
+    int32_t layoutVariant;
+    uint32_t chromaPitch;
+    uint32_t chromaRows;
+};
+
+FramePictureLayout pictureLayoutOf(const FrameDesc& f, uint32_t p) {
+    // Halves round down, as unsigned shifts.
+    const uint32_t h = static_cast<uint32_t>(f.height);
+    switch (f.colourSpace) {
+    case TLX_CS_YUV420: return {kColourYuv, kSampling420, kOrderPlanarYuv, 1, 0, p >> 1, h >> 1};
+    case TLX_CS_YUV411: return {kColourYuv, kSampling411, kOrderPlanarYuv, 1, 0, p >> 2, h};
+    case TLX_CS_YUV422:
+        if (f.layout == TLX_LAYOUT_UYVY_ALPHA || f.layout == TLX_LAYOUT_UYVY)
+            return {kColourYuv, kSampling422, kOrderChromaFirst, 0, 0, p >> 1, h};
+        if (f.layout == TLX_LAYOUT_PACKED)
+            return {kColourYuv, kSampling422, kOrderLumaFirst422, 0, 0, p >> 1, h};
+        if (f.layout == TLX_LAYOUT_PLANAR3)
+            return {kColourYuv, kSampling422, kOrderPlanarYuv, 1, 0, p >> 1, h};
+        return {kColourYuv, kSampling422, kOrderNone, 0, 0, p >> 1, h};
+    case TLX_CS_RGB24:
+    case TLX_CS_RGB555:
+    case TLX_CS_RGB565: return {kColourRgb, kSampling444, kOrderNone, 0, 0, p >> 1, h};
+    case TLX_CS_YUV444:
+        if (f.layout <= TLX_LAYOUT_PACKED)
+            return {kColourYuv, kSampling444, kOrderLumaFirst422, 0, 0, p, h};
+        return {kColourYuv, kSampling444, kOrderPlanarYuv, 1, 0, p, h};
+    case TLX_CS_BLOCK420: return {kColourYuv, kSampling420, kOrderPlanarBlock, 1, 1, p, h >> 1};
+    case TLX_CS_BLOCK411: return {kColourYuv, kSampling411, kOrderPlanarBlock, 1, 1, p >> 1, h};
+    case TLX_CS_BLOCK422: return {kColourYuv, kSampling422, kOrderPlanarBlock, 1, 1, p, h};
+    case TLX_CS_BLOCK444: return {kColourYuv, kSampling444, kOrderPlanarBlock, 1, 1, p << 1, h};
+    default: return {kColourRgb, kSampling4444, kOrderNone, 0, 0, p >> 1, h};
+    }
+}
+
+// FrameFieldOrder to PictureFieldOrder; -1 for a code outside 0..6.
+int32_t pictureFieldOrder(int32_t frameFieldOrder) {
+    switch (frameFieldOrder) {
+    case TLX_FIELDS_PROGRESSIVE: return kFieldsProgressive;
+    case TLX_FIELDS_INTERLACED:
+    case TLX_FIELDS_TOP_FIRST:
+    case TLX_FIELDS_SEPARATE:
+    case TLX_FIELDS_SEPARATE_TOP_FIRST: return kFieldsFirstEven;
+    case TLX_FIELDS_BOTTOM_FIRST:
+    case TLX_FIELDS_SEPARATE_BOTTOM_FIRST: return kFieldsFirstOdd;
+    default: return -1;
+    }
+}
+
+void releasePicture(Picture* picture) {
+    picture->release();
+    delete picture;
+}
+
+// The engine would address past the frame (a size raised to the chroma grid)
+// or convert nothing (a 4:1:1 width cut to 0) and still report success.
+bool pictureKeepsFrameSize(const Picture& picture, const FrameDesc& frame) {
+    return picture.width() == frame.width && picture.height() == frame.height;
+}
 
 int32_t viaEngineWithThreadMatrix(FrameDesc* source, FrameDesc* destination,
                                   CoefMatrix (*toMatrix)(const CoefSet&)) {
@@ -22,7 +92,95 @@ int32_t viaEngineWithThreadMatrix(FrameDesc* source, FrameDesc* destination,
     return convertViaEngine(source, destination, matrix.m, nullptr);
 }
 
+// The frame colour space of a picture; 0 when the frame codes have none.
+int32_t frameColourSpace(const Picture& picture) {
+    const int32_t order = picture.componentOrder();
+    const int32_t sampling = picture.sampling();
+    if (picture.colourModel() == kColourRgb) {
+        switch (truncToInt32(8.0 * picture.bytesPerPixel())) {
+        case 16: return picture.bytesPerSample(1) < 0.6875 ? TLX_CS_RGB555 : TLX_CS_RGB565;
+        case 24: return TLX_CS_RGB24;
+        case 32: return TLX_CS_RGB32;
+        default: return 0;
+        }
+    }
+    if (picture.colourModel() != kColourYuv) return 0;
+    if (order == kOrderChromaFirst) return sampling == kSampling422 ? TLX_CS_YUV422 : 0;
+    if (order == kOrderLumaFirst422 || order == kOrderPlanarYuv || order == kOrderPlanarBlock) {
+        const bool block = order == kOrderPlanarBlock;
+        switch (sampling) {
+        case kSampling444: return block ? TLX_CS_BLOCK444 : TLX_CS_YUV444;
+        case kSampling422: return block ? TLX_CS_BLOCK422 : TLX_CS_YUV422;
+        case kSampling420: return block ? TLX_CS_BLOCK420 : TLX_CS_YUV420;
+        case kSampling411: return block ? TLX_CS_BLOCK411 : TLX_CS_YUV411;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+void setEngineBridgeEnabledForTests(bool enabled) { gBridgeEnabled.store(enabled); }
+
+Picture* pictureFromFrame(const FrameDesc* f) {
+    const int32_t fieldOrder = pictureFieldOrder(f->fieldOrder);
+    if (fieldOrder < 0) return nullptr;
+    const uint32_t p = absInt32(f->pitch);
+    const FramePictureLayout layout = pictureLayoutOf(*f, p);
+    const bool bottomUp = f->pitch < 0;
+
+    uint8_t* planes[3] = {f->plane0, f->plane1, f->plane2};
+    if (bottomUp) {
+        // The builder wants each plane's lowest line; the frame names its top one.
+        planes[0] = offsetPointer(planes[0], (int64_t(f->height) - 1) * f->pitch);
+        const int64_t chromaBack = (int64_t(layout.chromaRows) - 1) * int64_t(layout.chromaPitch);
+        for (int i = 1; i < 3; ++i)
+            if (planes[i] != nullptr) planes[i] = offsetPointer(planes[i], -chromaBack);
+    }
+    // Row bytes of the builder's buffers: signed, as the pitches of a picture.
+    const int32_t chromaPitch = static_cast<int32_t>(layout.chromaPitch);
+    const int32_t pitches[3] = {static_cast<int32_t>(p), chromaPitch, chromaPitch};
+
+    const PictureFormat format(f->width, f->height, layout.colourModel, layout.sampling,
+                               layout.componentOrder, layout.planar, fieldOrder,
+                               layout.layoutVariant, bottomUp ? 1 : 0, 4.0f / 3.0f, 0);
+    return new (std::nothrow) Picture(planes, pitches, &format, 1, 1);
+}
+
+int32_t convertViaEngine(FrameDesc* s, FrameDesc* d, const double matrix[4][4],
+                         const double offsets[2][4]) {
+    if (!gBridgeEnabled.load()) return E_FAIL;
+    completePlanes(s);
+    completePlanes(d);
+    Picture* sp = pictureFromFrame(s);
+    if (sp == nullptr) return E_UNSUPPORTED_PICTURE;
+    Picture* dp = pictureFromFrame(d);
+    if (dp == nullptr) {
+        releasePicture(sp);
+        return E_UNSUPPORTED_PICTURE;
+    }
+
+    int32_t result;
+    if (sp->getFormat() == nullptr || dp->getFormat() == nullptr) {
+        result = E_UNSUPPORTED_PICTURE;
+    } else if (!pictureKeepsFrameSize(*sp, *s) || !pictureKeepsFrameSize(*dp, *d)) {
+        result = E_FAIL;
+    } else {
+        const PictureView sourceView(sp);
+        const PictureView destinationView(dp);
+        EngineContext context;
+        // Destinations without a third plane carry the alpha to write in its word.
+        if (d->layout >= TLX_LAYOUT_UYVY_ALPHA && d->layout <= TLX_LAYOUT_PLANAR)
+            context.setAlphaFill(static_cast<uint8_t>(reinterpret_cast<uintptr_t>(d->plane2)));
+        const int32_t r = context.convert(&sourceView, &destinationView, kLibraryConversionPath,
+                                          matrix, offsets);
+        result = r == 0 ? 0 : E_FAIL;
+    }
+    releasePicture(sp);
+    releasePicture(dp);
+    return result;
+}
 
 int32_t yuvToRgbViaEngine(FrameDesc* source, FrameDesc* destination) {
     return viaEngineWithThreadMatrix(source, destination, &yuvToRgbMatrix);
@@ -32,9 +190,72 @@ int32_t rgbToYuvViaEngine(FrameDesc* source, FrameDesc* destination) {
     return viaEngineWithThreadMatrix(source, destination, &rgbToYuvMatrix);
 }
 
+int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
+    Picture* picture = view != nullptr ? view->getPicture() : nullptr;
+    if (picture == nullptr) return E_UNSUPPORTED_PICTURE;
+
+    // A component that shares plane 0's buffer (a packed layout) is not a
+    // plane of the frame.
+    uint8_t* const data0 = picture->planeData(0);
+    const auto ownPlane = [&](uint32_t i) {
+        uint8_t* data = picture->planeData(i);
+        return data != nullptr && data != data0;
+    };
+    const bool has1 = ownPlane(1), has2 = ownPlane(2);
+
+    f->width = picture->width();
+    f->height = picture->height();
+    if (picture->bottomUp() == 1) {
+        // As a bottom-up frame: a negative pitch, every plane at its top line.
+        const PictureView whole(picture);
+        f->pitch = whole.planePitch(0);
+        f->plane0 = whole.planeOrigin(0);
+        f->plane1 = has1 ? whole.planeOrigin(1) : nullptr;
+        f->plane2 = has2 ? whole.planeOrigin(2) : nullptr;
+    } else {
+        f->pitch = picture->planePitch(0);
+        f->plane0 = data0;
+        f->plane1 = has1 ? picture->planeData(1) : nullptr;
+        f->plane2 = has2 ? picture->planeData(2) : nullptr;
+    }
+    const int32_t layout = !has2 ? TLX_LAYOUT_PACKED : has1 ? TLX_LAYOUT_PLANAR3 : TLX_LAYOUT_PLANAR;
+    f->layout = picture->componentOrder() == kOrderChromaFirst ? -layout : layout;
+
+    const int32_t colourSpace = frameColourSpace(*picture);
+    if (colourSpace == 0) return E_UNSUPPORTED_PICTURE;
+    f->colourSpace = colourSpace;
+
+    const bool block = picture->componentOrder() == kOrderPlanarBlock;
+    switch (picture->fieldOrder()) {
+    case kFieldsProgressive: f->fieldOrder = TLX_FIELDS_PROGRESSIVE; break;
+    case kFieldsFirstEven:
+        f->fieldOrder = block ? TLX_FIELDS_SEPARATE_TOP_FIRST : TLX_FIELDS_TOP_FIRST;
+        break;
+    case kFieldsFirstOdd:
+        f->fieldOrder = block ? TLX_FIELDS_SEPARATE_BOTTOM_FIRST : TLX_FIELDS_BOTTOM_FIRST;
+        break;
+    default: return E_UNSUPPORTED_PICTURE;
+    }
+    return 0;
+}
+
 }  // namespace tlx
 
-extern "C" int32_t TlxConvertRvo(const PictureView*, const PictureView*, const double[4][4],
-                                 const double[2][4], int32_t) {
-    return E_NOTIMPL;
+extern "C" int32_t TlxConvertRvo(const PictureView* source, const PictureView* destination,
+                                 const double matrix[4][4], const double offsets[2][4],
+                                 int32_t quality) {
+    return tlx::guardedExport([&] {
+        if (source == nullptr || destination == nullptr) return E_POINTER;
+        tlx::EngineContext context;
+        if (context.convert(source, destination, tlx::kLibraryConversionPath, matrix, offsets) == 0)
+            return 0;
+        // The classic road knows no caller transform.
+        if (matrix != nullptr || offsets != nullptr) return E_NOTIMPL;
+        FrameDesc s{}, d{};
+        int32_t r = tlx::frameFromPictureView(source, &s);
+        if (r < 0) return r;
+        r = tlx::frameFromPictureView(destination, &d);
+        if (r < 0) return r;
+        return TlxConvert(&s, &d, quality);
+    });
 }

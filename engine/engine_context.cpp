@@ -1,0 +1,140 @@
+#include "engine/engine_context.h"
+
+#include "engine/classify.h"
+#include "engine/engine_format.h"
+#include "engine/roads.h"
+
+namespace tlx {
+
+static_assert(kLibraryConversionPath == kPathSimd);
+
+namespace {
+
+constexpr uint32_t kPlaneSlots = 4;
+
+// A host's view as the engine reads it: its picture, its rectangle clipped to
+// the picture as setRect clips (a packed 4:2:2 view starts on a pair), its
+// field. False for a view the engine cannot read.
+bool readableView(const PictureView* view, PictureView* out) {
+    if (view == nullptr || view->getPicture() == nullptr) return false;
+    Picture* picture = view->getPicture();
+    if (picture->getFormat() == nullptr) return false;
+    if (view->getField() < kViewWholeFrame || view->getField() > kViewOddLines) return false;
+    out->set(picture, view->getRect(), view->getField());
+    return true;
+}
+
+// Slot i := plane i of the view; false at the first plane without an origin
+// (its pitch is already stored).
+bool gatherPlanes(const PictureView& view, uint8_t* planes[4], int32_t pitches[4]) {
+    const uint32_t count = view.getPicture()->planeCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        planes[i] = view.planeOrigin(i);
+        pitches[i] = view.planePitch(i);
+        if (planes[i] == nullptr) return false;
+    }
+    return true;
+}
+
+// The smaller as unsigned numbers: a negative value loses to any other.
+int32_t smallerUnsigned(int32_t a, int32_t b) { return uint32_t(a) < uint32_t(b) ? a : b; }
+
+}  // namespace
+
+EngineContext::EngineContext()
+    : srcPlanes{},
+      dstPlanes{},
+      width(0),
+      lines(0),
+      srcPitches{},
+      dstPitches{},
+      srcFormat(0),
+      dstFormat(0),
+      srcPremultiplied(0),
+      dstPremultiplied(0),
+      path(0),
+      alphaMode(0),
+      matrix{{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}},
+      offsets{},
+      singleBuffer(0),
+      hasUserMatrix(0),
+      hasUserOffsets(0),
+      disableMmxExt(0),
+      alphaFill(255) {}
+
+int32_t EngineContext::convert(const PictureView* src, const PictureView* dst, int32_t pathValue,
+                               const double userMatrix[4][4], const double userOffsets[2][4]) {
+    singleBuffer = 0;
+
+    PictureView source, destination;
+    if (!readableView(src, &source) || !readableView(dst, &destination)) return kEngineMissingPlane;
+    // The context has four slots per side; no layout the engine knows has more.
+    if (source.getPicture()->planeCount() > kPlaneSlots ||
+        destination.getPicture()->planeCount() > kPlaneSlots)
+        return kEngineUnsupportedPair;
+    if (!gatherPlanes(source, srcPlanes, srcPitches)) return kEngineMissingPlane;
+    if (!gatherPlanes(destination, dstPlanes, dstPitches)) return kEngineMissingPlane;
+
+    width = smallerUnsigned(source.width(), destination.width());
+    lines = smallerUnsigned(source.lineCount(), destination.lineCount());
+    srcPremultiplied = source.getPicture()->alphaPremultiplied();
+    dstPremultiplied = destination.getPicture()->alphaPremultiplied();
+    path = pathValue;
+
+    srcFormat = classifyPicture(source.getPicture());
+    dstFormat = classifyPicture(destination.getPicture());
+    matchExtraPlaneCodes(&source, srcFormat, dstFormat);
+
+    hasUserMatrix = userMatrix != nullptr ? 1 : 0;
+    if (userMatrix != nullptr)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) matrix[r][k] = userMatrix[r][k];
+    hasUserOffsets = userOffsets != nullptr ? 1 : 0;
+    if (userOffsets != nullptr)
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 4; ++k) offsets[r][k] = userOffsets[r][k];
+
+    return roadForPath(path)(*this);
+}
+
+int32_t EngineContext::convertSimd() { return runSimdRoad(*this); }
+int32_t EngineContext::convertScalar() { return runScalarRoad(*this); }
+int32_t EngineContext::convertPlain() { return runPlainRoad(*this); }
+int32_t EngineContext::convertPerPixel() { return runPerPixelRoad(*this); }
+
+void EngineContext::getMatrix(double out[4][4]) const {
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) out[r][k] = matrix[r][k];
+}
+
+void EngineContext::getOffsets(double out[2][4]) const {
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k) out[r][k] = offsets[r][k];
+}
+
+RoadFn roadForPath(int32_t path) {
+    switch (path) {
+    case kPathScalar: return runScalarRoad;
+    case kPathPlain: return runPlainRoad;
+    case kPathSseFloat: return runSseFloatRoad;
+    case kPathCombined: return runCombinedRoad;
+    case kPathPerPixel: return runPerPixelRoad;
+    default: return runSimdRoad;  // path 2, and the twin road of every other value
+    }
+}
+
+int32_t checkRoadBasics(const EngineContext& c) {
+    if (c.srcPlanes[0] == nullptr || c.dstPlanes[0] == nullptr) return kEngineMissingPlane;
+    if (c.width < 0 || c.lines < 0) return kEngineNegativeWidth;
+    return kEngineDone;
+}
+
+int32_t runCombinedRoad(EngineContext& c) {
+    int32_t r = runSimdRoad(c);
+    if (r != kEngineUnsupportedPair) return r;
+    r = runScalarRoad(c);
+    if (r != kEngineUnsupportedPair) return r;
+    return runPerPixelRoad(c);
+}
+
+}  // namespace tlx

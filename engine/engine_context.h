@@ -1,0 +1,73 @@
+// The general engine's state for one conversion, built on the caller's stack
+// and used for one call. EngineContext::convert gathers both views into it,
+// classifies both pictures and hands it to the road its path names; every
+// road reads it and answers an EngineResult (engine/engine_format.h).
+//
+// This header deliberately carries only fixed-width integers, not the engine's
+// code enums: the classic side includes it next to its own FormatIndex names.
+#pragma once
+
+#include <cstdint>
+
+#include "tlxconv_picture.h"
+
+namespace tlx {
+
+// The road both callers inside the library take: the SIMD kernels
+// (ConversionPath 2).
+inline constexpr int32_t kLibraryConversionPath = 2;
+
+class EngineContext {
+public:
+    // Identity matrix, zero offsets, alpha fill 255, every plane slot, pitch
+    // and premultiplied copy cleared.
+    EngineContext();
+
+    // Converts src into dst on the road of `path` (ConversionPath), with the
+    // caller's matrix and offsets where given (null: the pair's defaults).
+    // Reads both views and their pictures, writes only the destination's
+    // pixels and this context.
+    int32_t convert(const PictureView* src, const PictureView* dst, int32_t path,
+                    const double matrix[4][4], const double offsets[2][4]);
+
+    // One road on a context whose fields are already filled.
+    int32_t convertSimd();
+    int32_t convertScalar();
+    int32_t convertPlain();
+    int32_t convertPerPixel();
+
+    void setAlphaFill(uint8_t value) { alphaFill = value; }
+    void setAlphaMode(int32_t mode) { alphaMode = mode; }  // roads test the range
+    void setDisableMmxExt(uint8_t value) { disableMmxExt = value; }
+    void getMatrix(double out[4][4]) const;
+    void getOffsets(double out[2][4]) const;
+
+    // Slot i is plane i of the picture as the view sees it; slot 3 is the
+    // extra (alpha) plane of the four-plane layouts.
+    uint8_t* srcPlanes[4];
+    uint8_t* dstPlanes[4];
+    int32_t width;
+    int32_t lines;
+    // Signed line-to-line distances as the views step (negative bottom-up,
+    // doubled for a field).
+    int32_t srcPitches[4];
+    int32_t dstPitches[4];
+    int32_t srcFormat;  // EngineFormat
+    int32_t dstFormat;
+    int32_t srcPremultiplied;
+    int32_t dstPremultiplied;
+    int32_t path;       // ConversionPath
+    int32_t alphaMode;  // AlphaMode of the Rgb32 (3 or 4) into Yuva32 conversions
+    // Components in the order Cb or B, Y or G, Cr or R, A; offsets row 0 is
+    // added before the product, row 1 after it, in 8-bit sample units.
+    double matrix[4][4];
+    double offsets[2][4];
+    uint8_t singleBuffer;  // each side's planes back to back in slot 0's buffer
+    uint8_t hasUserMatrix;
+    uint8_t hasUserOffsets;
+    // Switches the integer-SSE and SSE loops off; the SSE2 choices stay.
+    uint8_t disableMmxExt;
+    uint8_t alphaFill;
+};
+
+}  // namespace tlx

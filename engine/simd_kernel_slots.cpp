@@ -1,0 +1,60 @@
+// The SIMD road's landed kernels. A kernel joins the road with one line below
+// (and the include of its header): the id, then the kernel. Its form follows
+// from its type and must be the one its id names, or this file does not
+// compile.
+#include <array>
+
+#include "engine/simd_kernels.h"
+#include "kernels/scalar/copy_rows.h"
+#include "kernels/scalar/packed422_planar.h"
+#include "kernels/scalar/premultiply_rgb32.h"
+#include "kernels/scalar/premultiply_uyvy_alpha.h"
+
+namespace tlx {
+namespace {
+
+using K = SimdKernel;
+using Slots = std::array<RoadKernel, kSimdKernelCount>;
+
+constexpr Slots kLanded = [] {
+    Slots s{};
+    const auto put = [&s](K id, RoadKernel kernel) { s[size_t(id)] = kernel; };
+    put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
+    put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
+    put(K::kernCopyRows8, kernCopyRows8);
+    put(K::kernFillRows8, kernFillRows8);
+    return s;
+}();
+
+constexpr bool everyLandedKernelHasItsForm() {
+    for (size_t i = 0; i < kSimdKernelCount; ++i)
+        if (kLanded[i].present() && kLanded[i].form() != kSimdKernelInfo[i].form) return false;
+    return true;
+}
+static_assert(everyLandedKernelHasItsForm(), "a kernel's type is not the one its id names");
+
+// Stand-ins of the tests; constant-initialised, written only by tests.
+struct StandIn {
+    bool installed = false;
+    RoadKernel kernel;
+};
+StandIn gStandIns[kSimdKernelCount];
+
+}  // namespace
+
+RoadKernel simdKernel(uint8_t id) {
+    if (id >= kSimdKernelCount) return RoadKernel();
+    return gStandIns[id].installed ? gStandIns[id].kernel : kLanded[id];
+}
+
+void setSimdKernelForTests(SimdKernel id, RoadKernel kernel) {
+    gStandIns[size_t(id)] = StandIn{true, kernel};
+}
+
+void clearSimdKernelsForTests() {
+    for (StandIn& s : gStandIns) s = StandIn{};
+}
+
+}  // namespace tlx

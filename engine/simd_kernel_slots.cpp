@@ -53,6 +53,8 @@ void setSimdKernelForTests(SimdKernel id, RoadKernel kernel) {
     gStandIns[size_t(id)] = StandIn{true, kernel};
 }
 
+void clearSimdKernelForTests(SimdKernel id) { gStandIns[size_t(id)] = StandIn{}; }
+
 void clearSimdKernelsForTests() {
     for (StandIn& s : gStandIns) s = StandIn{};
 }

@@ -127,8 +127,10 @@ constexpr uint8_t simdKernelId(SimdKernel k) { return uint8_t(k); }
 RoadKernel simdKernel(uint8_t id);
 
 // Test seams, never exported: installs a stand-in (an empty RoadKernel
-// stands for a kernel that has not landed), or removes every stand-in.
+// stands for a kernel that has not landed), removes one, or removes every
+// stand-in.
 void setSimdKernelForTests(SimdKernel id, RoadKernel kernel);
+void clearSimdKernelForTests(SimdKernel id);
 void clearSimdKernelsForTests();
 
 }  // namespace tlx

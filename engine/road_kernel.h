@@ -51,39 +51,41 @@ struct KernelArgs {
     uint8_t bytes[2] = {0, 0};  // trailing bytes in order
 };
 
+// Made from a kernel (never a null pointer: a missing kernel is the default
+// RoadKernel).
 class RoadKernel {
 public:
     constexpr RoadKernel() : form_(KernelForm::kNone), fn_() {}
-    constexpr RoadKernel(KernPackedFn* f) : form_(tag(f, KernelForm::kP)), fn_(f) {}
-    constexpr RoadKernel(KernPackedFillFn* f) : form_(tag(f, KernelForm::kP1)), fn_(f) {}
-    constexpr RoadKernel(KernPackedTwoFlagsFn* f) : form_(tag(f, KernelForm::kP2)), fn_(f) {}
-    constexpr RoadKernel(KernPackedMatrixFn* f) : form_(tag(f, KernelForm::kPM)), fn_(f) {}
-    constexpr RoadKernel(KernPackedFillMatrixFn* f) : form_(tag(f, KernelForm::kP1M)), fn_(f) {}
-    constexpr RoadKernel(KernPackedStatusFn* f) : form_(tag(f, KernelForm::kPStatus)), fn_(f) {}
-    constexpr RoadKernel(KernPackedFormatsFn* f) : form_(tag(f, KernelForm::kPFormats)), fn_(f) {}
-    constexpr RoadKernel(KernPackedModeMatrixFn* f) : form_(tag(f, KernelForm::kPModeM)), fn_(f) {}
-    constexpr RoadKernel(KernFillRowsFn* f) : form_(tag(f, KernelForm::kFill)), fn_(f) {}
-    constexpr RoadKernel(KernToPlanarFn* f) : form_(tag(f, KernelForm::kPD)), fn_(f) {}
-    constexpr RoadKernel(KernToPlanarFlagFn* f) : form_(tag(f, KernelForm::kPD1)), fn_(f) {}
-    constexpr RoadKernel(KernToPlanarMatrixFn* f) : form_(tag(f, KernelForm::kPDM)), fn_(f) {}
-    constexpr RoadKernel(KernFromPlanarFn* f) : form_(tag(f, KernelForm::kPS)), fn_(f) {}
-    constexpr RoadKernel(KernFromPlanarFlagFn* f) : form_(tag(f, KernelForm::kPS1)), fn_(f) {}
-    constexpr RoadKernel(KernFromPlanarMatrixFn* f) : form_(tag(f, KernelForm::kPSM)), fn_(f) {}
-    constexpr RoadKernel(KernToAlphaPlaneFn* f) : form_(tag(f, KernelForm::kAD)), fn_(f) {}
-    constexpr RoadKernel(KernToAlphaPlaneFlagFn* f) : form_(tag(f, KernelForm::kAD1)), fn_(f) {}
-    constexpr RoadKernel(KernToAlphaPlaneMatrixFn* f) : form_(tag(f, KernelForm::kADM)), fn_(f) {}
-    constexpr RoadKernel(KernFromAlphaPlaneFn* f) : form_(tag(f, KernelForm::kAS)), fn_(f) {}
-    constexpr RoadKernel(KernFromAlphaPlaneFlagFn* f) : form_(tag(f, KernelForm::kAS1)), fn_(f) {}
-    constexpr RoadKernel(KernFromAlphaPlaneMatrixFn* f) : form_(tag(f, KernelForm::kASM)), fn_(f) {}
-    constexpr RoadKernel(KernAlphaPlanesFn* f) : form_(tag(f, KernelForm::kAA)), fn_(f) {}
-    constexpr RoadKernel(KernAlphaPlanesFlagFn* f) : form_(tag(f, KernelForm::kAA1)), fn_(f) {}
-    constexpr RoadKernel(KernPackedCoefsFn* f) : form_(tag(f, KernelForm::kPK)), fn_(f) {}
-    constexpr RoadKernel(KernPackedCoefsFlagFn* f) : form_(tag(f, KernelForm::kPK1)), fn_(f) {}
-    constexpr RoadKernel(KernPackedCoefsFillFlagFn* f) : form_(tag(f, KernelForm::kPK2)), fn_(f) {}
-    constexpr RoadKernel(KernToPlanarCoefsFlagFn* f) : form_(tag(f, KernelForm::kPDK1)), fn_(f) {}
-    constexpr RoadKernel(KernFromPlanarCoefsFlagFn* f) : form_(tag(f, KernelForm::kPSK1)), fn_(f) {}
-    constexpr RoadKernel(KernFromAlphaPlaneCoefsFlagFn* f) : form_(tag(f, KernelForm::kASK1)), fn_(f) {}
-    constexpr RoadKernel(KernToAlphaPlaneCoefsFlagFn* f) : form_(tag(f, KernelForm::kADK1)), fn_(f) {}
+    constexpr RoadKernel(KernPackedFn* f) : form_(KernelForm::kP), fn_(f) {}
+    constexpr RoadKernel(KernPackedFillFn* f) : form_(KernelForm::kP1), fn_(f) {}
+    constexpr RoadKernel(KernPackedTwoFlagsFn* f) : form_(KernelForm::kP2), fn_(f) {}
+    constexpr RoadKernel(KernPackedMatrixFn* f) : form_(KernelForm::kPM), fn_(f) {}
+    constexpr RoadKernel(KernPackedFillMatrixFn* f) : form_(KernelForm::kP1M), fn_(f) {}
+    constexpr RoadKernel(KernPackedStatusFn* f) : form_(KernelForm::kPStatus), fn_(f) {}
+    constexpr RoadKernel(KernPackedFormatsFn* f) : form_(KernelForm::kPFormats), fn_(f) {}
+    constexpr RoadKernel(KernPackedModeMatrixFn* f) : form_(KernelForm::kPModeM), fn_(f) {}
+    constexpr RoadKernel(KernFillRowsFn* f) : form_(KernelForm::kFill), fn_(f) {}
+    constexpr RoadKernel(KernToPlanarFn* f) : form_(KernelForm::kPD), fn_(f) {}
+    constexpr RoadKernel(KernToPlanarFlagFn* f) : form_(KernelForm::kPD1), fn_(f) {}
+    constexpr RoadKernel(KernToPlanarMatrixFn* f) : form_(KernelForm::kPDM), fn_(f) {}
+    constexpr RoadKernel(KernFromPlanarFn* f) : form_(KernelForm::kPS), fn_(f) {}
+    constexpr RoadKernel(KernFromPlanarFlagFn* f) : form_(KernelForm::kPS1), fn_(f) {}
+    constexpr RoadKernel(KernFromPlanarMatrixFn* f) : form_(KernelForm::kPSM), fn_(f) {}
+    constexpr RoadKernel(KernToAlphaPlaneFn* f) : form_(KernelForm::kAD), fn_(f) {}
+    constexpr RoadKernel(KernToAlphaPlaneFlagFn* f) : form_(KernelForm::kAD1), fn_(f) {}
+    constexpr RoadKernel(KernToAlphaPlaneMatrixFn* f) : form_(KernelForm::kADM), fn_(f) {}
+    constexpr RoadKernel(KernFromAlphaPlaneFn* f) : form_(KernelForm::kAS), fn_(f) {}
+    constexpr RoadKernel(KernFromAlphaPlaneFlagFn* f) : form_(KernelForm::kAS1), fn_(f) {}
+    constexpr RoadKernel(KernFromAlphaPlaneMatrixFn* f) : form_(KernelForm::kASM), fn_(f) {}
+    constexpr RoadKernel(KernAlphaPlanesFn* f) : form_(KernelForm::kAA), fn_(f) {}
+    constexpr RoadKernel(KernAlphaPlanesFlagFn* f) : form_(KernelForm::kAA1), fn_(f) {}
+    constexpr RoadKernel(KernPackedCoefsFn* f) : form_(KernelForm::kPK), fn_(f) {}
+    constexpr RoadKernel(KernPackedCoefsFlagFn* f) : form_(KernelForm::kPK1), fn_(f) {}
+    constexpr RoadKernel(KernPackedCoefsFillFlagFn* f) : form_(KernelForm::kPK2), fn_(f) {}
+    constexpr RoadKernel(KernToPlanarCoefsFlagFn* f) : form_(KernelForm::kPDK1), fn_(f) {}
+    constexpr RoadKernel(KernFromPlanarCoefsFlagFn* f) : form_(KernelForm::kPSK1), fn_(f) {}
+    constexpr RoadKernel(KernFromAlphaPlaneCoefsFlagFn* f) : form_(KernelForm::kASK1), fn_(f) {}
+    constexpr RoadKernel(KernToAlphaPlaneCoefsFlagFn* f) : form_(KernelForm::kADK1), fn_(f) {}
 
     constexpr KernelForm form() const { return form_; }
     constexpr bool present() const { return form_ != KernelForm::kNone; }
@@ -92,11 +94,6 @@ public:
     void operator()(const KernelArgs& a) const;
 
 private:
-    template <class F>
-    static constexpr KernelForm tag(F* f, KernelForm form) {
-        return f != nullptr ? form : KernelForm::kNone;
-    }
-
     union Fn {
         constexpr Fn() : none(nullptr) {}
         constexpr Fn(KernPackedFn* f) : p(f) {}

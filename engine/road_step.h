@@ -18,8 +18,9 @@ namespace tlx {
 // only, then the alpha fill value.
 enum class StepShape : uint8_t { kP, kPS, kPD, kAS, kAD, kAA, kFill };
 // After the planes, pitches and size: nothing, the coefficient block by
-// value (K), or the context's matrix and offsets by address (M).
-enum class StepExtra : uint8_t { kNone, kCoefs, kMatrix };
+// value (K), the context's matrix and offsets by address (M), the two format
+// codes and a zero word, or the source code, the alpha mode and M.
+enum class StepExtra : uint8_t { kNone, kCoefs, kMatrix, kFormats, kModeMatrix };
 // The trailing bytes: X useMmxExt, S useSse, F the alpha fill; XStream is
 // useMmxExt then 1 (non-temporal stores allowed).
 enum class StepBytes : uint8_t { kNone, kX, kS, kF, kFX, kXStream };
@@ -59,23 +60,25 @@ constexpr KernelForm stepForm(const RoadStep& s) {
     case StepShape::kP:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kP : n == 1 ? F::kP1 : F::kP2;
         if (s.extra == StepExtra::kCoefs) return n == 0 ? F::kPK : n == 1 ? F::kPK1 : F::kPK2;
+        if (s.extra == StepExtra::kFormats) return n == 0 ? F::kPFormats : none;
+        if (s.extra == StepExtra::kModeMatrix) return n == 0 ? F::kPModeM : none;
         return n == 0 ? F::kPM : n == 1 ? F::kP1M : none;
     case StepShape::kPS:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kPS : n == 1 ? F::kPS1 : none;
         if (s.extra == StepExtra::kCoefs) return n == 1 ? F::kPSK1 : none;
-        return n == 0 ? F::kPSM : none;
+        return n == 0 && s.extra == StepExtra::kMatrix ? F::kPSM : none;
     case StepShape::kPD:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kPD : n == 1 ? F::kPD1 : none;
         if (s.extra == StepExtra::kCoefs) return n == 1 ? F::kPDK1 : none;
-        return n == 0 ? F::kPDM : none;
+        return n == 0 && s.extra == StepExtra::kMatrix ? F::kPDM : none;
     case StepShape::kAS:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kAS : n == 1 ? F::kAS1 : none;
         if (s.extra == StepExtra::kCoefs) return n == 1 ? F::kASK1 : none;
-        return n == 0 ? F::kASM : none;
+        return n == 0 && s.extra == StepExtra::kMatrix ? F::kASM : none;
     case StepShape::kAD:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kAD : n == 1 ? F::kAD1 : none;
         if (s.extra == StepExtra::kCoefs) return n == 1 ? F::kADK1 : none;
-        return n == 0 ? F::kADM : none;
+        return n == 0 && s.extra == StepExtra::kMatrix ? F::kADM : none;
     case StepShape::kAA:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kAA : n == 1 ? F::kAA1 : none;
         return none;

@@ -103,6 +103,66 @@ inline PackedFrame bgraFrame(int32_t width, int32_t height, int32_t pitch) {
     return PackedFrame(TLX_CS_RGB32, TLX_LAYOUT_PACKED, 4, width, height, pitch);
 }
 
+// An RGB source of exactly its bytes: Bgr24 (3 bytes per pixel) or Bgra32.
+struct RgbSource {
+    int32_t bytesPerPixel;
+    std::vector<uint8_t> bytes;
+    FrameDesc desc;
+
+    RgbSource(int32_t bytesPerPixel_, int32_t width, int32_t height, int32_t pitch)
+        : bytesPerPixel(bytesPerPixel_), bytes(size_t(pitch) * height, 0) {
+        desc = makeFrameDesc(bytesPerPixel == 4 ? TLX_CS_RGB32 : TLX_CS_RGB24, TLX_LAYOUT_PACKED, width, height,
+                             pitch, bytes.data());
+    }
+    RgbSource(const RgbSource&) = delete;
+    RgbSource& operator=(const RgbSource&) = delete;
+    uint8_t* pixel(int32_t x, int32_t y) { return bytes.data() + size_t(y) * desc.pitch + size_t(x) * bytesPerPixel; }
+};
+
+// One guarded 8-bit plane.
+struct GuardedPlane {
+    int32_t pitch, lines;
+    GuardedBuffer buffer;
+
+    GuardedPlane(int32_t pitch_, int32_t lines_) : pitch(pitch_), lines(lines_), buffer(size_t(pitch_) * lines_) {}
+    uint8_t& at(int32_t x, int32_t y) { return buffer.data()[size_t(y) * pitch + x]; }
+    // True when nothing outside the first `width` bytes of the first `rows`
+    // lines was written, guard bytes included.
+    bool untouchedBeyond(int32_t width, int32_t rows) {
+        if (!buffer.guardsIntact()) return false;
+        for (int32_t y = 0; y < lines; ++y)
+            for (int32_t x = 0; x < pitch; ++x)
+                if (!(y < rows && x < width) && at(x, y) != kUntouched) return false;
+        return true;
+    }
+};
+
+// A planar destination (colour space 5, 6 or 7, layout 3) with its planes
+// apart and guarded.
+struct PlanarDestination {
+    int32_t colourSpace;
+    GuardedPlane y, cb, cr;
+    FrameDesc desc;
+
+    PlanarDestination(int32_t cs, int32_t width, int32_t height, int32_t pitch)
+        : colourSpace(cs),
+          y(pitch, height),
+          cb(pitch / PlanarFrame::chromaDivisor(cs), PlanarFrame::chromaLines(cs, height)),
+          cr(pitch / PlanarFrame::chromaDivisor(cs), PlanarFrame::chromaLines(cs, height)) {
+        desc = makeFrameDesc(cs, TLX_LAYOUT_PLANAR3, width, height, pitch, y.buffer.data());
+        desc.plane1 = cb.buffer.data();
+        desc.plane2 = cr.buffer.data();
+    }
+    PlanarDestination(const PlanarDestination&) = delete;
+    PlanarDestination& operator=(const PlanarDestination&) = delete;
+
+    bool untouchedBeyond(int32_t lumaWidth, int32_t lumaLines, int32_t chromaWidth, int32_t chromaLines) {
+        return y.untouchedBeyond(lumaWidth, lumaLines) && cb.untouchedBeyond(chromaWidth, chromaLines) &&
+               cr.untouchedBeyond(chromaWidth, chromaLines);
+    }
+    bool untouched() { return untouchedBeyond(0, 0, 0, 0); }
+};
+
 // Values that exercise the forms' edges: below 16, black, grey, white,
 // above 235 and the chroma extremes.
 inline constexpr uint8_t kEdgeValues[] = {0, 1, 15, 16, 17, 100, 127, 128, 129, 200, 235, 236, 240, 254, 255};

@@ -1,28 +1,22 @@
 #include "scaler/sibling_library.h"
 
-#include <cstring>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "platform/folder_override.h"
 #include "scaler/registry_utils.h"
 
 namespace tlx {
 namespace {
 
-std::mutex g_ownFolderLock;
-char g_ownFolderOverride[4096];  // empty: no override
+platform::FolderOverride g_ownFolder;  // test seam
 
 // The folder searched first: the override, else the folder of the object
 // that holds this code (libtlxconv.so, or a program that links the static
 // library). Empty when it cannot be found.
 std::string ownFolder() noexcept {
     try {
-        {
-            std::lock_guard<std::mutex> guard(g_ownFolderLock);
-            if (g_ownFolderOverride[0] != '\0') return std::string(g_ownFolderOverride);
-        }
-        return platform::ownModuleFolder();
+        std::string folder = g_ownFolder.get();
+        return folder.empty() ? platform::ownModuleFolder() : folder;
     } catch (...) {
         return std::string();
     }
@@ -46,16 +40,6 @@ platform::ModuleHandle loadSiblingLibrary(const char* fileName, const char* subK
     return platform::loadModule(fileName);
 }
 
-bool setOwnFolderOverride(const char* folder) {
-    std::lock_guard<std::mutex> guard(g_ownFolderLock);
-    if (folder == nullptr) {
-        g_ownFolderOverride[0] = '\0';
-        return true;
-    }
-    size_t length = std::strlen(folder);
-    if (length == 0 || length >= sizeof g_ownFolderOverride) return false;
-    std::memcpy(g_ownFolderOverride, folder, length + 1);
-    return true;
-}
+bool setOwnFolderOverride(const char* folder) { return g_ownFolder.set(folder); }
 
 }  // namespace tlx

@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "scaler/registry_utils.h"
+#include "support/folder_paths.h"
 #include "support/sibling_search.h"
 
 namespace tlx {
 namespace {
 
+using test::canonicalPath;
 using test::copyFile;
+using test::KeepCurrentFolder;
 using test::makeFolder;
 using test::TempSiblingSearch;
 
@@ -21,29 +23,10 @@ using test::TempSiblingSearch;
 // own search order never finds it.
 constexpr char kPlanted[] = "tlxPlantedSibling.so";
 
-std::string canonical(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
-
 // Where the loaded copy lies.
 std::string folderOf(platform::ModuleHandle module) {
     return platform::moduleFolderOf(platform::findSymbol(module, "MorfaCreate"));
 }
-
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : saved_(platform::currentFolder()) {}
-    ~KeepCurrentFolder() {
-        if (!saved_.empty() && chdir(saved_.c_str()) != 0) std::abort();
-    }
-
-private:
-    std::string saved_;
-};
 
 class SiblingSearch : public ::testing::Test {
 protected:
@@ -94,7 +77,7 @@ TEST_F(SiblingSearch, EachFolderIsTriedInTurn) {
             EXPECT_EQ(module, nullptr);
         } else {
             ASSERT_NE(module, nullptr);
-            EXPECT_EQ(folderOf(module), canonical(*c.expected));
+            EXPECT_EQ(folderOf(module), canonicalPath(*c.expected));
             EXPECT_TRUE(platform::freeModule(module));
         }
         for (const std::string* folder : c.holding) unplant(*folder);
@@ -109,13 +92,13 @@ TEST_F(SiblingSearch, NameWithAFolderIsLoadedUnchanged) {
     // The copy named, not the one the search would find first.
     platform::ModuleHandle module = loadSiblingLibrary((filter_ + "/" + kPlanted).c_str(), nullptr);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(folderOf(module), canonical(filter_));
+    EXPECT_EQ(folderOf(module), canonicalPath(filter_));
     EXPECT_TRUE(platform::freeModule(module));
     // A relative folder is the caller's own choice and stays relative.
     ASSERT_EQ(chdir(shared_.c_str()), 0);
     module = loadSiblingLibrary((std::string(kFilterFolder) + "/" + kPlanted).c_str(), nullptr);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(folderOf(module), canonical(filter_));
+    EXPECT_EQ(folderOf(module), canonicalPath(filter_));
     EXPECT_TRUE(platform::freeModule(module));
     // No search behind a name with a folder that does not load.
     EXPECT_EQ(loadSiblingLibrary((places_.file("nowhere") + "/" + kPlanted).c_str(), nullptr), nullptr);
@@ -139,7 +122,7 @@ TEST_F(SiblingSearch, WorkingFolderIsNeverSearched) {
     ASSERT_TRUE(TempSiblingSearch::setFolderValue(kSettingsKey, kSharedFilesValue, shared_));
     platform::ModuleHandle module = loadSiblingLibrary(kPlanted, nullptr);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(folderOf(module), canonical(shared_));
+    EXPECT_EQ(folderOf(module), canonicalPath(shared_));
     EXPECT_TRUE(platform::freeModule(module));
 }
 

@@ -333,7 +333,9 @@ TEST_F(CompanionScaler, DoublesAndHalvesChromaPlanes) {
         for (int32_t y = 0; y < 8; ++y) {
             for (int32_t x = 0; x < 9; ++x) {
                 EXPECT_EQ(full.at(x, y), expected[static_cast<size_t>(y) * 9 + x]) << x << "," << y;
-                if (y > 0) EXPECT_LE(full.at(x, y - 1), full.at(x, y)) << x << "," << y;
+                if (y > 0) {
+                    EXPECT_LE(full.at(x, y - 1), full.at(x, y)) << x << "," << y;
+                }
             }
         }
         ASSERT_GE(scaleFramePlane(&f, &b, kScalerQuality), 0);

@@ -30,7 +30,7 @@ run_leg() {
     cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
     echo "==> [$name] build"
     cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 150 "$dir.build.log"; return 1; }
-    { grep -c 'warning:' "$dir.build.log" || true; } | sed 's/^/    compiler warnings: /'
+    echo "    compiler warnings: $(grep -c 'warning:' "$dir.build.log" || true)"
     echo "==> [$name] test"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900
 }

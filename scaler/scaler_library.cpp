@@ -156,15 +156,7 @@ uint8_t* getScalerScratchBuffer(uint32_t size) {
 }
 
 FrameDesc scalerPlaneDesc(uint8_t* top, int32_t width, int32_t height, int32_t pitch, int32_t fieldOrder) {
-    FrameDesc plane{};
-    plane.width = width;
-    plane.height = height;
-    plane.pitch = pitch;
-    plane.plane0 = top;
-    plane.colourSpace = TLX_CS_SCALER_PLANE;
-    plane.layout = TLX_LAYOUT_PACKED;
-    plane.fieldOrder = fieldOrder;
-    return plane;
+    return FrameDesc{width, height, pitch, top, nullptr, nullptr, TLX_CS_SCALER_PLANE, TLX_LAYOUT_PACKED, fieldOrder};
 }
 
 int32_t scaleFramePlane(FrameDesc* src, FrameDesc* dst, int32_t quality) {

@@ -12,7 +12,7 @@ void copyLines(const uint8_t* source, int32_t sourcePitch, uint8_t* destination,
         return;
     }
     for (int32_t y = 0; y < lines; ++y) {
-        std::memmove(lineAt(destination, destinationPitch, y), source + static_cast<ptrdiff_t>(y) * sourcePitch,
+        std::memmove(lineAt(destination, destinationPitch, y), lineAt(source, sourcePitch, y),
                      static_cast<size_t>(rowBytes));
     }
 }

@@ -14,6 +14,14 @@ namespace tlx {
 inline uint8_t* lineAt(uint8_t* origin, int32_t pitch, int64_t line) {
     return origin + static_cast<ptrdiff_t>(line) * pitch;
 }
+inline const uint8_t* lineAt(const uint8_t* origin, int32_t pitch, int64_t line) {
+    return origin + static_cast<ptrdiff_t>(line) * pitch;
+}
+
+// The signed distance from one plane pointer to another.
+inline int64_t bytesFrom(const uint8_t* from, const uint8_t* to) {
+    return static_cast<int64_t>(static_cast<intptr_t>(reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from)));
+}
 
 // The constant alpha of a destination without a third plane: the low byte of
 // its plane2 word.

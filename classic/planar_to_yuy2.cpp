@@ -49,10 +49,9 @@ SourcePlanes sourcePlanesOf(FrameDesc* s, ChromaGeometry g) {
     p.chromaPitch = s->pitch / g.divisor;
     const int64_t width = std::max(s->width, 0);
     const int64_t height = std::max(s->height, 0);
-    // A line's last chroma sample may serve a partial group of pixels, so the
-    // count rounds up, but never past what one chroma line holds. The planes
-    // follow one another by whole lines, so the chroma line count rounds down.
-    const int64_t chromaColumns = std::min<int64_t>((width + g.divisor - 1) / g.divisor, absInt32(p.chromaPitch));
+    // The chroma a line holds is width / 2 (width / 4) samples, as the fill
+    // and crop count it, never more than one chroma pitch.
+    const int64_t chromaColumns = std::min<int64_t>(width / g.divisor, absInt32(p.chromaPitch));
     const int64_t chromaLines = g.halfLines ? height / 2 : height;
     p.lastColumn = static_cast<ptrdiff_t>(width - 1);
     p.lastLine = static_cast<ptrdiff_t>(height - 1);

@@ -3,6 +3,7 @@
 // calling thread at the start of the call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "interface/coef_set.h"
@@ -15,6 +16,23 @@ enum ChromaMode : int32_t {
     kChroma422 = 1,  // pixels 2x, 2x+1 of line y
     kChroma411 = 2,  // pixels 4x..4x+3 of line y
     kChroma420 = 3,  // pixels 2x, 2x+1 of lines 2y, 2y+1
+};
+
+// The last luma and chroma index of each direction that a planar source
+// holds, chroma counted as fill and crop count it (width / 2 or / 4 samples,
+// height / 2 lines for 4:2:0) and never past one chroma pitch. Resampling
+// holds every index an enlargement carries further at these.
+struct PlanarExtent {
+    int64_t lastColumn, lastLine, lastChromaColumn, lastChromaLine;
+
+    PlanarExtent(int32_t width, int32_t height, int32_t chromaPitch, ChromaMode mode)
+        : lastColumn(int64_t{width} - 1),
+          lastLine(int64_t{height} - 1),
+          lastChromaColumn(std::min<int64_t>(width / (mode == kChroma411 ? 4 : 2),
+                                             chromaPitch < 0 ? -int64_t{chromaPitch} : chromaPitch) - 1),
+          lastChromaLine((mode == kChroma420 ? height / 2 : height) - int64_t{1}) {}
+    // No sample to take in some direction.
+    bool empty() const { return lastColumn < 0 || lastLine < 0 || lastChromaColumn < 0 || lastChromaLine < 0; }
 };
 
 // Planar 4:2:2 in the integer form, eight pixels per step: equal sizes, or
@@ -53,13 +71,13 @@ struct PackedTarget {
     uint8_t* pixels;
 };
 // Nearest-neighbour resampling in 16.16 steps with the table form. Other
-// bit depths and empty frames write nothing; E_NOTIMPL for a frame without
-// pixels, whose steps cannot be divided out.
+// bit depths write nothing; E_NOTIMPL for a frame without pixels (whose
+// steps cannot be divided out) or a source without chroma samples.
 int32_t scalePlanarToBgraScalar(const PlanarSource& source, const PackedTarget& target, const CoefSet& set);
 
 // The five-bit form, resampling in 16.16 steps: 4:2:0 two destination lines
 // per step (one chroma transform for both), 4:1:1 one line per step with
-// luma averaged over two columns.
+// luma averaged over two columns. E_NOTIMPL as the table form.
 int32_t scalePlanar420ToBgra(FrameDesc* source, FrameDesc* destination, const CoefSet& set);
 int32_t scalePlanar411ToBgra(FrameDesc* source, FrameDesc* destination, const CoefSet& set);
 

@@ -32,7 +32,8 @@ TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* 
     }
 }
 
-int64_t chromaSamples(int32_t luma, int32_t perSample) { return (int64_t{luma} + perSample - 1) / perSample; }
+// The scaling converters take the source pitch as a multiple of 4.
+ptrdiff_t sourcePitch(const FrameDesc& s) { return 4 * (s.pitch / 4); }
 
 }  // namespace
 
@@ -80,11 +81,12 @@ int32_t convPlanar422ToBgraMmx(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
 
 namespace {
 
-// Luma of column `x` and the chroma of the group at `chromaColumn`, with
-// every index that an enlargement carries past the source held at its edge.
+// The luma column of pixel x and the scaled index of step k, with every
+// index an enlargement carries past the source held at its edge.
 struct ScaledColumns {
-    int64_t hstep, lastColumn, lastChroma;
-    int64_t luma(int64_t x) const { return std::min((x * hstep) >> 16, lastColumn); }
+    int64_t hstep;
+    const PlanarExtent& extent;
+    int64_t luma(int64_t x) const { return std::min((x * hstep) >> 16, extent.lastColumn); }
     int64_t group(int64_t k) const { return (k * hstep) >> 16; }
 };
 
@@ -96,7 +98,7 @@ TLX_TARGET_MMX inline __m64 pairedLuma(const uint8_t* line, const ScaledColumns&
     int16_t v[4];
     for (int i = 0; i < 4; ++i) {
         const int64_t c = cols.luma(x + i);
-        v[i] = static_cast<int16_t>((line[c] + line[std::min(c + 1, cols.lastColumn)]) >> 1);
+        v[i] = static_cast<int16_t>((line[c] + line[std::min(c + 1, cols.extent.lastColumn)]) >> 1);
     }
     return _mm_setr_pi16(v[0], v[1], v[2], v[3]);
 }
@@ -112,27 +114,26 @@ void clearTail(uint8_t* line, int32_t width) {
     std::memset(line + size_t(4) * whole, 0, size_t(4) * (width - whole));
 }
 
-TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const CoefSet& set) {
+TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const PlanarExtent& extent,
+                                  const CoefSet& set) {
     const int64_t vstep = int64_t{s->height} * 65536 / d->height;
-    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, s->width - 1, chromaSamples(s->width, 2) - 1};
-    const int64_t lastChromaRow = chromaSamples(s->height, 2) - 1;
-    // The source pitch is taken as a multiple of 4.
-    const ptrdiff_t pitch = 4 * (s->pitch / 4), chromaPitch = pitch / 2;
+    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, extent};
+    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / 2;
     const FiveBitForm form = FiveBitForm::of(set);
     const int32_t groups = d->width / 4;
 
     for (int32_t j = 0; j < d->height / 2; ++j) {
         const int64_t line = (2 * int64_t{j} * vstep) >> 16;
         const uint8_t* upper = s->plane0 + static_cast<ptrdiff_t>(line) * pitch;
-        const uint8_t* lower = s->plane0 + static_cast<ptrdiff_t>(std::min<int64_t>(line + 1, s->height - 1)) * pitch;
-        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(std::min(line / 2, lastChromaRow)) * chromaPitch;
+        const uint8_t* lower = s->plane0 + static_cast<ptrdiff_t>(std::min(line + 1, extent.lastLine)) * pitch;
+        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(std::min(line / 2, extent.lastChromaLine)) * chromaPitch;
         const uint8_t* cb = s->plane1 + chromaLine;
         const uint8_t* cr = s->plane2 + chromaLine;
         uint8_t* outUpper = d->plane0 + static_cast<ptrdiff_t>(2 * j) * d->pitch;
         uint8_t* outLower = outUpper + d->pitch;
         for (int32_t k = 0; k < groups; ++k) {
-            const int64_t c0 = std::min(2 * cols.group(k), cols.lastChroma);
-            const int64_t c1 = std::min(c0 + 1, cols.lastChroma);
+            const int64_t c0 = std::min(2 * cols.group(k), extent.lastChromaColumn);
+            const int64_t c1 = std::min(c0 + 1, extent.lastChromaColumn);
             const ChromaTerms chroma = form.chroma(chromaWords(cb[c0], cr[c0], cb[c1], cr[c1]));
             const int64_t x = 4 * int64_t{k};
             storeBgra(outUpper + 16 * k, form.pixels(gatherLuma(upper, cols, x), chroma), _mm_setzero_si64());
@@ -144,10 +145,11 @@ TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const 
     _mm_empty();
 }
 
-TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const CoefSet& set) {
+TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const PlanarExtent& extent,
+                                  const CoefSet& set) {
     const int64_t vstep = int64_t{s->height} * 65536 / d->height;
-    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, s->width - 1, chromaSamples(s->width, 4) - 1};
-    const ptrdiff_t pitch = 4 * (s->pitch / 4), chromaPitch = pitch / 4;
+    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, extent};
+    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / 4;
     const FiveBitForm form = FiveBitForm::of(set);
     const int32_t groups = d->width / 4;
 
@@ -159,7 +161,7 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
         uint8_t* out = d->plane0 + static_cast<ptrdiff_t>(j) * d->pitch;
         for (int32_t k = 0; k < groups; ++k) {
             // One chroma sample serves the whole step.
-            const int64_t c = std::min(cols.group(k), cols.lastChroma);
+            const int64_t c = std::min(cols.group(k), extent.lastChromaColumn);
             const ChromaTerms chroma = form.chroma(chromaWords(cb[c], cr[c], cb[c], cr[c]));
             storeBgra(out + 16 * k, form.pixels(pairedLuma(luma, cols, 4 * int64_t{k}), chroma), _mm_setzero_si64());
         }
@@ -168,22 +170,25 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
     _mm_empty();
 }
 
-using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, const CoefSet&);
+using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, const PlanarExtent&, const CoefSet&);
 
-int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ScaleLines lines) {
+int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode mode, ScaleLines lines) {
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
-    lines(s, d, set);
+    const ptrdiff_t chromaPitch = sourcePitch(*s) / (mode == kChroma411 ? 4 : 2);
+    const PlanarExtent extent(s->width, s->height, static_cast<int32_t>(chromaPitch), mode);
+    if (extent.empty()) return E_NOTIMPL;
+    lines(s, d, extent, set);
     return 0;
 }
 
 }  // namespace
 
 int32_t scalePlanar420ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
-    return scaleToBgra(s, d, set, &scale420Lines);
+    return scaleToBgra(s, d, set, kChroma420, &scale420Lines);
 }
 int32_t scalePlanar411ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
-    return scaleToBgra(s, d, set, &scale411Lines);
+    return scaleToBgra(s, d, set, kChroma411, &scale411Lines);
 }
 
 namespace {

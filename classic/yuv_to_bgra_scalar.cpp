@@ -122,12 +122,15 @@ int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, co
     const int columnShift = s.mode == kChroma420 ? 1 : s.mode;
     const int32_t chromaPitch = s.pitch >> (s.mode == kChroma420 ? 2 : s.mode);
     const int64_t rowMask = s.mode == kChroma420 ? ~int64_t{1} : ~int64_t{0};
+    const PlanarExtent extent(s.width, s.height, s.mode == kChroma420 ? s.pitch / 2 : chromaPitch, s.mode);
+    if (extent.empty()) return E_NOTIMPL;
+    const int64_t lastChromaRow = s.mode == kChroma420 ? 2 * extent.lastChromaLine : extent.lastChromaLine;
 
     int64_t sourceRow = 0;
     for (int32_t j = 0; j < d.height; ++j, sourceRow += vstep) {
         const int64_t line = sourceRow >> 16;
         const uint8_t* luma = s.y + static_cast<ptrdiff_t>(line) * s.pitch;
-        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(line & rowMask) * chromaPitch;
+        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(std::min(line & rowMask, lastChromaRow)) * chromaPitch;
         const uint8_t* cb = s.cb + chromaLine;
         const uint8_t* cr = s.cr + chromaLine;
         // The caller's pitch as given: rounding it up would move every line
@@ -136,7 +139,7 @@ int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, co
         int64_t sourceColumn = 0;
         for (int32_t i = 0; i < d.width; ++i, sourceColumn += hstep, out += bytesPerPixel) {
             const int64_t c = sourceColumn >> 16;
-            const int64_t cc = c >> columnShift;
+            const int64_t cc = std::min(c >> columnShift, extent.lastChromaColumn);
             const int32_t yv = t.luma[luma[c]];
             const int32_t sr = yv + t.redV[cr[cc]] - offsetR;
             const int32_t sg = yv + t.greenU[cb[cc]] + t.greenV[cr[cc]] - offsetG;

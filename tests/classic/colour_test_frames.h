@@ -27,14 +27,15 @@ struct SourcePlane {
 };
 
 // Planar 4:2:0, 4:1:1 or 4:2:2 (colour space 5, 6 or 7, layout 3) with its
-// planes apart; chroma holds the samples an odd width or height still needs.
+// planes apart; chroma lines as fill and crop count them (height / 2 for
+// 4:2:0), each a chroma pitch long.
 struct PlanarFrame {
     int32_t colourSpace;
     SourcePlane y, cb, cr;
     FrameDesc desc;
 
     static int32_t chromaDivisor(int32_t cs) { return cs == TLX_CS_YUV411 ? 4 : 2; }
-    static int32_t chromaLines(int32_t cs, int32_t h) { return cs == TLX_CS_YUV420 ? (h + 1) / 2 : h; }
+    static int32_t chromaLines(int32_t cs, int32_t h) { return cs == TLX_CS_YUV420 ? h / 2 : h; }
 
     PlanarFrame(int32_t cs, int32_t width, int32_t height, int32_t pitch)
         : colourSpace(cs),

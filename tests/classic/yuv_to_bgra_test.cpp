@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -180,19 +181,22 @@ TEST_P(YuvToBgra, TableFormResamplesEveryModeAndDepth) {
     for (const Case c : {Case{TLX_CS_YUV422, kChroma422}, Case{TLX_CS_YUV411, kChroma411}, Case{TLX_CS_YUV420, kChroma420}}) {
         for (int32_t bits : {32, 24, 16, 15}) {
             SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << bits << " bits");
-            PlanarFrame s(c.colourSpace, 12, 6, 16);
+            // An odd source carries the last pixels' chroma past the samples
+            // a line holds; those are held at the last one.
+            PlanarFrame s(c.colourSpace, 11, 5, 16);
             fillEdges(s);
             const int32_t bytes = bits == 32 ? 4 : bits == 24 ? 3 : 2;
             const int32_t dw = 17, dh = 9;
             // A pitch that is not a multiple of 4 still places every line.
             PackedFrame d(TLX_CS_RGB32, TLX_LAYOUT_PACKED, bytes, dw, dh, dw * bytes + 2);
-            const PlanarSource src{12, 6, 16, c.mode, s.y.data(), s.cb.data(), s.cr.data()};
+            const PlanarSource src{11, 5, 16, c.mode, s.y.data(), s.cb.data(), s.cr.data()};
             ASSERT_EQ(scalePlanarToBgraScalar(src, PackedTarget{dw, dh, bits, d.desc.pitch, d.desc.plane0}, set), 0);
-            const int64_t hstep = 12 * 65536 / dw, vstep = 6 * 65536 / dh;
+            const int64_t hstep = 11 * 65536 / dw, vstep = 5 * 65536 / dh;
             for (int32_t y = 0; y < dh; ++y)
                 for (int32_t x = 0; x < dw; ++x) {
                     const int32_t sy = int32_t(y * vstep >> 16), sx = int32_t(x * hstep >> 16);
-                    const int32_t cx = s.chromaX(sx), cy = s.chromaY(sy);
+                    const int32_t cx = std::min(s.chromaX(sx), 11 / PlanarFrame::chromaDivisor(c.colourSpace) - 1);
+                    const int32_t cy = std::min(s.chromaY(sy), s.cb.lines - 1);
                     const uint8_t* p = d.pixel(x, y);
                     if (bytes >= 3) {
                         const Bgr want = testing::tableForm(set, s.y.at(sx, sy), s.cb.at(cx, cy), s.cr.at(cx, cy));
@@ -224,7 +228,8 @@ TEST_P(YuvToBgra, TableFormResamplesEveryModeAndDepth) {
 std::vector<Bgr> expected420(PlanarFrame& s, const CoefSet& set, int32_t dw, int32_t dh) {
     const int32_t sw = s.desc.width, sh = s.desc.height;
     const int64_t hstep = int64_t{sw} * 65536 / dw, vstep = int64_t{sh} * 65536 / dh;
-    const int64_t lastChroma = (sw + 1) / 2 - 1, lastChromaLine = (sh + 1) / 2 - 1;
+    // Chroma as fill and crop count it: width / 2 samples, height / 2 lines.
+    const int64_t lastChroma = sw / 2 - 1, lastChromaLine = sh / 2 - 1;
     std::vector<Bgr> out(size_t(dw) * dh, Bgr{0, 0, 0});
     for (int32_t j = 0; j < dh / 2; ++j) {
         const int64_t line = 2 * j * vstep >> 16;
@@ -257,7 +262,7 @@ TEST_P(YuvToBgra, Planar420ScalesInTheFiveBitForm) {
     // Equal, reduced, enlarged (odd source sizes carry indices past the
     // edge), tails of 1..3 pixels and an odd last line.
     for (const Size z : {Size{16, 6, 16, 6}, Size{24, 12, 12, 6}, Size{7, 5, 17, 11}, Size{9, 3, 30, 9},
-                         Size{5, 2, 12, 8}, Size{16, 4, 13, 4}, Size{16, 4, 14, 5}, Size{1, 1, 4, 2}}) {
+                         Size{5, 2, 12, 8}, Size{16, 4, 13, 4}, Size{16, 4, 14, 5}, Size{2, 2, 4, 2}}) {
         SCOPED_TRACE(::testing::Message() << z.sw << "x" << z.sh << " into " << z.dw << "x" << z.dh);
         PlanarFrame s(TLX_CS_YUV420, z.sw, z.sh, (z.sw + 9) / 8 * 8);
         fillEdges(s);
@@ -302,7 +307,7 @@ TEST_P(YuvToBgra, Planar411ScalesWithLumaAveragedOverTwoColumns) {
     struct Size {
         int32_t sw, sh, dw, dh;
     };
-    for (const Size z : {Size{16, 3, 16, 3}, Size{32, 4, 16, 2}, Size{10, 3, 23, 5}, Size{1, 1, 6, 2}}) {
+    for (const Size z : {Size{16, 3, 16, 3}, Size{32, 4, 16, 2}, Size{10, 3, 23, 5}, Size{4, 1, 6, 2}}) {
         SCOPED_TRACE(::testing::Message() << z.sw << "x" << z.sh << " into " << z.dw << "x" << z.dh);
         PlanarFrame s(TLX_CS_YUV411, z.sw, z.sh, (z.sw + 11) / 8 * 8);
         fillEdges(s);
@@ -313,7 +318,7 @@ TEST_P(YuvToBgra, Planar411ScalesWithLumaAveragedOverTwoColumns) {
                 const int32_t sy = int32_t(y * vstep >> 16);
                 const int32_t c = int32_t(std::min<int64_t>(x * hstep >> 16, z.sw - 1));
                 const int luma = (s.y.at(c, sy) + s.y.at(std::min(c + 1, z.sw - 1), sy)) / 2;
-                const int32_t cx = int32_t(std::min<int64_t>((x / 4) * hstep >> 16, (z.sw + 3) / 4 - 1));
+                const int32_t cx = int32_t(std::min<int64_t>((x / 4) * hstep >> 16, z.sw / 4 - 1));
                 want[size_t(y) * z.dw + x] = testing::fiveBitForm(set, luma, s.cb.at(cx, sy), s.cr.at(cx, sy), x % 4);
             }
         PackedFrame d = testing::bgraFrame(z.dw, z.dh, 4 * z.dw + 4);
@@ -421,6 +426,21 @@ TEST(YuvToBgraValues, KnownPixels) {
     EXPECT_EQ(bgrAt(d, 0, 0), (Bgr{130, 130, 130}));
     // 219 x 4 x 19070 >> 16: the integer form's white stops one short.
     EXPECT_EQ(bgrAt(d, 7, 1), (Bgr{254, 254, 254}));
+}
+
+// The resampling converters hold indices at the source's last samples; a
+// source without a chroma sample to hold at is refused.
+TEST(YuvToBgraValues, SourcesWithoutChromaSamplesAreRefused) {
+    for (const auto& [cs, w, h] : {std::tuple{TLX_CS_YUV420, 1, 4}, std::tuple{TLX_CS_YUV420, 4, 1},
+                                   std::tuple{TLX_CS_YUV411, 3, 2}}) {
+        PlanarFrame s(cs, w, h, 8);
+        PackedFrame d = testing::bgraFrame(8, 4, 32);
+        for (int32_t q : kQualities) {
+            FrameDesc src = s.desc, dst = d.desc;
+            EXPECT_EQ(TlxConvert(&src, &dst, q), E_NOTIMPL) << cs << ": " << w << "x" << h;
+        }
+        EXPECT_TRUE(d.untouched());
+    }
 }
 
 // Every converter of the family, with the frames each accepts.

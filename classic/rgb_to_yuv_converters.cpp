@@ -9,6 +9,7 @@
 #include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
 #include "classic/engine_bridge.h"
+#include "classic/frame_lines.h"
 #include "classic/rgb_to_yuv.h"
 #include "classic/yuv_to_rgb_mmx.h"
 #include "interface/frame.h"
@@ -254,7 +255,7 @@ int32_t convBgraToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
     if (r < 0) r = rgb32ToPlanar422Mmx(s, &colour, set);
     if (r < 0) return r;
     FrameDesc alpha = colour;
-    alpha.plane0 = offsetPointer(d->plane0, 2 * int64_t{d->height} * d->pitch);
+    alpha.plane0 = planarAlphaPlane(*d);
     alpha.layout = TLX_LAYOUT_PACKED;
     return extractAlphaPlane(&alpha, s);
 }

@@ -8,6 +8,7 @@
 #include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
 #include "classic/engine_bridge.h"
+#include "classic/frame_lines.h"
 #include "classic/yuv_to_bgra.h"
 #include "classic/yuv_to_rgb_mmx.h"
 #include "interface/frame.h"
@@ -254,7 +255,7 @@ namespace {
 TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDesc* d, const CoefSet& set) {
     const IntegerForm form = IntegerForm::of(set, 5);
     const ptrdiff_t pitch = s->pitch, chromaPitch = s->pitch / 2;
-    const uint8_t* alpha = offsetPointer(s->plane0, 2 * int64_t{s->height} * s->pitch);
+    const uint8_t* alpha = planarAlphaPlane(*s);
     for (int32_t y = 0; y < s->height; ++y)
         planar422LineToBgra(form, s->plane0 + y * pitch, s->plane1 + y * chromaPitch, s->plane2 + y * chromaPitch,
                             alpha + y * pitch, d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch, s->width / 8);

@@ -29,7 +29,7 @@ Oracle swapOracle() {
         swapPairs(swapped, run.width / 2);
         // Bytes past the last whole pair stay as the destination held them.
         for (int32_t y = 0; y < run.height; ++y)
-            std::memcpy(&out[0].at(0, y), &swapped.at(0, y), size_t(4 * (run.width / 2)));
+            for (int32_t b = 0; b < 4 * (run.width / 2); ++b) out[0].at(b, y) = swapped.at(b, y);
         return 0;
     };
 }

@@ -105,9 +105,12 @@ TEST(PlanarChromaConverters, EqualSizes) {
         {kPlanar422Alpha, kPlanar422, convPlanar422AlphaToPlanar422, kCopy},
     };
     for (const auto& p : planar) checkConversionCases({p.s, p.d, p.fn, kAllClasses}, cases, rng, planarOracle(p.rule));
-    checkConversionCases({kPlanar422, kBlock422, convPlanar422ToBlock422, kAllClasses}, cases, rng, blockOracle(8, false));
-    checkConversionCases({kPlanar411, kBlock422, convPlanar411ToBlock422, kAllClasses}, cases, rng, blockOracle(4, false));
-    checkConversionCases({kPlanar420, kBlock422, convPlanar420ToBlock422, kAllClasses}, cases, rng, blockOracle(8, true));
+    checkConversionCases({kPlanar422, kBlock422, convPlanar422ToBlock422, kAllClasses}, cases, rng,
+                         blockOracle(8, false));
+    checkConversionCases({kPlanar411, kBlock422, convPlanar411ToBlock422, kAllClasses}, cases, rng,
+                         blockOracle(4, false));
+    checkConversionCases({kPlanar420, kBlock422, convPlanar420ToBlock422, kAllClasses}, cases, rng,
+                         blockOracle(8, true));
 }
 
 TEST(PlanarChromaConverters, OtherSizesAreRefused) {

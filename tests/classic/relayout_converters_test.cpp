@@ -47,7 +47,8 @@ Oracle repack420Oracle(Order order) {
 
 Oracle resampleOracle(int mode, Order order) {
     return [mode, order](const Planes& in, Planes& out, const RunInfo& run) {
-        const int32_t r = planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight, run.width, run.height, mode);
+        const int32_t r =
+            planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight, run.width, run.height, mode);
         if (r == 0 && order == Order::kUyvy) {
             Image swapped = out[0];
             swapPairs(swapped, run.width / 2);

@@ -15,3 +15,7 @@ constexpr int32_t truncToInt32(double v) {
 }
 
 }  // namespace tlx::platform
+
+namespace tlx {
+using platform::truncToInt32;
+}  // namespace tlx

@@ -1,0 +1,96 @@
+// Reference arithmetic for the kernel tests, written from the stated rules of
+// each conversion and independent of the kernels' own code: the transform,
+// the guarded sample reads of each layout, the alpha rules, and the plane
+// shapes of each layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "support/kernel_harness.h"
+
+namespace tlx::test {
+
+using Px = std::array<uint8_t, 4>;  // c0, c1, c2, A
+
+struct Matrix {
+    double m[4][4];
+    double o[2][4];
+};
+
+Matrix identityMatrix();
+// BT.601 YCbCr to full-range RGB and back, as the engine's defaults build
+// them (multiples of 1/4096, the rounding halves in the output offsets).
+Matrix yuvToRgbMatrix();
+Matrix rgbToYuvMatrix();
+// One of: identity, the two BT.601 matrices, or random coefficients; rows and
+// columns 3 and the alpha offsets random, so their (non-)effect is seen.
+Matrix pickMatrix(Rng& rng);
+
+// Limit to 0..255, truncate toward zero.
+uint8_t refByte(double v);
+// p = in + o[0]; out_r = ((p2 m[r][2] + p1 m[r][1]) + p0 m[r][0]) + o[1][r];
+// alpha = p3 + o[1][3].
+Px refTransform(const Px& in, const Matrix& mx);
+uint32_t word(const Px& p);
+Px bytesOf(uint32_t w);
+
+// Guarded reads of source images (x, y in pixels; w, l the picture size).
+Px rgb32At(const Image& img, int32_t x, int32_t y, int32_t w, int32_t l);  // 0 outside
+Px rgb24At(const Image& img, int32_t x, int32_t y, int32_t w, int32_t l);  // 0 outside, A 0
+// Packed 4:2:2 pixel as (Cb, Y, Cr); Y 16, Cb Cr 128 outside. yuy2 selects the
+// Y0 Cb Y1 Cr order.
+Px packedAt(const Image& img, bool yuy2, int32_t x, int32_t y, int32_t w, int32_t l);
+void setPackedLuma(Image& img, bool yuy2, int32_t x, int32_t y, uint8_t luma);
+void setPackedChroma(Image& img, bool yuy2, int32_t x, int32_t y, uint8_t cb, uint8_t cr);
+
+// Interlaced 4:2:0 chroma line of luma line y; the planes have the 4:2:0
+// line count, so a line mapped past them has no chroma (neutral on reading,
+// nothing written).
+int32_t refInterlacedChromaLine(int32_t y);
+// Block422: column of a pair's Cb and Cr in the chroma line, which has as
+// many bytes as the luma line; a Cr past it is outside the picture.
+int32_t refBlockCb(int32_t x);
+int32_t refBlockCr(int32_t x);
+
+// Plane shapes.
+PlaneSpec rgb32Plane(int32_t w, int32_t l);
+PlaneSpec rgb24Plane(int32_t w, int32_t l);
+PlaneSpec packed422Plane(int32_t w, int32_t l);
+PlaneSpec bytePlane(int32_t w, int32_t l);
+PlaneSpec chroma420Plane(int32_t w, int32_t l);  // (w + 1) / 2 x (l + 1) / 2
+PlaneSpec chroma422Plane(int32_t w, int32_t l);  // (w + 1) / 2 x l
+PlaneSpec chroma411Plane(int32_t w, int32_t l);  // (w + 3) / 4 x l
+
+// Alpha rules, from their statements.
+int32_t refRoundHalfAway(double v);
+uint8_t refPremulYuv(int32_t c, int32_t base, int32_t a);    // b + R((c - b) a k)
+uint8_t refUnpremulYuv(int32_t c, int32_t base, int32_t a);  // rule U / form X
+uint8_t refUnpremulRgb(int32_t c, int32_t a);                // rule R / form E
+uint8_t refPremulRgbBiased(int32_t c, int32_t a);            // (c a + 128) / 255
+uint8_t refPremulRgbNearest(int32_t c, int32_t a);           // nearest integer to c a / 255
+
+// Single-buffer layouts with the pitch equal to the width: offsets of the
+// chroma planes, their pitch and the buffer's size.
+struct FlatShape {
+    int32_t cb, cr, chromaPitch;
+    int32_t bytes;
+};
+FlatShape flat420(int32_t w, int32_t l);
+FlatShape flat422(int32_t w, int32_t l);
+FlatShape flat411(int32_t w, int32_t l);
+
+using PlanarCall = std::function<void(uint8_t* const planes[4], const int32_t pitches[4])>;
+using FlatCall = std::function<void(uint8_t* base, int32_t pitch)>;
+
+// Runs the planar form on a copy of a random buffer, with its planes laid end
+// to end, and the flat form on the guarded buffer: both must leave the same
+// bytes.
+void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& shape,
+                            const PlanarCall& planar, const FlatCall& flat);
+
+constexpr int32_t kLuma = 16;
+constexpr int32_t kChroma = 128;
+
+} // namespace tlx::test

@@ -117,8 +117,8 @@ void rgbToPlanar420(benchmark::State& state, bool rgb24, Which which)
         return copyFrames(state, f);
     case kScalar:
         return runFrames(state, f, [&](Frame& g) {
-            twin(g.src.planes[0], g.dst.planes, g.w, g.h, g.src.pitches[0], g.dst.pitches,
-                 g.matrix, g.offsets);
+            twin(g.src.planes[0], g.dst.planes, g.w, g.h, g.src.pitches[0], g.dst.pitches, g.matrix,
+                 g.offsets);
         });
     case kFlatExt:
         return runFrames(state, f, [&](Frame& g) {
@@ -139,7 +139,8 @@ void planar420ToRgb32(benchmark::State& state, Which which)
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
     Frame f(w, h, true, 0, false, 4 * w, kFmtPlanar420, kFmtRgb32);
     const bool alt = which == kAltPlain || which == kAltExt || which == kAltFlatExt;
-    const uint8_t ext = which == kExt || which == kAltExt || which == kFlatExt || which == kAltFlatExt;
+    const uint8_t ext =
+        which == kExt || which == kAltExt || which == kFlatExt || which == kAltFlatExt;
     switch (which) {
     case kMemcpy:
         return copyFrames(state, f);
@@ -164,56 +165,62 @@ void planar420ToRgb32(benchmark::State& state, Which which)
     }
 }
 
-// 2>0.
-void uyvyToRgb32(benchmark::State& state, Which which)
+// Pairs between two packed planes, with an MMX kernel (two loop copies) and
+// an SSE2 twin; rows of srcUnit and dstUnit bytes per pixel pair.
+template <class Scalar, class Mmx, class Sse2>
+void packedPair(benchmark::State& state, Which which, int32_t srcUnit, int32_t dstUnit,
+                int32_t srcFormat, int32_t dstFormat, Scalar scalar, Mmx mmx, Sse2 sse2)
 {
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    Frame f(w, h, false, 2 * w, false, 4 * w, kFmtUyvy, kFmtRgb32);
+    Frame f(w, h, false, srcUnit * w / 2, false, dstUnit * w / 2, srcFormat, dstFormat);
     switch (which) {
     case kMemcpy:
         return copyFrames(state, f);
     case kScalar:
-        return runFrames(state, f, [&](Frame& g) {
+        return runFrames(state, f, scalar);
+    case kSse2:
+        return runFrames(state, f, sse2);
+    default:
+        return runFrames(state, f, [&](Frame& g) { mmx(g, which == kExt ? 1 : 0); });
+    }
+}
+
+// 2>0.
+void uyvyToRgb32(benchmark::State& state, Which which)
+{
+    packedPair(
+        state, which, 4, 8, kFmtUyvy, kFmtRgb32,
+        [](Frame& g) {
             kernUyvyToRgb32(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
                             g.dst.pitches[0], 255, g.matrix, g.offsets);
-        });
-    case kSse2:
-        return runFrames(state, f, [&](Frame& g) {
+        },
+        [](Frame& g, uint8_t ext) {
+            kernUyvyToRgb32Mmx(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
+                               g.dst.pitches[0], g.coefs, 255, ext);
+        },
+        [](Frame& g) {
             kernUyvyToRgb32Sse2(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
                                 g.dst.pitches[0], g.coefs, 255);
         });
-    default:
-        return runFrames(state, f, [&](Frame& g) {
-            kernUyvyToRgb32Mmx(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
-                               g.dst.pitches[0], g.coefs, 255, which == kExt ? 1 : 0);
-        });
-    }
 }
 
 // 0>2.
 void rgb32ToUyvy(benchmark::State& state, Which which)
 {
-    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    Frame f(w, h, false, 4 * w, false, 2 * w, kFmtRgb32, kFmtUyvy);
-    switch (which) {
-    case kMemcpy:
-        return copyFrames(state, f);
-    case kScalar:
-        return runFrames(state, f, [&](Frame& g) {
+    packedPair(
+        state, which, 8, 4, kFmtRgb32, kFmtUyvy,
+        [](Frame& g) {
             kernRgb32ToUyvy(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
                             g.dst.pitches[0], g.matrix, g.offsets);
-        });
-    case kSse2:
-        return runFrames(state, f, [&](Frame& g) {
+        },
+        [](Frame& g, uint8_t ext) {
+            kernRgb32ToUyvyMmx(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
+                               g.dst.pitches[0], g.coefs, ext);
+        },
+        [](Frame& g) {
             kernRgb32ToUyvySse2(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
                                 g.dst.pitches[0], g.coefs);
         });
-    default:
-        return runFrames(state, f, [&](Frame& g) {
-            kernRgb32ToUyvyMmx(g.src.planes[0], g.dst.planes[0], g.w, g.h, g.src.pitches[0],
-                               g.dst.pitches[0], g.coefs, which == kExt ? 1 : 0);
-        });
-    }
 }
 
 void frames(benchmark::internal::Benchmark* b)
@@ -223,33 +230,33 @@ void frames(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/memcpy, false, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/scalar, false, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/Mmx_plain, false, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/Mmx_ext, false, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/FlatMmx_ext, false, kFlatExt)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/memcpy, true, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/scalar, true, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/Mmx_plain, true, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/Mmx_ext, true, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / memcpy, false, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / scalar, false, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / Mmx_plain, false, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / Mmx_ext, false, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / FlatMmx_ext, false, kFlatExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / memcpy, true, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / scalar, true, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / Mmx_plain, true, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / Mmx_ext, true, kExt)->Apply(frames);
 
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/memcpy, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/scalar, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/Mmx_plain, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/Mmx_ext, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/FlatMmx_ext, kFlatExt)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/AltMmx_plain, kAltPlain)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/AltMmx_ext, kAltExt)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/AltFlatMmx_ext, kAltFlatExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / memcpy, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / scalar, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / Mmx_plain, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / Mmx_ext, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / FlatMmx_ext, kFlatExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / AltMmx_plain, kAltPlain)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / AltMmx_ext, kAltExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / AltFlatMmx_ext, kAltFlatExt)->Apply(frames);
 
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/memcpy, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/scalar, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/Mmx_plain, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/Mmx_ext, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/Sse2, kSse2)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / memcpy, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / scalar, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / Mmx_plain, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / Mmx_ext, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / Sse2, kSse2)->Apply(frames);
 
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/memcpy, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/scalar, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/Mmx_plain, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/Mmx_ext, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/Sse2, kSse2)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / memcpy, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / scalar, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / Mmx_plain, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / Mmx_ext, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / Sse2, kSse2)->Apply(frames);

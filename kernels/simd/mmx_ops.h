@@ -97,7 +97,10 @@ struct IntegerSse {
         return _mm_shuffle_pi16(w, k * 0x55);
     }
 
-    static TLX_SIMD_INLINE __m64 clearByte3(__m64 v) { return _mm_srli_pi32(_mm_slli_pi32(v, 8), 8); }
+    static TLX_SIMD_INLINE __m64 clearByte3(__m64 v)
+    {
+        return _mm_srli_pi32(_mm_slli_pi32(v, 8), 8);
+    }
 
     // Non-temporal: the destination bypasses the caches. movntq needs no
     // alignment.
@@ -110,5 +113,30 @@ struct IntegerSse {
     // (or another thread) reads the picture.
     static TLX_SIMD_INLINE void fence() { _mm_sfence(); }
 };
+
+// A kernel's two loop copies: Kernel::rows<Ops>(args...), which must be
+// always inline, compiled into one function per instruction set; and the
+// choice between them, made once per call from the flag byte (any non-zero
+// value takes the integer-SSE copy).
+template <class Kernel, class... A>
+__attribute__((target("mmx"), noinline)) void plainMmxCopy(const A&... a)
+{
+    Kernel::template rows<PlainMmx>(a...);
+}
+
+template <class Kernel, class... A>
+__attribute__((target("sse"), noinline)) void integerSseCopy(const A&... a)
+{
+    Kernel::template rows<IntegerSse>(a...);
+}
+
+template <class Kernel, class... A>
+inline void runLoopCopy(uint8_t useMmxExt, const A&... a)
+{
+    if (useMmxExt)
+        integerSseCopy<Kernel>(a...);
+    else
+        plainMmxCopy<Kernel>(a...);
+}
 
 }  // namespace tlx::simd

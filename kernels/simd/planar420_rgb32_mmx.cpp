@@ -76,10 +76,10 @@ template <class Ops, int i>
 TLX_SIMD_INLINE __m64 pixelPair(const __m64 y[4], __m64 terms, const Coefs420& c)
 {
     constexpr int p = 2 * i;
-    const __m64 s0 = _mm_add_pi16(
-        _mm_mulhi_pi16(Ops::template broadcastWord<p % 4>(y[p / 4]), c.y), terms);
-    const __m64 s1 = _mm_add_pi16(
-        _mm_mulhi_pi16(Ops::template broadcastWord<p % 4 + 1>(y[p / 4]), c.y), terms);
+    const __m64 s0 =
+        _mm_add_pi16(_mm_mulhi_pi16(Ops::template broadcastWord<p % 4>(y[p / 4]), c.y), terms);
+    const __m64 s1 =
+        _mm_add_pi16(_mm_mulhi_pi16(Ops::template broadcastWord<p % 4 + 1>(y[p / 4]), c.y), terms);
     return _mm_packs_pu16(_mm_srai_pi16(s0, 4), _mm_srai_pi16(s1, 4));
 }
 
@@ -89,8 +89,8 @@ struct FirstVersion {
     static constexpr bool prefetches = true;
 
     template <class Ops, int Lines, int i>
-    static TLX_SIMD_INLINE void block(const Samples<Lines>& s, uint8_t* const out[Lines],
-                                      int32_t x, const Coefs420& c)
+    static TLX_SIMD_INLINE void block(const Samples<Lines>& s, uint8_t* const out[Lines], int32_t x,
+                                      const Coefs420& c)
     {
         const __m64 terms = chromaTerms<Ops, i>(s, c);
         for (int l = 0; l < Lines; ++l)
@@ -128,7 +128,8 @@ struct AltVersion {
     {
         const __m64 terms[] = {chromaTerms<Ops, I>(s, c)...};
         for (int l = 0; l < Lines; ++l)
-            (Ops::store(out[l] + 4 * (ptrdiff_t)(x + 2 * I), pixelPair<Ops, I>(s.y[l], terms[I], c)),
+            (Ops::store(out[l] + 4 * (ptrdiff_t)(x + 2 * I),
+                        pixelPair<Ops, I>(s.y[l], terms[I], c)),
              ...);
     }
 
@@ -140,8 +141,8 @@ struct AltVersion {
                                        planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
                                        planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2,
                                        nullptr};
-        kernPlanar420ToRgb32(sub, dst + byteRowOffset(y, dstPitch) + 4 * (ptrdiff_t)x0,
-                             width - x0, int32_t(n), pitches, dstPitch, k.matrix, k.offsets);
+        kernPlanar420ToRgb32(sub, dst + byteRowOffset(y, dstPitch) + 4 * (ptrdiff_t)x0, width - x0,
+                             int32_t(n), pitches, dstPitch, k.matrix, k.offsets);
     }
 };
 
@@ -196,22 +197,13 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* const planes[4], uint8_t* dst, i
 }
 
 template <class Version>
-__attribute__((target("mmx"))) void convertPlainMmx(const uint8_t* const planes[4],
-                                                     uint8_t* dst, int32_t width,
-                                                     uint32_t lines, const int32_t pitches[4],
-                                                     int32_t dstPitch, const KernelCoefs& k)
-{
-    convertRows<Version, PlainMmx>(planes, dst, width, lines, pitches, dstPitch, k);
-}
-
-template <class Version>
-__attribute__((target("sse"))) void convertIntegerSse(const uint8_t* const planes[4],
-                                                      uint8_t* dst, int32_t width,
-                                                      uint32_t lines, const int32_t pitches[4],
-                                                      int32_t dstPitch, const KernelCoefs& k)
-{
-    convertRows<Version, IntegerSse>(planes, dst, width, lines, pitches, dstPitch, k);
-}
+struct FromPlanar420 {
+    template <class Ops, class... A>
+    static TLX_SIMD_INLINE void rows(const A&... a)
+    {
+        convertRows<Version, Ops>(a...);
+    }
+};
 
 template <class Version>
 void convert(const uint8_t* const planes[4], uint8_t* dst, int32_t width, int32_t lines,
@@ -220,15 +212,13 @@ void convert(const uint8_t* const planes[4], uint8_t* dst, int32_t width, int32_
 {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    if (useMmxExt)
-        convertIntegerSse<Version>(planes, dst, width, countOf(lines), pitches, dstPitch, k);
-    else
-        convertPlainMmx<Version>(planes, dst, width, countOf(lines), pitches, dstPitch, k);
+    runLoopCopy<FromPlanar420<Version>>(useMmxExt, planes, dst, width, countOf(lines), pitches,
+                                        dstPitch, k);
 }
 
 template <class Version>
-void convertFlat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                 int32_t srcPitch, int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt)
+void convertFlat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
+                 int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt)
 {
     const auto flat = flatPlanar420(src, width, lines, srcPitch);
     convert<Version>(flat.planes, dst, width, lines, flat.pitches, dstPitch, coefs, useMmxExt);
@@ -261,9 +251,9 @@ void kernPlanar420ToRgb32AltMmx(const uint8_t* const srcPlanes[4], uint8_t* dst,
                                     useMmxExt);
 }
 
-void kernPlanar420ToRgb32AltFlatMmx(const uint8_t* src, uint8_t* dst, int32_t width,
-                                    int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                    KernelCoefs coefs, uint8_t useMmxExt)
+void kernPlanar420ToRgb32AltFlatMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                    int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
+                                    uint8_t useMmxExt)
 {
     simd::convertFlat<simd::AltVersion>(src, dst, width, lines, srcPitch, dstPitch, coefs,
                                         useMmxExt);

@@ -38,8 +38,10 @@ TLX_SIMD_INLINE __m64 convert4(__m64 ab, __m64 cd, const UyvyRows& r)
                                                  _mm_madd_pi16(_mm_add_pi16(d, r.pre), r.y)));
     const __m64 tab = _mm_add_pi16(a, b);
     const __m64 tcd = _mm_add_pi16(c, d);
-    const __m64 cab = roundShift<14>(addPairSums(_mm_madd_pi16(tab, r.cb), _mm_madd_pi16(tab, r.cr)));
-    const __m64 ccd = roundShift<14>(addPairSums(_mm_madd_pi16(tcd, r.cb), _mm_madd_pi16(tcd, r.cr)));
+    const __m64 cab =
+        roundShift<14>(addPairSums(_mm_madd_pi16(tab, r.cb), _mm_madd_pi16(tab, r.cr)));
+    const __m64 ccd =
+        roundShift<14>(addPairSums(_mm_madd_pi16(tcd, r.cb), _mm_madd_pi16(tcd, r.cr)));
     const __m64 chroma = _mm_packs_pi32(cab, ccd);  // Cb, Cr of pair 0, then of pair 1
     const __m64 luma = _mm_packs_pi32(yab, ycd);
     const __m64 pair0 = _mm_add_pi16(_mm_unpacklo_pi16(chroma, luma), r.post);
@@ -48,44 +50,33 @@ TLX_SIMD_INLINE __m64 convert4(__m64 ab, __m64 cd, const UyvyRows& r)
 }
 
 template <class Ops>
-TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
-                                 uint32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                 const KernelCoefs& k, const UyvyOffsetWords& words)
+TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
+                                 int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k,
+                                 const UyvyOffsetWords& words)
 {
     const UyvyRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
                      loadWords(words.pre), loadWords(words.post)};
-    const int32_t x0 = groupEnd(width, 4);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += 4) {
+    forEachLine<4>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [&](const uint8_t* in, uint8_t* out, int32_t x) {
             const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
-            Ops::store(out + 2 * (ptrdiff_t)x, convert4<Ops>(load64(pixels), load64(pixels + 8), r));
-        }
-        _mm_empty();
-        tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);
-    }
+            Ops::store(out + 2 * (ptrdiff_t)x,
+                       convert4<Ops>(load64(pixels), load64(pixels + 8), r));
+        },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);
+        });
     Ops::fence();
     _mm_empty();
 }
 
-__attribute__((target("mmx"))) void convertPlainMmx(const uint8_t* src, uint8_t* dst,
-                                                     int32_t width, uint32_t lines,
-                                                     int32_t srcPitch, int32_t dstPitch,
-                                                     const KernelCoefs& k,
-                                                     const UyvyOffsetWords& words)
-{
-    convertRows<PlainMmx>(src, dst, width, lines, srcPitch, dstPitch, k, words);
-}
-
-__attribute__((target("sse"))) void convertIntegerSse(const uint8_t* src, uint8_t* dst,
-                                                      int32_t width, uint32_t lines,
-                                                      int32_t srcPitch, int32_t dstPitch,
-                                                      const KernelCoefs& k,
-                                                      const UyvyOffsetWords& words)
-{
-    convertRows<IntegerSse>(src, dst, width, lines, srcPitch, dstPitch, k, words);
-}
+struct Rgb32ToUyvy {
+    template <class Ops, class... A>
+    static TLX_SIMD_INLINE void rows(const A&... a)
+    {
+        convertRows<Ops>(a...);
+    }
+};
 
 }  // namespace
 }  // namespace simd
@@ -93,15 +84,12 @@ __attribute__((target("sse"))) void convertIntegerSse(const uint8_t* src, uint8_
 void kernRgb32ToUyvyMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt)
 {
+    using namespace simd;
     KernelCoefs k;
-    simd::copyCoefs(k, coefs);
-    const simd::UyvyOffsetWords words = simd::uyvyOffsetWords(k);
-    if (useMmxExt)
-        simd::convertIntegerSse(src, dst, width, simd::countOf(lines), srcPitch, dstPitch, k,
-                                words);
-    else
-        simd::convertPlainMmx(src, dst, width, simd::countOf(lines), srcPitch, dstPitch, k,
-                              words);
+    copyCoefs(k, coefs);
+    const UyvyOffsetWords words = uyvyOffsetWords(k);
+    runLoopCopy<Rgb32ToUyvy>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch, k,
+                             words);
 }
 
 }  // namespace tlx

@@ -1,10 +1,8 @@
-#include <emmintrin.h>
-
-#include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb32_uyvy_words.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/sse2_ops.h"
 
 namespace tlx {
 
@@ -59,8 +57,8 @@ TLX_SIMD_INLINE void convert4(__m128i v, const UyvyPairedRows& r, __m128i& luma,
                                             _mm_add_epi16(cd, _mm_srli_si128(cd, 8)));
     const __m128i cb = _mm_madd_epi16(sums, r.cb);  // pair 0: 2 partial sums, pair 1: 2
     const __m128i cr = _mm_madd_epi16(sums, r.cr);
-    const __m128i x = _mm_unpacklo_epi32(cb, cr);   // Cb0a Cr0a Cb0b Cr0b
-    const __m128i y = _mm_unpackhi_epi32(cb, cr);   // Cb1a Cr1a Cb1b Cr1b
+    const __m128i x = _mm_unpacklo_epi32(cb, cr);  // Cb0a Cr0a Cb0b Cr0b
+    const __m128i y = _mm_unpackhi_epi32(cb, cr);  // Cb1a Cr1a Cb1b Cr1b
     chroma = roundShift<14>(_mm_add_epi32(_mm_unpacklo_epi64(x, y), _mm_unpackhi_epi64(x, y)));
 }
 
@@ -79,27 +77,9 @@ TLX_SIMD_INLINE __m128i convert8(__m128i v0, __m128i v1, const UyvyPairedRows& r
 }
 
 template <class V>
-TLX_SIMD_INLINE __m128i load16(const uint8_t* p)
-{
-    if constexpr (V::aligned)
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-    else
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-// Non-temporal 8-byte stores through MMX registers: the destination needs
-// no alignment.
-TLX_SIMD_INLINE void stream16(uint8_t* p, __m128i v)
-{
-    IntegerSse::store(p, _mm_movepi64_pi64(v));
-    IntegerSse::store(p + 8, _mm_movepi64_pi64(_mm_unpackhi_epi64(v, v)));
-}
-
-template <class V>
 __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
-                                                 uint32_t lines, int32_t srcPitch,
-                                                 int32_t dstPitch, const KernelCoefs& k,
-                                                 const UyvyOffsetWords& words)
+                                                 uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                                 const KernelCoefs& k, const UyvyOffsetWords& words)
 {
     const auto paired = [](const int16_t w[4]) {
         return _mm_set_epi16(w[3], w[2], w[1], w[0], w[3], w[2], w[1], w[0]);
@@ -108,24 +88,22 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
                            _mm_load_si128(reinterpret_cast<const __m128i*>(k.coefPaired[1])),
                            _mm_load_si128(reinterpret_cast<const __m128i*>(k.coefPaired[2])),
                            paired(words.pre), paired(words.post)};
-    const int32_t x0 = groupEnd(width, 16);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += 16) {
+    forEachLine<16>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [&](const uint8_t* in, uint8_t* out, int32_t x) {
             const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
             uint8_t* pairs = out + 2 * (ptrdiff_t)x;
-            stream16(pairs, convert8<V>(load16<V>(pixels), load16<V>(pixels + 16), r));
-            stream16(pairs + 16, convert8<V>(load16<V>(pixels + 32), load16<V>(pixels + 48), r));
-        }
-        _mm_empty();
-        tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);
-    }
+            for (int i = 0; i < 2; ++i)
+                streamUnaligned16(pairs + 16 * i,
+                                  convert8<V>(load16<V::aligned>(pixels + 32 * i),
+                                              load16<V::aligned>(pixels + 32 * i + 16), r));
+        },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);
+        });
     _mm_sfence();
     _mm_empty();
 }
-
-constexpr bool multipleOf16(uintptr_t v) { return (v & 15) == 0; }
 
 }  // namespace
 }  // namespace simd
@@ -137,8 +115,7 @@ void kernRgb32ToUyvySse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_
     KernelCoefs k;
     copyCoefs(k, coefs);
     const UyvyOffsetWords words = uyvyOffsetWords(k);
-    const bool aligned = multipleOf16(reinterpret_cast<uintptr_t>(src)) &&
-                         multipleOf16(uint32_t(srcPitch));
+    const bool aligned = alignedTo16(src) && multipleOf16(uint32_t(srcPitch));
     const bool pre = words.pre[0] != 0 || words.pre[1] != 0 || words.pre[2] != 0;
     const uint32_t n = countOf(lines);
     if (aligned && pre)

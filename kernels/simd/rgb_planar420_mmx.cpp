@@ -72,10 +72,10 @@ TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row)
 // the four pixels and the 13 fractional bits go in one shift.
 TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row)
 {
-    const __m64 c01 = _mm_srai_pi32(
-        addPairSums(_mm_madd_pi16(sums[0], row), _mm_madd_pi16(sums[1], row)), 15);
-    const __m64 c23 = _mm_srai_pi32(
-        addPairSums(_mm_madd_pi16(sums[2], row), _mm_madd_pi16(sums[3], row)), 15);
+    const __m64 c01 =
+        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[0], row), _mm_madd_pi16(sums[1], row)), 15);
+    const __m64 c23 =
+        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[2], row), _mm_madd_pi16(sums[3], row)), 15);
     return _mm_add_pi16(_mm_packs_pi32(c01, c23), _mm_set1_pi16(128));
 }
 
@@ -149,24 +149,13 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], i
 }
 
 template <class Layout>
-__attribute__((target("mmx"))) void convertPlainMmx(const uint8_t* src,
-                                                     uint8_t* const planes[4], int32_t width,
-                                                     uint32_t lines, int32_t srcPitch,
-                                                     const int32_t pitches[4],
-                                                     const KernelCoefs& k)
-{
-    convertRows<Layout, PlainMmx>(src, planes, width, lines, srcPitch, pitches, k);
-}
-
-template <class Layout>
-__attribute__((target("sse"))) void convertIntegerSse(const uint8_t* src,
-                                                      uint8_t* const planes[4], int32_t width,
-                                                      uint32_t lines, int32_t srcPitch,
-                                                      const int32_t pitches[4],
-                                                      const KernelCoefs& k)
-{
-    convertRows<Layout, IntegerSse>(src, planes, width, lines, srcPitch, pitches, k);
-}
+struct ToPlanar420 {
+    template <class Ops, class... A>
+    static TLX_SIMD_INLINE void rows(const A&... a)
+    {
+        convertRows<Layout, Ops>(a...);
+    }
+};
 
 template <class Layout>
 void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
@@ -175,10 +164,8 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
 {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    if (useMmxExt)
-        convertIntegerSse<Layout>(src, planes, width, countOf(lines), srcPitch, pitches, k);
-    else
-        convertPlainMmx<Layout>(src, planes, width, countOf(lines), srcPitch, pitches, k);
+    runLoopCopy<ToPlanar420<Layout>>(useMmxExt, src, planes, width, countOf(lines), srcPitch,
+                                     pitches, k);
 }
 
 }  // namespace
@@ -197,8 +184,8 @@ void kernRgb32ToPlanar420FlatMmx(const uint8_t* src, uint8_t* dst, int32_t width
                                  uint8_t useMmxExt)
 {
     const auto flat = simd::flatPlanar420(dst, width, lines, dstPitch);
-    simd::convert<simd::Rgb32Pixels>(src, flat.planes, width, lines, srcPitch, flat.pitches,
-                                     coefs, useMmxExt);
+    simd::convert<simd::Rgb32Pixels>(src, flat.planes, width, lines, srcPitch, flat.pitches, coefs,
+                                     useMmxExt);
 }
 
 void kernRgb24ToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,

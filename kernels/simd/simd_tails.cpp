@@ -50,10 +50,7 @@ uint32_t tailPixelOffsetInner(uint32_t pixel, const double m[4][4], const double
     return out;
 }
 
-int16_t offsetWord(double v)
-{
-    return int16_t(uint16_t(uint32_t(platform::truncToInt32(v))));
-}
+int16_t offsetWord(double v) { return int16_t(uint16_t(uint32_t(platform::truncToInt32(v)))); }
 
 void tailRowPlanar420ToRgb32(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
                              uint8_t* dst, int32_t x0, int32_t width, const double m[4][4],

@@ -29,7 +29,8 @@ template <class Ops>
 TLX_SIMD_INLINE __m64 oddPixel(__m64 w)
 {
     if constexpr (std::is_same_v<Ops, IntegerSse>)
-        return _mm_and_si64(_mm_shuffle_pi16(w, _MM_SHUFFLE(3, 2, 3, 0)), _mm_set_pi16(0, -1, -1, -1));
+        return _mm_and_si64(_mm_shuffle_pi16(w, _MM_SHUFFLE(3, 2, 3, 0)),
+                            _mm_set_pi16(0, -1, -1, -1));
     const __m64 chroma = _mm_and_si64(w, _mm_set_pi16(0, -1, 0, -1));
     return _mm_or_si64(chroma, _mm_srli_si64(_mm_and_si64(w, _mm_set_pi16(-1, 0, 0, 0)), 32));
 }
@@ -69,51 +70,37 @@ template <class Ops>
 constexpr int32_t kStep = std::is_same_v<Ops, IntegerSse> ? 8 : 4;
 
 template <class Ops>
-TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
-                                 uint32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                 const KernelCoefs& k, uint8_t alphaFill)
+TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
+                                 int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k,
+                                 uint8_t alphaFill)
 {
     const UyvyCoefs c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                       loadWords(k.preOffset),
                       loadWords(k.postOffset),
                       _mm_set1_pi32(int32_t(uint32_t(alphaFill) << 24))};
-    const int32_t x0 = groupEnd(width, kStep<Ops>);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += kStep<Ops>) {
+    forEachLine<kStep<Ops>>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [&](const uint8_t* in, uint8_t* out, int32_t x) {
             const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
             uint8_t* pixels = out + 4 * (ptrdiff_t)x;
-            if constexpr (kStep<Ops> == 8) {
-                Ops::prefetch(prefetchAddress(pairs, 16));
-                convertQuad<Ops>(load64(pairs), pixels, c);
-                convertQuad<Ops>(load64(pairs + 8), pixels + 16, c);
-            } else {
-                convertQuad<Ops>(load64(pairs), pixels, c);
-            }
-        }
-        _mm_empty();
-        tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
-    }
+            Ops::prefetch(prefetchAddress(pairs, 16));
+            for (int32_t i = 0; i < kStep<Ops> / 4; ++i)
+                convertQuad<Ops>(load64(pairs + 8 * i), pixels + 16 * i, c);
+        },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
+        });
     Ops::fence();
     _mm_empty();
 }
 
-__attribute__((target("mmx"))) void convertPlainMmx(const uint8_t* src, uint8_t* dst,
-                                                     int32_t width, uint32_t lines,
-                                                     int32_t srcPitch, int32_t dstPitch,
-                                                     const KernelCoefs& k, uint8_t alphaFill)
-{
-    convertRows<PlainMmx>(src, dst, width, lines, srcPitch, dstPitch, k, alphaFill);
-}
-
-__attribute__((target("sse"))) void convertIntegerSse(const uint8_t* src, uint8_t* dst,
-                                                      int32_t width, uint32_t lines,
-                                                      int32_t srcPitch, int32_t dstPitch,
-                                                      const KernelCoefs& k, uint8_t alphaFill)
-{
-    convertRows<IntegerSse>(src, dst, width, lines, srcPitch, dstPitch, k, alphaFill);
-}
+struct UyvyToRgb32 {
+    template <class Ops, class... A>
+    static TLX_SIMD_INLINE void rows(const A&... a)
+    {
+        convertRows<Ops>(a...);
+    }
+};
 
 }  // namespace
 }  // namespace simd
@@ -122,14 +109,11 @@ void kernUyvyToRgb32Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t
                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t alphaFill,
                         uint8_t useMmxExt)
 {
+    using namespace simd;
     KernelCoefs k;
-    simd::copyCoefs(k, coefs);
-    if (useMmxExt)
-        simd::convertIntegerSse(src, dst, width, simd::countOf(lines), srcPitch, dstPitch, k,
-                                alphaFill);
-    else
-        simd::convertPlainMmx(src, dst, width, simd::countOf(lines), srcPitch, dstPitch, k,
-                              alphaFill);
+    copyCoefs(k, coefs);
+    runLoopCopy<UyvyToRgb32>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch, k,
+                             alphaFill);
 }
 
 }  // namespace tlx

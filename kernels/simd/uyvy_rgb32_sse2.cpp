@@ -1,8 +1,6 @@
-#include <emmintrin.h>
-
-#include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/sse2_ops.h"
 #include "kernels/simd/uyvy_rgb32.h"
 
 namespace tlx {
@@ -11,14 +9,14 @@ namespace simd {
 namespace {
 
 struct Sse2Words {
-    __m128i lumaWeight;  // coef[0][1], all rows
-    __m128i cbWeights;   // (coef[0][0], 0) per pair: blue
+    __m128i lumaWeight;    // coef[0][1], all rows
+    __m128i cbWeights;     // (coef[0][0], 0) per pair: blue
     __m128i greenWeights;  // (coef[1][0], coef[1][2]) per pair
-    __m128i crWeights;   // (0, coef[2][2]) per pair: red
-    __m128i lumaPre;     // p1 = preOffset[1] >> 7
-    __m128i chromaPre;   // (p0, p2) per pair
-    __m128i post[3];     // postOffset[r], eight times
-    __m128i alpha;       // alphaFill in byte 3 of each pixel
+    __m128i crWeights;     // (0, coef[2][2]) per pair: red
+    __m128i lumaPre;       // p1 = preOffset[1] >> 7
+    __m128i chromaPre;     // (p0, p2) per pair
+    __m128i post[3];       // postOffset[r], eight times
+    __m128i alpha;         // alphaFill in byte 3 of each pixel
 };
 
 // Loop variants, chosen once per call: post words added (studio-range
@@ -87,64 +85,49 @@ TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m1
 template <class V>
 TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v)
 {
-    if constexpr (V::aligned) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
-    } else {
-        // Non-temporal 8-byte stores through MMX registers need no alignment.
-        IntegerSse::store(p, _mm_movepi64_pi64(v));
-        IntegerSse::store(p + 8, _mm_movepi64_pi64(_mm_unpackhi_epi64(v, v)));
-    }
-}
-
-template <class V>
-TLX_SIMD_INLINE __m128i load16(const uint8_t* p)
-{
     if constexpr (V::aligned)
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
     else
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        streamUnaligned16(p, v);
 }
 
 template <class V>
 __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
-                                                 uint32_t lines, int32_t srcPitch,
-                                                 int32_t dstPitch, const KernelCoefs& k,
-                                                 uint8_t alphaFill)
+                                                 uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                                 const KernelCoefs& k, uint8_t alphaFill)
 {
     const int16_t p0 = int16_t(k.preOffset[0] >> 7);
     const int16_t p1 = int16_t(k.preOffset[1] >> 7);
     const int16_t p2 = int16_t(k.preOffset[2] >> 7);
-    const Sse2Words c{_mm_set1_epi16(k.coef[0][1]),
-                      _mm_set1_epi32(int32_t(uint16_t(k.coef[0][0]))),
-                      _mm_set1_epi32(int32_t(uint32_t(uint16_t(k.coef[1][0])) |
-                                             uint32_t(uint16_t(k.coef[1][2])) << 16)),
-                      _mm_set1_epi32(int32_t(uint32_t(uint16_t(k.coef[2][2])) << 16)),
-                      _mm_set1_epi16(p1),
-                      _mm_set1_epi32(int32_t(uint32_t(uint16_t(p0)) | uint32_t(uint16_t(p2)) << 16)),
-                      {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
-                       _mm_set1_epi16(k.offsetPaired[1][2])},
-                      _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
-    const int32_t x0 = groupEnd(width, 16);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += 16) {
+    const Sse2Words c{
+        _mm_set1_epi16(k.coef[0][1]),
+        _mm_set1_epi32(int32_t(uint16_t(k.coef[0][0]))),
+        _mm_set1_epi32(
+            int32_t(uint32_t(uint16_t(k.coef[1][0])) | uint32_t(uint16_t(k.coef[1][2])) << 16)),
+        _mm_set1_epi32(int32_t(uint32_t(uint16_t(k.coef[2][2])) << 16)),
+        _mm_set1_epi16(p1),
+        _mm_set1_epi32(int32_t(uint32_t(uint16_t(p0)) | uint32_t(uint16_t(p2)) << 16)),
+        {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
+         _mm_set1_epi16(k.offsetPaired[1][2])},
+        _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
+    forEachLine<16>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [&](const uint8_t* in, uint8_t* out, int32_t x) {
             const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
             uint8_t* pixels = out + 4 * (ptrdiff_t)x;
-            __m128i o[4];
-            convert8<V>(load16<V>(pairs), c, o[0], o[1]);
-            convert8<V>(load16<V>(pairs + 16), c, o[2], o[3]);
-            for (int i = 0; i < 4; ++i)
-                store16<V>(pixels + 16 * i, o[i]);
-        }
-        _mm_empty();
-        tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
-    }
+            for (int i = 0; i < 2; ++i) {
+                __m128i lo, hi;
+                convert8<V>(load16<V::aligned>(pairs + 16 * i), c, lo, hi);
+                store16<V>(pixels + 32 * i, lo);
+                store16<V>(pixels + 32 * i + 16, hi);
+            }
+        },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
+        });
     _mm_sfence();
     _mm_empty();
 }
-
-constexpr bool multipleOf16(uintptr_t v) { return (v & 15) == 0; }
 
 }  // namespace
 }  // namespace simd
@@ -156,20 +139,24 @@ void kernUyvyToRgb32Sse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_
     KernelCoefs k;
     copyCoefs(k, coefs);
     const bool post = k.offsetPaired[1][0] > 8;
-    const bool aligned = multipleOf16(reinterpret_cast<uintptr_t>(src)) &&
-                         multipleOf16(reinterpret_cast<uintptr_t>(dst)) &&
-                         multipleOf16(uint32_t(srcPitch)) && multipleOf16(uint32_t(dstPitch));
+    const bool aligned = alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
+                         multipleOf16(uint32_t(dstPitch));
     const uint32_t n = countOf(lines);
     if (post && aligned)
-        convertRows<Variant<true, true, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+        convertRows<Variant<true, true, false>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                alphaFill);
     else if (post)
-        convertRows<Variant<true, false, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+        convertRows<Variant<true, false, false>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                 alphaFill);
     else if (aligned && alphaFill == 255)
-        convertRows<Variant<false, true, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+        convertRows<Variant<false, true, true>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                alphaFill);
     else if (aligned)
-        convertRows<Variant<false, true, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+        convertRows<Variant<false, true, false>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                 alphaFill);
     else
-        convertRows<Variant<false, false, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+        convertRows<Variant<false, false, false>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                  alphaFill);
 }
 
 }  // namespace tlx

@@ -71,7 +71,7 @@ uint8_t alphaOf(const Px& in, const KernelCoefs& k)
     return refByte((double(in[3]) + k.offsets[0][3]) + k.offsets[1][3]);
 }
 
-} // namespace
+}  // namespace
 
 Px refTailColumnOrder(const Px& in, const KernelCoefs& k)
 {
@@ -106,6 +106,17 @@ const std::vector<uint8_t>& flagValues()
     return values;
 }
 
+void forCases(const std::vector<KernelCase>& cases,
+              const std::function<void(const KernelCase&)>& body)
+{
+    for (const KernelCase& c : cases) {
+        SCOPED_TRACE(c.describe());
+        body(c);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 std::vector<int32_t> reachableClasses()
 {
     std::vector<int32_t> classes;
@@ -128,7 +139,7 @@ void forEachCpuClass(const std::function<void(int32_t cpuClass)>& body)
     setCpuClassCapForTests(saved);
 }
 
-} // namespace tlx::test
+}  // namespace tlx::test
 
 namespace tlx::test {
 
@@ -142,4 +153,4 @@ ImagePlanes planesOf(Images& images)
     return p;
 }
 
-} // namespace tlx::test
+}  // namespace tlx::test

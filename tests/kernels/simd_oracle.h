@@ -46,6 +46,11 @@ int16_t refOffsetWord(double v);
 // another non-zero value.
 const std::vector<uint8_t>& flagValues();
 
+// body(case) for each case in turn with the case in the failure trace, up to
+// the first failure (forEachCase over a list of one's own).
+void forCases(const std::vector<KernelCase>& cases,
+              const std::function<void(const KernelCase&)>& body);
+
 // Every processor class this machine can be capped to, lowest first.
 std::vector<int32_t> reachableClasses();
 
@@ -53,7 +58,7 @@ std::vector<int32_t> reachableClasses();
 // restoring the cap afterwards.
 void forEachCpuClass(const std::function<void(int32_t cpuClass)>& body);
 
-} // namespace tlx::test
+}  // namespace tlx::test
 
 namespace tlx::test {
 
@@ -66,4 +71,4 @@ struct ImagePlanes {
 };
 ImagePlanes planesOf(Images& images);
 
-} // namespace tlx::test
+}  // namespace tlx::test

@@ -34,7 +34,7 @@ void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, 
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const Px px = {in[1].at(x / 2, y / 2), in[0].at(x, y), in[2].at(x / 2, y / 2), 0};
-            const Px rgb = x < x0               ? refStepPixel(px[0], px[1], px[2], k)
+            const Px rgb = x < x0              ? refStepPixel(px[0], px[1], px[2], k)
                            : v == Version::Alt ? refTransform(px, matrixOf(k))
                                                : refTailColumnOrder(px, k);
             out.setUnit(x, y, word(rgb));
@@ -111,8 +111,8 @@ TEST(SimdPlanar420ToRgb32, EngineWordsGiveTheExpectedColours)
                 planarKernel(v)(planes, out.data(), 17, 2, pitches, 17 * 4, k, flag);
                 for (int32_t i = 0; i < 2 * 17; ++i) {
                     const Px& want = i % 17 < 16 ? t.step : t.tail;
-                    EXPECT_EQ(word(want), word({out[4 * i], out[4 * i + 1], out[4 * i + 2],
-                                                out[4 * i + 3]}))
+                    EXPECT_EQ(word(want),
+                              word({out[4 * i], out[4 * i + 1], out[4 * i + 2], out[4 * i + 3]}))
                         << "pixel " << i % 17 << " of line " << i / 17;
                 }
             }
@@ -166,7 +166,9 @@ TEST(SimdPlanar420ToRgb32, SingleBufferMatchesThePlaneArrays)
                 TestPicture a("plane arrays", {rgb32Plane(w, l)}, Placement{}, rng);
                 TestPicture b("single buffer", {rgb32Plane(w, l)}, Placement{}, rng);
                 ASSERT_TRUE(checkedCall(
-                    [&] { planarKernel(v)(planes, a.plane(0), w, l, pitches, a.pitch(0), k, flag); },
+                    [&] {
+                        planarKernel(v)(planes, a.plane(0), w, l, pitches, a.pitch(0), k, flag);
+                    },
                     {&a}));
                 ASSERT_TRUE(checkedCall(
                     [&] { flatKernel(v)(base, b.plane(0), w, l, w, b.pitch(0), k, flag); }, {&b}));

@@ -98,19 +98,18 @@ void checkRgb32ToUyvy(Kernel kernel, uint8_t useMmxExt, const std::vector<Kernel
                       Rng& rng)
 {
     SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
-    for (const KernelCase& c : cases) {
-        SCOPED_TRACE(c.describe());
+    forCases(cases, [&](const KernelCase& c) {
         const KernelCoefs k = pickCoefs(rng, kSources[rng.below(3)], kDestinations[rng.below(2)]);
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb32Plane(w, l)}, {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) { expectRgb32ToUyvy(in[0], out[0], w, l, kernel, k); },
+            [&](const Images& in, Images& out) {
+                expectRgb32ToUyvy(in[0], out[0], w, l, kernel, k);
+            },
             [&](TestPicture& s, TestPicture& d) {
                 run(kernel, s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, useMmxExt);
             });
-        if (::testing::Test::HasFailure())
-            return;
-    }
+    });
 }
 
 TEST(SimdRgb32ToUyvy, MmxStepsThenTheRowTail)
@@ -215,7 +214,8 @@ TEST(SimdRgb32ToUyvy, OddWidthsKeepTheLastPairsByte3)
             std::vector<uint8_t> out(size_t(4 * ((w + 1) / 2)) + 4, 0xA5);
             run(kernel, in.data(), out.data(), w, 1, 4 * w, 2 * w + 2, k, 1);
             EXPECT_EQ(0xA5, out[size_t(2 * w + 1)]) << "byte 3 of the last pair, width " << w;
-            EXPECT_EQ(std::vector<uint8_t>(4, 0xA5), std::vector<uint8_t>(out.end() - 4, out.end()));
+            EXPECT_EQ(std::vector<uint8_t>(4, 0xA5),
+                      std::vector<uint8_t>(out.end() - 4, out.end()));
         }
     }
 }

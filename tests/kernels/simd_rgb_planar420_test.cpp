@@ -36,9 +36,8 @@ void expectRgbToPlanar420(const Images& in, Images& out, int32_t w, int32_t l, b
                           const KernelCoefs& k)
 {
     ImagePlanes dst = planesOf(out);
-    (rgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420)(in[0].bytes.data(), dst.planes, w, l,
-                                                          in[0].rowBytes, dst.pitches, k.matrix,
-                                                          k.offsets);
+    (rgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420)(
+        in[0].bytes.data(), dst.planes, w, l, in[0].rowBytes, dst.pitches, k.matrix, k.offsets);
     const int32_t x0 = w - w % 16;
     for (int32_t y = 0; y + 1 < l; y += 2) {
         for (int32_t x = 0; x < x0; x += 2) {

@@ -24,13 +24,14 @@ TEST(SimdChoice, FlagBytesFollowTheClassAndTheSwitch)
         bool sse2;
     };
     const Case cases[] = {
-        {kCpuMmx, 0, 0, 0, false},    {kCpuMmxExt, 0, 1, 0, false}, {kCpuSse, 0, 1, 1, false},
-        {kCpuSse2, 0, 1, 1, true},    {kCpuMmx, 1, 0, 0, false},    {kCpuMmxExt, 1, 0, 0, false},
-        {kCpuSse, 1, 0, 0, false},    {kCpuSse2, 1, 0, 0, true},    {kCpuSse2, 7, 0, 0, true},
+        {kCpuMmx, 0, 0, 0, false}, {kCpuMmxExt, 0, 1, 0, false}, {kCpuSse, 0, 1, 1, false},
+        {kCpuSse2, 0, 1, 1, true}, {kCpuMmx, 1, 0, 0, false},    {kCpuMmxExt, 1, 0, 0, false},
+        {kCpuSse, 1, 0, 0, false}, {kCpuSse2, 1, 0, 0, true},    {kCpuSse2, 7, 0, 0, true},
     };
     for (const Case& t : cases) {
         const SimdChoice c = simdChoice(t.cpuClass, t.disable);
-        EXPECT_EQ(t.useMmxExt, c.useMmxExt) << "class " << t.cpuClass << ", disable " << int(t.disable);
+        EXPECT_EQ(t.useMmxExt, c.useMmxExt)
+            << "class " << t.cpuClass << ", disable " << int(t.disable);
         EXPECT_EQ(t.useSse, c.useSse) << "class " << t.cpuClass << ", disable " << int(t.disable);
         EXPECT_EQ(t.sse2, c.sse2) << "class " << t.cpuClass << ", disable " << int(t.disable);
     }
@@ -54,9 +55,10 @@ TEST(SimdChoice, EachClassSelectsItsKernels)
             EXPECT_EQ(fromRgb24.useMmxExt, ext);
 
             const auto toRgb = simd::selectPlanar420ToRgb32(c);
-            EXPECT_EQ(toRgb.planes, cls == kCpuSse2 ? kernPlanar420ToRgb32AltMmx : kernPlanar420ToRgb32Mmx);
-            EXPECT_EQ(toRgb.flat,
-                      cls == kCpuSse2 ? kernPlanar420ToRgb32AltFlatMmx : kernPlanar420ToRgb32FlatMmx);
+            EXPECT_EQ(toRgb.planes,
+                      cls == kCpuSse2 ? kernPlanar420ToRgb32AltMmx : kernPlanar420ToRgb32Mmx);
+            EXPECT_EQ(toRgb.flat, cls == kCpuSse2 ? kernPlanar420ToRgb32AltFlatMmx
+                                                  : kernPlanar420ToRgb32FlatMmx);
             EXPECT_EQ(toRgb.useMmxExt, ext);
 
             const auto fromUyvy = simd::selectUyvyToRgb32(c);
@@ -107,7 +109,8 @@ TEST(SimdChoice, CappedClassesReachTheirOwnKernels)
         const KernelCoefs plain = coefsFor(kFmtUyvy, kFmtRgb32, defaultMatrix(kFmtUyvy, kFmtRgb32));
         std::vector<uint32_t> reference(16);
         kernUyvyToRgb32Mmx(reinterpret_cast<const uint8_t*>(grey.data()),
-                           reinterpret_cast<uint8_t*>(reference.data()), 16, 1, 32, 64, plain, 255, 0);
+                           reinterpret_cast<uint8_t*>(reference.data()), 16, 1, 32, 64, plain, 255,
+                           0);
         if (cls == kCpuSse2)
             EXPECT_EQ(reference, rgb);
         else

@@ -12,7 +12,8 @@ namespace {
 // dot product of each row, >> 16, + postOffset, >> 4, saturated.
 Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k)
 {
-    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]), wrap16(128 * uyv[1] + k.preOffset[1]),
+    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
+                          wrap16(128 * uyv[1] + k.preOffset[1]),
                           wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
     Px out;
     for (int r = 0; r < 3; ++r)
@@ -89,8 +90,7 @@ void checkUyvyToRgb32(Kernel kernel, uint8_t useMmxExt, const std::vector<Kernel
                       Rng& rng)
 {
     SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
-    for (const KernelCase& c : cases) {
-        SCOPED_TRACE(c.describe());
+    forCases(cases, [&](const KernelCase& c) {
         const KernelCoefs k = pickUyvyCoefs(rng);
         const uint8_t alphaFill = rng.coin() ? 255 : rng.byte();
         const int32_t w = c.width, l = c.lines;
@@ -99,10 +99,10 @@ void checkUyvyToRgb32(Kernel kernel, uint8_t useMmxExt, const std::vector<Kernel
             [&](const Images& in, Images& out) {
                 expectUyvyToRgb32(in[0], out[0], w, l, kernel, useMmxExt, alphaFill, k);
             },
-            [&](TestPicture& s, TestPicture& d) { run(kernel, s, d, w, l, k, alphaFill, useMmxExt); });
-        if (::testing::Test::HasFailure())
-            return;
-    }
+            [&](TestPicture& s, TestPicture& d) {
+                run(kernel, s, d, w, l, k, alphaFill, useMmxExt);
+            });
+    });
 }
 
 TEST(SimdUyvyToRgb32, MmxStepsThenTheTail)
@@ -209,7 +209,8 @@ TEST(SimdUyvyToRgb32, Sse2TakesAFixedHalfInPlaceOfSmallPostWords)
     Matrix odd = defaultMatrix(kFmtUyvy, kFmtRgb32Studio);
     odd.m[0][2] = 0.5;
     const KernelCoefs kOdd = coefsFor(kFmtUyvy, kFmtRgb32Studio, odd);
-    const KernelCoefs kPlain = coefsFor(kFmtUyvy, kFmtRgb32Studio, defaultMatrix(kFmtUyvy, kFmtRgb32Studio));
+    const KernelCoefs kPlain =
+        coefsFor(kFmtUyvy, kFmtRgb32Studio, defaultMatrix(kFmtUyvy, kFmtRgb32Studio));
     std::vector<uint8_t> a(4 * w), b(4 * w);
     kernUyvyToRgb32Sse2(in.data(), a.data(), w, 1, 2 * w, 4 * w, kOdd, 0);
     kernUyvyToRgb32Sse2(in.data(), b.data(), w, 1, 2 * w, 4 * w, kPlain, 0);

@@ -230,33 +230,35 @@ void frames(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / memcpy, false, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / scalar, false, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / Mmx_plain, false, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / Mmx_ext, false, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420 / FlatMmx_ext, false, kFlatExt)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / memcpy, true, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / scalar, true, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / Mmx_plain, true, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420 / Mmx_ext, true, kExt)->Apply(frames);
+// clang-format off
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/memcpy, false, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/scalar, false, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/Mmx_plain, false, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/Mmx_ext, false, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb32ToPlanar420/FlatMmx_ext, false, kFlatExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/memcpy, true, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/scalar, true, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/Mmx_plain, true, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(rgbToPlanar420, Rgb24ToPlanar420/Mmx_ext, true, kExt)->Apply(frames);
 
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / memcpy, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / scalar, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / Mmx_plain, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / Mmx_ext, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / FlatMmx_ext, kFlatExt)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / AltMmx_plain, kAltPlain)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / AltMmx_ext, kAltExt)->Apply(frames);
-BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32 / AltFlatMmx_ext, kAltFlatExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/memcpy, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/scalar, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/Mmx_plain, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/Mmx_ext, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/FlatMmx_ext, kFlatExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/AltMmx_plain, kAltPlain)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/AltMmx_ext, kAltExt)->Apply(frames);
+BENCHMARK_CAPTURE(planar420ToRgb32, Planar420ToRgb32/AltFlatMmx_ext, kAltFlatExt)->Apply(frames);
 
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / memcpy, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / scalar, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / Mmx_plain, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / Mmx_ext, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32 / Sse2, kSse2)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/memcpy, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/scalar, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/Mmx_plain, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/Mmx_ext, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(uyvyToRgb32, UyvyToRgb32/Sse2, kSse2)->Apply(frames);
 
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / memcpy, kMemcpy)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / scalar, kScalar)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / Mmx_plain, kPlain)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / Mmx_ext, kExt)->Apply(frames);
-BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy / Sse2, kSse2)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/memcpy, kMemcpy)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/scalar, kScalar)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/Mmx_plain, kPlain)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/Mmx_ext, kExt)->Apply(frames);
+BENCHMARK_CAPTURE(rgb32ToUyvy, Rgb32ToUyvy/Sse2, kSse2)->Apply(frames);
+// clang-format on

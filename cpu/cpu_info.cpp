@@ -1,34 +1,62 @@
 #include "cpu/cpu_info.h"
 
+#include <mmintrin.h>
+
 #include <atomic>
+#include <mutex>
 #include <new>
+
+#include "cpu/cpu_probes.h"
 
 namespace tlx {
 namespace {
 
 std::atomic<int32_t> g_classCap{kCpuSse2};
 
-// Storage for the three records; built in place by the load-time set-up so
-// their order is the set-up's order, not the link order.
-alignas(CpuInfo) unsigned char g_pictureStorage[sizeof(CpuInfo)];
-alignas(CpuInfo) unsigned char g_engineStorage[sizeof(CpuInfo)];
-alignas(CpuInfo) unsigned char g_bufferStorage[sizeof(CpuInfo)];
-const CpuInfo* g_picture = nullptr;
-const CpuInfo* g_engine = nullptr;
-const CpuInfo* g_buffer = nullptr;
+// One record: storage built in place by the load-time set-up, so the three
+// are detected in the set-up's order, not the link order. A read before the
+// set-up (a host's own static initialiser) detects on first use instead.
+struct Record {
+    std::once_flag once;
+    alignas(CpuInfo) unsigned char storage[sizeof(CpuInfo)] = {};
+    const CpuInfo* info = nullptr;
+};
+Record g_picture;
+Record g_engine;
+Record g_buffer;
 
-const CpuInfo& recordOrDetect(const CpuInfo*& record, unsigned char* storage) {
-    if (record == nullptr) record = new (storage) CpuInfo();
-    return *record;
+const CpuInfo& recordOf(Record& record) {
+    std::call_once(record.once, [&record] { record.info = new (record.storage) CpuInfo(); });
+    return *record.info;
 }
+
+// Detection's callers may go on to x87 code; the MMX state must be empty.
+__attribute__((target("mmx"))) void emptyMmxState() { _mm_empty(); }
 
 }  // namespace
 
-// Placeholder detection until the probes land: the compiler's own view.
-CpuInfo::CpuInfo() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse")) cpuClass = kCpuSse;
-    if (__builtin_cpu_supports("sse2")) cpuClass = kCpuSse2;
+CpuInfo::CpuInfo() : CpuInfo(platform::systemProcessorServices()) {}
+
+CpuInfo::CpuInfo(const platform::ProcessorServices& sys) {
+    detect(sys);
+    emptyMmxState();
+}
+
+void CpuInfo::detect(const platform::ProcessorServices& sys) {
+    cpuClass = kCpuMmx;  // MMX itself is assumed, never tested
+    if (isWindows9x(sys)) {
+        processorCount = 1;
+        logicalPerPackage = 1;
+        hyperThreadStatus = kHtNotCapable;
+        return;
+    }
+    uint8_t mmxExt = 0, sseUsable = 0;
+    simdSupport(&mmxExt, &sseUsable, sys);
+    if (mmxExt) cpuClass = kCpuMmxExt;
+    if ((isIntelWithSse(sys) || sseUsable) && sseExecutes(sys)) cpuClass = kCpuSse;
+    // The SSE2 trial decides on its own, whatever the steps before gave.
+    if (sse2Executes(sys)) cpuClass = kCpuSse2;
+    hyperThreadStatus = countProcessors(&logicalPerPackage, &processorCount, sys);
 }
 
 int32_t CpuInfo::effectiveClass() const {
@@ -36,12 +64,12 @@ int32_t CpuInfo::effectiveClass() const {
     return cpuClass < cap ? cpuClass : cap;
 }
 
-void initPictureCpuInfo() { recordOrDetect(g_picture, g_pictureStorage); }
-void initEngineCpuInfo() { recordOrDetect(g_engine, g_engineStorage); }
-void initBufferCpuInfo() { recordOrDetect(g_buffer, g_bufferStorage); }
-const CpuInfo& pictureCpuInfo() { return recordOrDetect(g_picture, g_pictureStorage); }
-const CpuInfo& engineCpuInfo() { return recordOrDetect(g_engine, g_engineStorage); }
-const CpuInfo& bufferCpuInfo() { return recordOrDetect(g_buffer, g_bufferStorage); }
+void initPictureCpuInfo() { recordOf(g_picture); }
+void initEngineCpuInfo() { recordOf(g_engine); }
+void initBufferCpuInfo() { recordOf(g_buffer); }
+const CpuInfo& pictureCpuInfo() { return recordOf(g_picture); }
+const CpuInfo& engineCpuInfo() { return recordOf(g_engine); }
+const CpuInfo& bufferCpuInfo() { return recordOf(g_buffer); }
 
 void setCpuClassCapForTests(int32_t cap) { g_classCap.store(cap, std::memory_order_relaxed); }
 int32_t cpuClassCapForTests() { return g_classCap.load(std::memory_order_relaxed); }

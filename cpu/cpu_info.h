@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+namespace tlx::platform {
+class ProcessorServices;
+}
+
 namespace tlx {
 
 // 0 not detected; 1 MMX only; 2 MMX extensions (integer SSE); 3 SSE usable;
@@ -27,8 +31,11 @@ enum HyperThreadStatus : uint8_t {
 
 class CpuInfo {
 public:
-    // Runs the detection.
+    // Runs the detection on this machine.
     CpuInfo();
+    // Runs the detection through the given services (tests inject CPUID
+    // leaves, trial faults, counts and affinity masks this way).
+    explicit CpuInfo(const platform::ProcessorServices& sys);
 
     bool hasMmxExt() const { return effectiveClass() >= kCpuMmxExt; }
     bool hasSse() const { return effectiveClass() >= kCpuSse; }
@@ -47,6 +54,7 @@ public:
     uint8_t hyperThreadStatus = kHtNotCapable;
 
 private:
+    void detect(const platform::ProcessorServices& sys);
     int32_t effectiveClass() const;
 };
 

@@ -47,13 +47,13 @@ constexpr Core kYcc709To601 = {
 
 enum RangeClass { kRangeYcc, kRangeStudio, kRangeFull };
 
-struct KindSpec {
+struct KindRanges {
     const Core* core;  // null: identity
     RangeClass in;
     RangeClass out;
 };
 
-constexpr KindSpec kKinds[] = {
+constexpr KindRanges kKinds[] = {
     {nullptr, kRangeFull, kRangeFull},             // 0
     {&kYccToRgb601, kRangeYcc, kRangeStudio},      // 1
     {&kRgbToYcc601, kRangeStudio, kRangeYcc},      // 2
@@ -157,20 +157,20 @@ int32_t ColourRanges::composeMatrix(int32_t kind, const RangeList& in, const Ran
             for (double& v : row) v = 0.0;
         return 1;
     }
-    const KindSpec& spec = kKinds[kind];
+    const KindRanges& ranges = kKinds[kind];
     normalisedMatrix(kind, m);
 
     ColourMatrix s = {};
     for (int i = 0; i < 3; ++i) s[i][i] = span(out[i]) / span(in[i]);
     s[3][3] = 1.0;
-    if (spec.in == kRangeYcc)
+    if (ranges.in == kRangeYcc)
         multiplyMatrices(m, s, false);  // scale the inputs: N x S
     else
         multiplyMatrices(s, m, true);  // scale the results: S x N
 
     for (int c = 0; c < 4; ++c) {
-        off[0][c] = kPreOffsets[spec.in][c];
-        off[1][c] = kPostOffsets[spec.out][c];
+        off[0][c] = kPreOffsets[ranges.in][c];
+        off[1][c] = kPostOffsets[ranges.out][c];
     }
     if (rounding != 1) {
         // Shift counts outside 0..31 are not meaningful; keep the shift defined.
@@ -191,8 +191,8 @@ int32_t ColourRanges::matrixForKind(int32_t kind, ColourMatrix& m, ColourOffsets
     const auto list = [this](RangeClass c) -> const RangeList& {
         return c == kRangeYcc ? yuvRanges : c == kRangeStudio ? studioRgbRanges : fullRgbRanges;
     };
-    const KindSpec& spec = kKinds[kind];
-    return composeMatrix(kind, list(spec.in), list(spec.out), m, off, rounding, bitCount);
+    const KindRanges& ranges = kKinds[kind];
+    return composeMatrix(kind, list(ranges.in), list(ranges.out), m, off, rounding, bitCount);
 }
 
 int32_t ColourRanges::matrixForKind(int32_t kind, ColourMatrix& m, ColourOffsets& off) const {

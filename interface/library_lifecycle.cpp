@@ -24,8 +24,8 @@ void processAttach() {
 }
 
 void processDetach() {
-    releaseScalerThreadState(platform::slotGet(scalerStateSlot));
-    platform::slotSet(scalerStateSlot, nullptr);
+    // The unloading thread gets no slot destructor call: release its state here.
+    releaseScalerThreadState();
     if (scalerStateSlot != platform::kNoSlot) platform::slotFree(scalerStateSlot);
     if (coefSelectorSlot != platform::kNoSlot) platform::slotFree(coefSelectorSlot);
     // The slot variables keep their values, as the platform's indexes would.

@@ -2,24 +2,24 @@
 
 namespace tlx::platform {
 namespace {
-// Plain storage, so the list needs no constructor of its own and is usable
-// from the first load-time routine on.
-constexpr int kMaxRoutines = 16;
-ExitRoutine g_routines[kMaxRoutines];
-int g_count = 0;
+ExitList g_exitList;  // constant-initialised
 }  // namespace
 
-bool registerExitRoutine(ExitRoutine routine) {
-    if (routine == nullptr || g_count == kMaxRoutines) return false;
-    g_routines[g_count++] = routine;
+bool ExitList::add(ExitRoutine routine) {
+    if (routine == nullptr || count_ == kCapacity) return false;
+    routines_[count_++] = routine;
     return true;
 }
 
-void runExitRoutines() {
-    while (g_count > 0) {
-        ExitRoutine routine = g_routines[--g_count];
+void ExitList::runAll() {
+    while (count_ > 0) {
+        ExitRoutine routine = routines_[--count_];
+        routines_[count_] = nullptr;
         routine();
     }
 }
+
+bool registerExitRoutine(ExitRoutine routine) { return g_exitList.add(routine); }
+void runExitRoutines() { g_exitList.runAll(); }
 
 }  // namespace tlx::platform

@@ -9,7 +9,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${TLX_BUILD_ROOT:-$root/build}
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
+[ "$jobs" -gt 8 ] && [ -z "${TLX_JOBS:-}" ] && jobs=8
 legs=${TLX_LEGS:-"x86-64 m32 sanitize"}
 
 have_m32() {
@@ -29,7 +30,7 @@ run_leg() {
     cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
     echo "==> [$name] build"
     cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 150 "$dir.build.log"; return 1; }
-    { grep -c 'warning:' "$dir.build.log" || true; } | sed 's/^/    compiler warnings: /'
+    echo "    compiler warnings: $(grep -c 'warning:' "$dir.build.log" || true)"
     echo "==> [$name] test"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900
 }

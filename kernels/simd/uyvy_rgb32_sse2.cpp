@@ -40,6 +40,8 @@ TLX_SIMD_INLINE __m128i rowWords(__m128i s0, __m128i s1, __m128i post)
         const __m128i t = _mm_packs_epi32(_mm_srai_epi32(s0, 9), _mm_srai_epi32(s1, 9));
         return _mm_srai_epi16(_mm_add_epi16(t, post), 4);
     } else {
+        // The half that the full-range post words carry (0.5 x 16 = 8): without
+        // it every byte would be floored, and studio white would come out 254.
         const __m128i half = _mm_set1_epi32(4096);
         return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(s0, half), 13),
                                _mm_srai_epi32(_mm_add_epi32(s1, half), 13));

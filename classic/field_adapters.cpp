@@ -80,12 +80,12 @@ void completeInterleavedSide(FrameDesc* f) {
 int64_t fieldLines(const FieldSide& s) { return s.frame.height / 2; }
 
 // Where a named line lies: its plane-0 line (counted from plane0 in frame
-// pitches), the field it belongs to and its line in the other planes
-// (interleaved: counted from plane1 over the whole frame; separate: within
-// the field's own planes).
+// pitches) and its line in the other planes (interleaved: counted from
+// plane1 over the whole frame; separate: within the field's own planes,
+// which follow that field's luma lines).
 struct LinePosition {
     int64_t line;
-    int64_t field;
+    int64_t field;  // separately stored sides only
     int64_t secondLine;
 };
 
@@ -115,7 +115,7 @@ LinePosition positionOf(const FieldSide& s, FieldLine name) {
     case FieldLine::kF2BeforeLast: line = h - 3, chroma420 = h / 2 - 1; break;
     case FieldLine::kF2Last: line = h - 1, chroma420 = h / 2 - 1; break;
     }
-    return {line, line % 2, s.verticalFactor == 2 ? chroma420 : line};
+    return {line, 0, s.verticalFactor == 2 ? chroma420 : line};
 }
 
 // `lines` lines from the named line on; a strip is one line at the frame's
@@ -131,14 +131,15 @@ FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip
     piece.pitch = s.separate || strip ? f.pitch : int32_t(2 * int64_t(f.pitch));
     piece.plane0 = offsetPointer(f.plane0, at.line * f.pitch);
     // A separately stored field holds its luma lines and then its other planes.
-    uint8_t* const fieldRest = offsetPointer(f.plane0, at.field * f.height * int64_t(f.pitch) +
-                                                           int64_t(f.pitch) * f.height / 2);
+    const auto fieldRest = [&] {
+        return offsetPointer(f.plane0, at.field * f.height * int64_t(f.pitch) + int64_t(f.pitch) * f.height / 2);
+    };
     const int64_t secondOffset = at.secondLine * s.secondPitch;
     switch (s.planes) {
     case SecondPlanes::kNone: break;
     case SecondPlanes::kChroma:
         if (s.separate) {
-            piece.plane1 = offsetPointer(fieldRest, secondOffset);
+            piece.plane1 = offsetPointer(fieldRest(), secondOffset);
             piece.plane2 = s.oneChromaPlane
                                ? piece.plane1
                                : offsetPointer(piece.plane1, fieldLines(s) / s.verticalFactor * s.secondPitch);
@@ -153,7 +154,7 @@ FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip
         } else if (s.extraPlaneGiven) {
             piece.plane1 = offsetPointer(f.plane1, (at.field * fieldLines(s) + at.secondLine) * s.secondPitch);
         } else {
-            piece.plane1 = offsetPointer(fieldRest, secondOffset);
+            piece.plane1 = offsetPointer(fieldRest(), secondOffset);
         }
         break;
     }

@@ -426,6 +426,26 @@ TEST_F(FieldCallsTest, SeparateFieldsLieOneAfterTheOther) {
     }
 }
 
+TEST_F(FieldCallsTest, TheStripOfASeparateFieldStaysInsideItsLumaLines) {
+    // Nine lines: four per field, so the first field's last line is its line 3,
+    // not the line where the field's chroma begins.
+    std::vector<uint8_t> memory(size_t(2) * 9 * 16 + 64, 0);
+    for (int32_t shift : {1, -1}) {
+        SCOPED_TRACE(shift);
+        g_calls.clear();
+        FrameDesc s = frame(5, 3, 16, 9, 16, shift > 0 ? 5 : 6);
+        FrameDesc d = frame(5, 3, 16, 9, 16, shift > 0 ? 6 : 5, memory.data());
+        ASSERT_EQ(convert(s, d), 0);
+        ASSERT_EQ(g_calls.size(), 3u);
+        const Call& strip = g_calls[2];
+        if (shift > 0) {
+            EXPECT_EQ(at(strip.source.plane0, s.plane0), 3 * 16);
+        } else {
+            EXPECT_EQ(at(strip.destination.plane0, d.plane0), 3 * 16);
+        }
+    }
+}
+
 // The planes beyond plane 0 that follow each field.
 TEST_F(FieldCallsTest, EveryPlaneOfTheSecondFieldIsItsOwn) {
     struct Case {

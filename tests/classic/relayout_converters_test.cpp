@@ -84,6 +84,27 @@ TEST(RelayoutConverters, CopiesRefuseFramesOfOtherSizes) {
     }
 }
 
+TEST(RelayoutConverters, Interlaced420IntoProgressive420IsRefused) {
+    // The field road hands the converter the first source field (half the
+    // height) and the whole destination.
+    Rng rng = Rng::forTest();
+    FrameCase fc;
+    fc.width = 16;
+    fc.height = 8;
+    ClassicFrame src("source", kPlanar420, 16, 8, fc, rng);
+    ClassicFrame dst("destination", kPlanar420, 16, 8, fc, rng);
+    src.randomize(rng);
+    dst.randomize(rng);
+    const Planes before = dst.images();
+    FrameDesc s = src.desc();
+    s.fieldOrder = TLX_FIELDS_TOP_FIRST;
+    FrameDesc d = dst.desc();
+    EXPECT_EQ(TlxConvert(&s, &d, 0), E_NOTIMPL);
+    EXPECT_TRUE(dst.matches(before));
+    EXPECT_TRUE(src.intact());
+    EXPECT_TRUE(dst.intact());
+}
+
 TEST(RelayoutConverters, SwapTwiceInPlaceRestoresTheFrame) {
     std::vector<uint8_t> bytes(4 * 12 * 3);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);

@@ -20,7 +20,8 @@ inline const uint8_t* lineAt(const uint8_t* origin, int32_t pitch, int64_t line)
 
 // The signed distance from one plane pointer to another.
 inline int64_t bytesFrom(const uint8_t* from, const uint8_t* to) {
-    return static_cast<int64_t>(static_cast<intptr_t>(reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from)));
+    const uintptr_t distance = reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from);
+    return static_cast<int64_t>(static_cast<intptr_t>(distance));
 }
 
 // The constant alpha of a destination without a third plane: the low byte of
@@ -33,17 +34,6 @@ inline uint8_t alphaValueOf(const FrameDesc& destination) {
 // pitch, with the luma pitch (the height's magnitude, as the derived planes).
 inline uint8_t* planarAlphaPlane(const FrameDesc& f) {
     return offsetPointer(f.plane0, 2 * int64_t(absInt32(f.height)) * f.pitch);
-}
-
-// A one-plane descriptor (layout 1) over `plane` with the given geometry.
-inline FrameDesc singlePlane(uint8_t* plane, int32_t width, int32_t height, int32_t pitch) {
-    FrameDesc f{};
-    f.width = width;
-    f.height = height;
-    f.pitch = pitch;
-    f.plane0 = plane;
-    f.layout = TLX_LAYOUT_PACKED;
-    return f;
 }
 
 // rowBytes bytes of each of `lines` lines (nothing when either is below 1);

@@ -34,12 +34,13 @@ void packPairs(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* 
     for (ptrdiff_t k = 0; k < pairs; ++k) storePackedPair<Order>(out + 4 * k, y[2 * k], cb[k], y[2 * k + 1], cr[k]);
 }
 
-// `pairs` pixel pairs of 4:1:1: chroma k / 2 serves pairs k (four pixels per
-// chroma sample).
+// `groups` groups of 4 pixels of 4:1:1: one Cb and one Cr serve both pairs.
 template <PackedOrder Order>
-void packPairs411(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, ptrdiff_t pairs) {
-    for (ptrdiff_t k = 0; k < pairs; ++k)
-        storePackedPair<Order>(out + 4 * k, y[2 * k], cb[k / 2], y[2 * k + 1], cr[k / 2]);
+void packGroups411(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, ptrdiff_t groups) {
+    for (ptrdiff_t g = 0; g < groups; ++g) {
+        storePackedPair<Order>(out + 8 * g, y[4 * g], cb[g], y[4 * g + 1], cr[g]);
+        storePackedPair<Order>(out + 8 * g + 4, y[4 * g + 2], cb[g], y[4 * g + 3], cr[g]);
+    }
 }
 
 }  // namespace tlx

@@ -17,12 +17,13 @@ enum PlanarChromaMode : int32_t {
 };
 
 // Resamples a planar source (Y, Cb, Cr; chroma pitch = pitch / 2, or / 4 for
-// 4:1:1) into a Yuy2 frame of the destination's size: the decimating branch
-// when the source is 1, 2 or 4 times the destination in each direction
-// (exactly 1 only together), the scaling branch otherwise. Writes whole pixel
-// pairs only, and every sampling index stays inside the source. 0; E_NOTIMPL
-// (nothing written) for a destination of zero width or height, or when the
-// scaling branch finds a source with no samples. Completes the source planes.
+// 4:1:1; a mode other than 2 and 3 reads as 4:2:2) into a Yuy2 frame of the
+// destination's size: the decimating branch when the source is the same size
+// or 2 or 4 times the destination in both directions, the scaling branch
+// otherwise. Writes whole pixel pairs only, and every sampling index stays
+// inside the source. 0; E_NOTIMPL (nothing written) for a destination of zero
+// width or height, or a source with no samples to take. Completes the source
+// planes.
 int32_t planarToYuy2(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
 // Box-filtered luma (raised to at least 16), chroma picked; E_FAIL when a
 // ratio is not 1, 2 or 4.

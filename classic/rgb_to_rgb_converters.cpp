@@ -27,6 +27,14 @@ int32_t copyPackedFrame(const FrameDesc* s, const FrameDesc* d, uint32_t bytesPe
     return 0;
 }
 
+// Little-endian 32-bit words: byte 0 is the lowest.
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
 // trunc(i x ratio + 0.5), held at the source's last line or column.
 inline ptrdiff_t nearestIndex(int32_t i, double ratio, int32_t sourceCount) {
     const int32_t n = platform::truncToInt32(double(i) * ratio + 0.5);
@@ -69,24 +77,35 @@ int32_t convBgraToBgr24(FrameDesc* s, FrameDesc* d) {
     for (int32_t y = 0; y < d->height; ++y) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, y);
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
-        for (ptrdiff_t x = 0; x < d->width; ++x) {
-            out[3 * x] = in[4 * x];
-            out[3 * x + 1] = in[4 * x + 1];
-            out[3 * x + 2] = in[4 * x + 2];
+        ptrdiff_t x = 0;
+        for (; x + 4 <= d->width; x += 4) {  // 16 bytes in, 12 out
+            const uint32_t p0 = load32(in + 4 * x), p1 = load32(in + 4 * x + 4);
+            const uint32_t p2 = load32(in + 4 * x + 8), p3 = load32(in + 4 * x + 12);
+            store32(out + 3 * x, (p0 & 0xFFFFFFu) | p1 << 24);
+            store32(out + 3 * x + 4, (p1 >> 8 & 0xFFFFu) | p2 << 16);
+            store32(out + 3 * x + 8, (p2 >> 16 & 0xFFu) | p3 << 8);
         }
+        for (; x < d->width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
     }
     return 0;
 }
 
 int32_t convBgr24ToBgra(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_FAIL;
+    constexpr uint32_t kOpaque = 0xFF000000u;
     for (int32_t y = 0; y < d->height; ++y) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, y);
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
-        for (ptrdiff_t x = 0; x < d->width; ++x) {
-            out[4 * x] = in[3 * x];
-            out[4 * x + 1] = in[3 * x + 1];
-            out[4 * x + 2] = in[3 * x + 2];
+        ptrdiff_t x = 0;
+        for (; x + 4 <= d->width; x += 4) {  // 12 bytes in, 16 out
+            const uint32_t w0 = load32(in + 3 * x), w1 = load32(in + 3 * x + 4), w2 = load32(in + 3 * x + 8);
+            store32(out + 4 * x, (w0 & 0xFFFFFFu) | kOpaque);
+            store32(out + 4 * x + 4, ((w0 >> 24 | w1 << 8) & 0xFFFFFFu) | kOpaque);
+            store32(out + 4 * x + 8, ((w1 >> 16 | w2 << 16) & 0xFFFFFFu) | kOpaque);
+            store32(out + 4 * x + 12, w2 >> 8 | kOpaque);
+        }
+        for (; x < d->width; ++x) {
+            std::memcpy(out + 4 * x, in + 3 * x, 3);
             out[4 * x + 3] = 255;
         }
     }

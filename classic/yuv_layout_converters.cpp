@@ -54,11 +54,11 @@ int32_t planar422ToPacked(FrameDesc* s, const FrameDesc* d) {
 template <PackedOrder Order>
 int32_t planar411ToPacked(FrameDesc* s, const FrameDesc* d) {
     completePlanes(s);
-    const ptrdiff_t pairs = 2 * ptrdiff_t(s->width / 4);
+    const ptrdiff_t groups = s->width / 4;
     const int32_t chromaPitch = s->pitch / 4;
     for (int32_t line = 0; line < s->height; ++line) {
-        packPairs411<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
-                            lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), pairs);
+        packGroups411<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
+                             lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), groups);
     }
     return 0;
 }

@@ -123,7 +123,10 @@ int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
         for (int32_t line = 2 * k; line <= 2 * k + 1; ++line) {
             const uint8_t* y = lineAt(s->plane0, s->pitch, line);
             uint8_t* out = lineAt(d->plane0, d->pitch, line);
-            for (ptrdiff_t x = 0; x < pixels; ++x) storeYuva(out + 4 * x, y[x], cb[x / 2], cr[x / 2], a);
+            for (ptrdiff_t k = 0; k < pixels / 2; ++k) {
+                storeYuva(out + 8 * k, y[2 * k], cb[k], cr[k], a);
+                storeYuva(out + 8 * k + 4, y[2 * k + 1], cb[k], cr[k], a);
+            }
         }
     }
     return 0;

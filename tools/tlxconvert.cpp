@@ -30,6 +30,8 @@ const FormatName kFormats[] = {
     {"yuy2", TLX_CS_YUV422, TLX_LAYOUT_PACKED},     {"uyvy", TLX_CS_YUV422, TLX_LAYOUT_UYVY},
     {"i420", TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},    {"planar411", TLX_CS_YUV411, TLX_LAYOUT_PLANAR3},
     {"planar422", TLX_CS_YUV422, TLX_LAYOUT_PLANAR3}, {"yuva", TLX_CS_YUVA444, TLX_LAYOUT_PACKED},
+    {"uyvy-alpha", TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA}, {"planar422-alpha", TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA},
+    {"block422", TLX_CS_BLOCK422, TLX_LAYOUT_PACKED},
 };
 
 const FormatName* findFormat(const std::string& name) {

@@ -136,7 +136,8 @@ void ClassicFrame::load(const Planes& planes) {
         const Slot& s = slots_[i];
         if (s.rowBytes <= 0) continue;
         for (int32_t y = 0; y < s.lines; ++y)
-            std::memcpy(s.origin + ptrdiff_t(y) * s.pitch, &planes[i].bytes[size_t(y) * s.rowBytes], size_t(s.rowBytes));
+            std::memcpy(s.origin + ptrdiff_t(y) * s.pitch, &planes[i].bytes[size_t(y) * s.rowBytes],
+                        size_t(s.rowBytes));
     }
 }
 

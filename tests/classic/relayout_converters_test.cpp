@@ -29,7 +29,7 @@ Oracle swapOracle() {
         swapPairs(swapped, run.width / 2);
         // Bytes past the last whole pair stay as the destination held them.
         for (int32_t y = 0; y < run.height; ++y)
-            std::memcpy(&out[0].at(0, y), &swapped.at(0, y), size_t(4 * (run.width / 2)));
+            for (int32_t b = 0; b < 4 * (run.width / 2); ++b) out[0].at(b, y) = swapped.at(b, y);
         return 0;
     };
 }
@@ -47,7 +47,8 @@ Oracle repack420Oracle(Order order) {
 
 Oracle resampleOracle(int mode, Order order) {
     return [mode, order](const Planes& in, Planes& out, const RunInfo& run) {
-        const int32_t r = planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight, run.width, run.height, mode);
+        const int32_t r =
+            planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight, run.width, run.height, mode);
         if (r == 0 && order == Order::kUyvy) {
             Image swapped = out[0];
             swapPairs(swapped, run.width / 2);
@@ -81,6 +82,27 @@ TEST(RelayoutConverters, CopiesRefuseFramesOfOtherSizes) {
         checkConversion(c, fc, rng, notImplemented, 16, 8);
         checkConversion(c, fc, rng, notImplemented, 24, 4);
     }
+}
+
+TEST(RelayoutConverters, Interlaced420IntoProgressive420IsRefused) {
+    // The field road hands the converter the first source field (half the
+    // height) and the whole destination.
+    Rng rng = Rng::forTest();
+    FrameCase fc;
+    fc.width = 16;
+    fc.height = 8;
+    ClassicFrame src("source", kPlanar420, 16, 8, fc, rng);
+    ClassicFrame dst("destination", kPlanar420, 16, 8, fc, rng);
+    src.randomize(rng);
+    dst.randomize(rng);
+    const Planes before = dst.images();
+    FrameDesc s = src.desc();
+    s.fieldOrder = TLX_FIELDS_TOP_FIRST;
+    FrameDesc d = dst.desc();
+    EXPECT_EQ(TlxConvert(&s, &d, 0), E_NOTIMPL);
+    EXPECT_TRUE(dst.matches(before));
+    EXPECT_TRUE(src.intact());
+    EXPECT_TRUE(dst.intact());
 }
 
 TEST(RelayoutConverters, SwapTwiceInPlaceRestoresTheFrame) {

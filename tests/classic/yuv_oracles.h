@@ -9,6 +9,10 @@
 
 namespace tlx::test {
 
+inline const uint8_t* bytesAt(const Image& image, int32_t x, int32_t y) {
+    return &image.bytes[size_t(y) * size_t(image.rowBytes) + size_t(x)];
+}
+
 enum class Order { kYuy2, kUyvy };
 
 inline void putPair(Image& out, int32_t pair, int32_t y, Order order, uint8_t y0, uint8_t cb, uint8_t y1,

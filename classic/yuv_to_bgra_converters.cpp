@@ -36,10 +36,6 @@ TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* 
 // The scaling converters take the source pitch as a multiple of 4.
 ptrdiff_t sourcePitch(const FrameDesc& s) { return 4 * (s.pitch / 4); }
 
-}  // namespace
-
-namespace {
-
 // Source lines converted; destination lines per source line (2 doubles each
 // line); source lines per converted line (2 skips every second one).
 struct Planar422Geometry {
@@ -214,11 +210,13 @@ int32_t scaleWithThreadCoefs(FrameDesc* s, FrameDesc* d, ScaleFn scale) {
 constexpr int32_t kNoScalerRoad = 1;
 
 // Vertical chroma doubling through the image-scaler library into the
-// thread's scratch, then the 4:2:2 converter on the doubled chroma.
+// thread's scratch (Cb at its start, Cr half way), then the 4:2:2 converter on
+// a copy of the source with those planes. kNoScalerRoad when no scratch of
+// pitch x height bytes is to be had; a scaler failure as it comes.
 int32_t planar420ToBgraThroughScaler(FrameDesc* s, FrameDesc*) {
     // A bottom-up source has no scratch of its size to ask for.
     if (s->pitch < 0) return kNoScalerRoad;
-    // The image-scaler bridge has no scratch or plane scaling to offer yet.
+    // No scratch is to be had until the image-scaler bridge offers one.
     return kNoScalerRoad;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "classic/converters.h"
 #include "classic/frame_lines.h"
@@ -15,11 +16,11 @@ namespace {
 // The interpolating converters keep one expanded chroma line on the stack.
 constexpr int32_t kMaxInterpolatedWidth = 1920;
 
+// One pixel as one little-endian word (bytes Y, Cb, Cr, A), which the
+// compiler widens and stores a vector at a time.
 inline void storeYuva(uint8_t* out, uint8_t y, uint8_t cb, uint8_t cr, uint8_t a) {
-    out[0] = y;
-    out[1] = cb;
-    out[2] = cr;
-    out[3] = a;
+    const uint32_t v = uint32_t(y) | uint32_t(cb) << 8 | uint32_t(cr) << 16 | uint32_t(a) << 24;
+    std::memcpy(out, &v, sizeof v);
 }
 
 // Packed 4:2:2 pairs to two Yuva pixels each; lines by the signed height.
@@ -51,37 +52,41 @@ void mergeYuva(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t a
 }
 
 // The tap sum of four samples around a position between c[m] and c[m + 1],
-// floored by 32 and clamped to a byte. The sum lies in -1020..9180.
-inline uint8_t interpolate(const uint8_t* c, ptrdiff_t m, int t0, int t1, int t2, int t3) {
-    const int sum = t0 * c[m - 1] + t1 * c[m] + t2 * c[m + 1] + t3 * c[m + 2];
-    const int floored = ((sum + 1024) >> 5) - 32;
-    return static_cast<uint8_t>(std::clamp(floored, 0, 255));
+// floored by 32 and clamped to a byte. The sum lies in -1020..9180, so the
+// bias of 1024 keeps the shift on non-negative values.
+template <int T0, int T1, int T2, int T3>
+inline uint8_t interpolate(const uint8_t* c, ptrdiff_t m) {
+    const int sum = T0 * c[m - 1] + T1 * c[m] + T2 * c[m + 1] + T3 * c[m + 2];
+    return static_cast<uint8_t>(std::clamp(((sum + 1024) >> 5) - 32, 0, 255));
 }
 
 // 4:2:2 samples c[0..samples) to two per sample: the first and last four
 // samples repeated, the others followed by their half-position value.
 void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
-    for (ptrdiff_t m = 0; m < samples; ++m) {
-        const bool edge = m < 4 || m >= samples - 4;
+    const ptrdiff_t head = std::min<ptrdiff_t>(4, samples);
+    const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 4);
+    for (ptrdiff_t m = 0; m < head; ++m) out[2 * m] = out[2 * m + 1] = c[m];
+    for (ptrdiff_t m = head; m < tail; ++m) {
         out[2 * m] = c[m];
-        out[2 * m + 1] = edge ? c[m] : interpolate(c, m, -2, 18, 18, -2);
+        out[2 * m + 1] = interpolate<-2, 18, 18, -2>(c, m);
     }
+    for (ptrdiff_t m = tail; m < samples; ++m) out[2 * m] = out[2 * m + 1] = c[m];
 }
 
 // 4:1:1 samples to four per sample: the first and last two samples repeated,
 // the others followed by their quarter, half and three-quarter values.
 void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
-    for (ptrdiff_t m = 0; m < samples; ++m) {
-        uint8_t* o = out + 4 * m;
-        if (m < 2 || m >= samples - 2) {
-            o[0] = o[1] = o[2] = o[3] = c[m];
-            continue;
-        }
-        o[0] = c[m];
-        o[1] = interpolate(c, m, -2, 27, 8, -1);
-        o[2] = interpolate(c, m, -2, 18, 18, -2);
-        o[3] = interpolate(c, m, -1, 8, 27, -2);
+    const ptrdiff_t head = std::min<ptrdiff_t>(2, samples);
+    const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 2);
+    auto repeat = [&](ptrdiff_t m) { out[4 * m] = out[4 * m + 1] = out[4 * m + 2] = out[4 * m + 3] = c[m]; };
+    for (ptrdiff_t m = 0; m < head; ++m) repeat(m);
+    for (ptrdiff_t m = head; m < tail; ++m) {
+        out[4 * m] = c[m];
+        out[4 * m + 1] = interpolate<-2, 27, 8, -1>(c, m);
+        out[4 * m + 2] = interpolate<-2, 18, 18, -2>(c, m);
+        out[4 * m + 3] = interpolate<-1, 8, 27, -2>(c, m);
     }
+    for (ptrdiff_t m = tail; m < samples; ++m) repeat(m);
 }
 
 // Groups of GroupPixels pixels, each group's chroma samples expanded along

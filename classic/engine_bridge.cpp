@@ -97,7 +97,7 @@ int32_t frameColourSpace(const Picture& picture) {
     const int32_t order = picture.componentOrder();
     const int32_t sampling = picture.sampling();
     if (picture.colourModel() == kColourRgb) {
-        switch (truncToInt32(8.0 * picture.bytesPerPixel())) {
+        switch (platform::truncToInt32(8.0 * picture.bytesPerPixel())) {
         case 16: return picture.bytesPerSample(1) < 0.6875 ? TLX_CS_RGB555 : TLX_CS_RGB565;
         case 24: return TLX_CS_RGB24;
         case 32: return TLX_CS_RGB32;

@@ -1,15 +1,312 @@
-// Not split into fields yet: the field road answers what the table's
-// default answers.
+// Each field of both frames is described as a descriptor of its own (a
+// piece) and converted by the table's converter; a change of field dominance
+// moves one field by a line and makes the line left over through a one-line
+// conversion at the highest quality class.
 #include "classic/field_adapters.h"
 
-namespace tlx {
+#include <algorithm>
+#include <cstring>
 
-int32_t convertInterleavedFields(ConverterFn, FrameDesc* source, FrameDesc* destination, int32_t) {
-    return notImplementedConverter(source, destination);
+#include "interface/frame.h"
+
+namespace tlx {
+namespace {
+
+constexpr int32_t kStripQuality = 10000;
+
+// What a frame carries beyond plane 0 that must follow its fields.
+enum class SecondPlanes {
+    kNone,
+    kChroma,  // Cb and Cr planes (Block422: one chroma plane behind plane1)
+    kExtra,   // the one plane a layout of 1 or below keeps: UyvyAlpha's alpha, Block422's chroma
+};
+
+// The lines the adapters address by name; where each lies depends on the
+// frame's storage.
+enum class FieldLine { kF1First, kF1Second, kF2First, kF1Last, kF2BeforeLast, kF2Last };
+
+struct FieldSide {
+    FrameDesc frame;  // the caller's descriptor, completed where the storage needs it
+    bool separate;
+    SecondPlanes planes;
+    bool oneChromaPlane;     // Block422: plane2 names nothing of its own
+    int32_t verticalFactor;  // 2 for 4:2:0: one chroma line serves two field lines
+    int64_t secondPitch;     // bytes from one line of plane1 (and plane2) to the next
+    // A separately stored frame whose caller named the extra plane: both
+    // fields' lines lie in that plane, the second field's after the first's.
+    bool extraPlaneGiven;
+};
+
+bool isSeparate(int32_t fieldOrder) {
+    return fieldOrder >= TLX_FIELDS_SEPARATE && fieldOrder <= TLX_FIELDS_SEPARATE_BOTTOM_FIRST;
 }
 
-int32_t convertSeparateFields(ConverterFn, FrameDesc* source, FrameDesc* destination, int32_t) {
-    return notImplementedConverter(source, destination);
+SecondPlanes secondPlanesOf(const FrameDesc& f) {
+    if (f.colourSpace == TLX_CS_BLOCK422) {
+        if (f.layout > TLX_LAYOUT_PACKED) return SecondPlanes::kChroma;
+        return f.layout == TLX_LAYOUT_PACKED ? SecondPlanes::kExtra : SecondPlanes::kNone;
+    }
+    // 4:2:0 with layout 1 is read through three planes by its converter.
+    if (f.layout > TLX_LAYOUT_PACKED || (f.colourSpace == TLX_CS_YUV420 && f.layout == TLX_LAYOUT_PACKED))
+        return SecondPlanes::kChroma;
+    return f.layout == TLX_LAYOUT_UYVY_ALPHA ? SecondPlanes::kExtra : SecondPlanes::kNone;
+}
+
+FieldSide sideOf(const FrameDesc& f) {
+    FieldSide s{};
+    s.frame = f;
+    s.separate = isSeparate(f.fieldOrder);
+    s.planes = secondPlanesOf(f);
+    s.oneChromaPlane = f.colourSpace == TLX_CS_BLOCK422;
+    const PlanarGeometry geometry(f);
+    s.verticalFactor = geometry.verticalFactor;
+    if (s.oneChromaPlane) {
+        s.secondPitch = f.pitch;  // Block422's chroma lines are as long as its luma lines
+    } else if (s.planes == SecondPlanes::kExtra) {
+        s.secondPitch = f.pitch / 2;  // the alpha plane of layout -2
+    } else {
+        s.secondPitch = geometry.chromaPitchFor(f.pitch);
+    }
+    s.extraPlaneGiven = s.separate && s.planes == SecondPlanes::kExtra && f.plane1 != nullptr;
+    return s;
+}
+
+// Completes the descriptor of a side stored interleaved whose other planes
+// follow its fields; separately stored sides take those planes from plane0.
+void completeInterleavedSide(FrameDesc* f) {
+    if (!isSeparate(f->fieldOrder) && secondPlanesOf(*f) != SecondPlanes::kNone) completePlanes(f);
+}
+
+int64_t fieldLines(const FieldSide& s) { return s.frame.height / 2; }
+
+// Where a named line lies: its plane-0 line (counted from plane0 in frame
+// pitches) and its line in the other planes (interleaved: counted from
+// plane1 over the whole frame; separate: within the field's own planes,
+// which follow that field's luma lines).
+struct LinePosition {
+    int64_t line;
+    int64_t field;  // separately stored sides only
+    int64_t secondLine;
+};
+
+LinePosition positionOf(const FieldSide& s, FieldLine name) {
+    const int64_t h = s.frame.height;
+    if (s.separate) {
+        const int64_t n = fieldLines(s);
+        int64_t field = 0, k = 0;
+        switch (name) {
+        case FieldLine::kF1First: break;
+        case FieldLine::kF1Second: k = 1; break;
+        case FieldLine::kF2First: field = 1; break;
+        case FieldLine::kF1Last: k = n - 1; break;
+        case FieldLine::kF2BeforeLast: field = 1, k = n - 2; break;
+        case FieldLine::kF2Last: field = 1, k = n - 1; break;
+        }
+        return {field * h + k, field, k / s.verticalFactor};
+    }
+    // Interlaced 4:2:0 chroma alternates between the fields line by line; a
+    // piece that starts on the first field's line 1 keeps chroma line 0.
+    int64_t line = 0, chroma420 = 0;
+    switch (name) {
+    case FieldLine::kF1First: break;
+    case FieldLine::kF1Second: line = 2; break;
+    case FieldLine::kF2First: line = 1, chroma420 = 1; break;
+    case FieldLine::kF1Last: line = h - 2, chroma420 = h / 2 - 2; break;
+    case FieldLine::kF2BeforeLast: line = h - 3, chroma420 = h / 2 - 1; break;
+    case FieldLine::kF2Last: line = h - 1, chroma420 = h / 2 - 1; break;
+    }
+    return {line, 0, s.verticalFactor == 2 ? chroma420 : line};
+}
+
+// `lines` lines from the named line on; a strip is one line at the frame's
+// own pitch, with 4:2:0 retyped as 4:2:2 so that the line carries its own
+// chroma line.
+FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip) {
+    const FrameDesc& f = s.frame;
+    const LinePosition at = positionOf(s, first);
+    FrameDesc piece = f;
+    piece.height = lines;
+    piece.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+    // Doubled pitches are checked to fit before any piece is made.
+    piece.pitch = s.separate || strip ? f.pitch : int32_t(2 * int64_t(f.pitch));
+    piece.plane0 = offsetPointer(f.plane0, at.line * f.pitch);
+    // A separately stored field holds its luma lines and then its other planes.
+    const auto fieldRest = [&] {
+        return offsetPointer(f.plane0, at.field * f.height * int64_t(f.pitch) + int64_t(f.pitch) * f.height / 2);
+    };
+    const int64_t secondOffset = at.secondLine * s.secondPitch;
+    switch (s.planes) {
+    case SecondPlanes::kNone: break;
+    case SecondPlanes::kChroma:
+        if (s.separate) {
+            piece.plane1 = offsetPointer(fieldRest(), secondOffset);
+            piece.plane2 = s.oneChromaPlane
+                               ? piece.plane1
+                               : offsetPointer(piece.plane1, fieldLines(s) / s.verticalFactor * s.secondPitch);
+        } else {
+            piece.plane1 = offsetPointer(f.plane1, secondOffset);
+            piece.plane2 = offsetPointer(f.plane2, secondOffset);
+        }
+        break;
+    case SecondPlanes::kExtra:
+        if (!s.separate) {
+            piece.plane1 = offsetPointer(f.plane1, secondOffset);
+        } else if (s.extraPlaneGiven) {
+            piece.plane1 = offsetPointer(f.plane1, (at.field * fieldLines(s) + at.secondLine) * s.secondPitch);
+        } else {
+            piece.plane1 = offsetPointer(fieldRest(), secondOffset);
+        }
+        break;
+    }
+    if (strip && piece.colourSpace == TLX_CS_YUV420) {
+        piece.colourSpace = TLX_CS_YUV422;
+        if (piece.layout == TLX_LAYOUT_PACKED) piece.layout = TLX_LAYOUT_PLANAR3;  // not Yuy2
+    }
+    return piece;
+}
+
+// Doubling the pitch of an interleaved side must stay a 32-bit pitch.
+bool pitchSplits(const FieldSide& s) {
+    const int64_t doubled = 2 * int64_t(s.frame.pitch);
+    return s.separate || (doubled >= INT32_MIN && doubled <= INT32_MAX);
+}
+
+struct PiecePair {
+    FieldLine sourceFirst;
+    int64_t sourceLines;
+    FieldLine destinationFirst;
+    int64_t destinationLines;
+};
+
+// Both pairs of field pieces, the first then the second; the first negative
+// result stops the work.
+int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d, const PiecePair (&pairs)[2]) {
+    for (const PiecePair& p : pairs) {
+        if (p.sourceLines <= 0 || p.destinationLines <= 0) return E_NOTIMPL;  // too short to split
+    }
+    if (!pitchSplits(s) || !pitchSplits(d)) return E_NOTIMPL;
+    int32_t result = 0;
+    for (const PiecePair& p : pairs) {
+        FrameDesc source = pieceOf(s, p.sourceFirst, int32_t(p.sourceLines), false);
+        FrameDesc destination = pieceOf(d, p.destinationFirst, int32_t(p.destinationLines), false);
+        result = fn(&source, &destination);
+        if (result < 0) return result;
+    }
+    return result;
+}
+
+int32_t convertStrip(const FieldSide& s, FieldLine sourceLine, const FieldSide& d, FieldLine destinationLine) {
+    FrameDesc source = pieceOf(s, sourceLine, 1, true);
+    FrameDesc destination = pieceOf(d, destinationLine, 1, true);
+    return TlxConvert(&source, &destination, kStripQuality);
+}
+
+// Bytes of one plane-0 line as the repair copies it: the packed 4:2:2
+// layouts carry two bytes per pixel whatever their component order.
+int64_t plane0LineBytes(const FrameDesc& f) {
+    const bool packed422 = f.colourSpace == TLX_CS_YUV422 && f.layout < TLX_LAYOUT_NONE;
+    return lumaLineBytes(f.colourSpace, packed422 ? TLX_LAYOUT_PACKED : f.layout, f.width);
+}
+
+void copyPlaneLine(const uint8_t* from, uint8_t* to, int64_t bytes, int64_t pitch) {
+    // Never more than one line of the plane, so the last line cannot reach
+    // past the frame.
+    bytes = std::min(bytes, pitch < 0 ? -pitch : pitch);
+    if (bytes > 0) std::memmove(to, from, size_t(bytes));
+}
+
+// Overwrites the destination's line `to` with its line `from` in every plane
+// that follows the fields; 4:2:0 chroma was made by the strip already.
+void repairLine(const FieldSide& d, FieldLine from, FieldLine to) {
+    const FrameDesc a = pieceOf(d, from, 1, true);
+    const FrameDesc b = pieceOf(d, to, 1, true);
+    const FrameDesc& f = d.frame;
+    copyPlaneLine(a.plane0, b.plane0, plane0LineBytes(f), f.pitch);
+    if (d.verticalFactor == 2 || d.planes == SecondPlanes::kNone) return;
+    // Alpha and Block422 chroma lines hold one byte per pixel.
+    const int64_t bytes = d.planes == SecondPlanes::kExtra
+                              ? f.width
+                              : chromaLineBytes(f.colourSpace, f.layout, f.width);
+    copyPlaneLine(a.plane1, b.plane1, bytes, d.secondPitch);
+    if (d.planes == SecondPlanes::kChroma && !d.oneChromaPlane) copyPlaneLine(a.plane2, b.plane2, bytes, d.secondPitch);
+}
+
+// The two pairs of field pieces and, with a shift, the strip; the 4:2:0 form
+// makes its strip one line earlier and repairs the line after it, since a
+// 4:2:0 chroma line serves two field lines.
+int32_t convertByFields(ConverterFn fn, const FieldSide& s, const FieldSide& d, int32_t shift, bool form420) {
+    const int64_t hs = s.frame.height, hd = d.frame.height;
+    const int64_t ns = hs / 2, nd = hd / 2;
+    const int64_t cut = form420 ? 4 : 2;  // field lines left to the strip and the repair
+    const int64_t ss = (hs - cut) / 2, sd = (hd - cut) / 2;
+    using L = FieldLine;
+    if (shift == 0) {
+        const PiecePair pairs[2] = {{L::kF1First, ns, L::kF1First, nd}, {L::kF2First, ns, L::kF2First, nd}};
+        return convertPiecePairs(fn, s, d, pairs);
+    }
+    if (shift > 0) {
+        const PiecePair pairs[2] = {{L::kF1Second, ss, L::kF2First, sd}, {L::kF2First, ns, L::kF1First, nd}};
+        int32_t r = convertPiecePairs(fn, s, d, pairs);
+        if (r < 0) return r;
+        if (!form420) return convertStrip(s, L::kF1Last, d, L::kF2Last);
+        r = convertStrip(s, L::kF1Last, d, L::kF2BeforeLast);
+        if (r < 0) return r;
+        repairLine(d, L::kF2BeforeLast, L::kF2Last);
+        return r;
+    }
+    const PiecePair pairs[2] = {{L::kF1First, ns, L::kF2First, nd}, {L::kF2First, ss, L::kF1Second, sd}};
+    int32_t r = convertPiecePairs(fn, s, d, pairs);
+    if (r < 0) return r;
+    if (!form420) return convertStrip(s, L::kF2First, d, L::kF1First);
+    r = convertStrip(s, L::kF2Last, d, L::kF1Last);
+    if (r < 0) return r;
+    // The line one pitch after plane0: the second field's first line when
+    // interleaved, the first field's second line when stored separately.
+    repairLine(d, d.separate ? L::kF1Second : L::kF2First, L::kF1First);
+    return r;
+}
+
+bool either420(const FrameDesc* s, const FrameDesc* d) {
+    return s->colourSpace == TLX_CS_YUV420 || d->colourSpace == TLX_CS_YUV420;
+}
+
+}  // namespace
+
+int32_t convertInterleavedFields(ConverterFn fn, FrameDesc* s, FrameDesc* d, int32_t shift) {
+    completePlanes(s);
+    completePlanes(d);
+    if (s->colourSpace == TLX_CS_RGB32 && d->colourSpace == TLX_CS_YUV420) return fn(s, d);
+    const FieldSide source = sideOf(*s), destination = sideOf(*d);
+    if (shift != 0 && either420(s, d)) return convertByFields(fn, source, destination, shift, true);
+    if (d->fieldOrder == TLX_FIELDS_PROGRESSIVE) {
+        // The first source field fills the whole destination.
+        const int64_t n = fieldLines(source);
+        if (n <= 0 || !pitchSplits(source)) return E_NOTIMPL;
+        FrameDesc field = pieceOf(source, FieldLine::kF1First, int32_t(n), false);
+        return fn(&field, d);
+    }
+    return convertByFields(fn, source, destination, shift, false);
+}
+
+int32_t convertSeparateFields(ConverterFn fn, FrameDesc* s, FrameDesc* d, int32_t shift) {
+    const bool form420 = shift != 0 && either420(s, d);
+    if (!form420 && d->fieldOrder == TLX_FIELDS_PROGRESSIVE) {
+        // The first source field, with the plane pointers the caller gave;
+        // the converter derives the missing ones from this half-height frame.
+        FrameDesc field = *s;
+        field.height = s->height / 2;
+        field.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+        if (field.height <= 0) return E_NOTIMPL;
+        return fn(&field, d);
+    }
+    if (!form420 && s->fieldOrder == TLX_FIELDS_PROGRESSIVE) {
+        FrameDesc whole = *d;
+        whole.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+        return fn(s, &whole);
+    }
+    completeInterleavedSide(s);
+    completeInterleavedSide(d);
+    return convertByFields(fn, sideOf(*s), sideOf(*d), shift, form420);
 }
 
 }  // namespace tlx

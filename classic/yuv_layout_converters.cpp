@@ -1,33 +1,207 @@
-// YUV layout converters between planar, packed and block-chroma 4:2:x, 4:4:4 and alpha layouts.
-// Not converted yet: each answers what the table's default answers.
+// YUV layout converters into packed 4:2:2 and the alpha layouts: from packed
+// Y, Cb, Cr, A, from planar 4:1:1 and 4:2:2, and the alpha-plane forms that
+// convert the colour through another converter.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "classic/converters.h"
+#include "classic/frame_lines.h"
+#include "classic/packed422_rows.h"
+#include "classic/planar_to_packed.h"
+#include "interface/fill.h"
+#include "interface/frame.h"
 
 namespace tlx {
+namespace {
 
-int32_t convPlanar420ToPlanar411(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar420ToPlanar422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar420ToBlock422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convToPlanar422Alpha(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToPlanar420(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToPlanar422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToYuy2(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToUyvy(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToBlock422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToYuy2Hq(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToUyvyHq(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToPlanar420(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToPlanar411(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t copyPlanar422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToYuy2(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToUyvy(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToBlock422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convToUyvyAlpha(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422AlphaToPlanar422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422AlphaToUyvy(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422AlphaToUyvyAlpha(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convYuv444ToPlanar420(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convYuv444ToPlanar422(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convYuv444ToYuy2(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convYuv444ToUyvy(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
+inline uint8_t roundingAverage(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b + 1) >> 1); }
+
+// Packed Y, Cb, Cr, A pairs into packed 4:2:2: both lumas, the pair's chroma
+// averaged with rounding, alpha dropped.
+template <PackedOrder Order>
+int32_t yuv444ToPacked(const FrameDesc* s, const FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    const ptrdiff_t pairs = d->width / 2;
+    for (int32_t line = 0; line < d->height; ++line) {
+        const uint8_t* in = lineAt(s->plane0, s->pitch, line);
+        uint8_t* out = lineAt(d->plane0, d->pitch, line);
+        for (ptrdiff_t k = 0; k < pairs; ++k) {
+            const uint8_t* p = in + 8 * k;
+            storePackedPair<Order>(out + 4 * k, p[0], roundingAverage(p[1], p[5]), p[4], roundingAverage(p[2], p[6]));
+        }
+    }
+    return 0;
+}
+
+// Planar 4:2:2 of equal size into packed 4:2:2, 8 pixels per step.
+template <PackedOrder Order>
+int32_t planar422ToPacked(FrameDesc* s, const FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    completePlanes(s);
+    const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
+    const int32_t chromaPitch = s->pitch / 2;
+    for (int32_t line = 0; line < s->height; ++line) {
+        packPairs<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
+                         lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), pairs);
+    }
+    return 0;
+}
+
+// Planar 4:1:1 of equal size into packed 4:2:2, whole groups of 4 pixels
+// (one Cb and one Cr each); the pixels of a last partial group are left
+// alone, so no write passes the line.
+template <PackedOrder Order>
+int32_t planar411ToPacked(FrameDesc* s, const FrameDesc* d) {
+    completePlanes(s);
+    const ptrdiff_t groups = s->width / 4;
+    const int32_t chromaPitch = s->pitch / 4;
+    for (int32_t line = 0; line < s->height; ++line) {
+        packGroups411<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
+                             lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), groups);
+    }
+    return 0;
+}
+
+// The quality-2 4:1:1 line: 180 chroma samples to 360 pairs, every other
+// pair taken between two samples with the taps -1, 9, 9, -1 (sixteenths).
+constexpr int32_t kHqWidth = 720;
+constexpr ptrdiff_t kHqSamples = kHqWidth / 4;
+constexpr ptrdiff_t kHqPairs = kHqWidth / 2;
+
+void expandHq411(const uint8_t* c, uint8_t* out) {
+    out[0] = out[1] = c[0];
+    out[2] = out[3] = c[1];
+    for (ptrdiff_t k = 2; k < kHqSamples - 2; ++k) {
+        const int sum = -c[k - 1] + 9 * c[k] + 9 * c[k + 1] - c[k + 2];
+        out[2 * k] = c[k];
+        out[2 * k + 1] = static_cast<uint8_t>(sum < 0 ? 0 : std::min(sum >> 4, 255));
+    }
+    out[kHqPairs - 4] = out[kHqPairs - 3] = c[kHqSamples - 2];
+    out[kHqPairs - 2] = out[kHqPairs - 1] = c[kHqSamples - 1];
+}
+
+template <PackedOrder Order>
+int32_t planar411ToPackedHq(FrameDesc* s, FrameDesc* d, ConverterFn ordinary) {
+    if (s->width != kHqWidth || d->width != kHqWidth || s->height != d->height) return ordinary(s, d);
+    completePlanes(s);
+    const int32_t chromaPitch = s->pitch / 4;
+    alignas(64) uint8_t cb[kHqPairs];
+    alignas(64) uint8_t cr[kHqPairs];
+    for (int32_t line = 0; line < s->height; ++line) {
+        expandHq411(lineAt(s->plane1, chromaPitch, line), cb);
+        expandHq411(lineAt(s->plane2, chromaPitch, line), cr);
+        packPairs<Order>(lineAt(s->plane0, s->pitch, line), cb, cr, lineAt(d->plane0, d->pitch, line), kHqPairs);
+    }
+    return 0;
+}
+
+// `frame` read with another layout: the same planes, another FormatIndex.
+FrameDesc withLayout(const FrameDesc& frame, int32_t layout) {
+    FrameDesc f = frame;
+    f.layout = layout;
+    return f;
+}
+
+}  // namespace
+
+int32_t convYuv444ToUyvy(FrameDesc* s, FrameDesc* d) { return yuv444ToPacked<PackedOrder::kUyvy>(s, d); }
+int32_t convYuv444ToYuy2(FrameDesc* s, FrameDesc* d) { return yuv444ToPacked<PackedOrder::kYuy2>(s, d); }
+
+int32_t convYuv444ToPlanar422(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    completePlanes(d);
+    const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
+    const int32_t chromaPitch = d->pitch / 2;
+    for (int32_t line = 0; line < s->height; ++line) {
+        const uint8_t* in = lineAt(s->plane0, s->pitch, line);
+        uint8_t* y = lineAt(d->plane0, d->pitch, line);
+        uint8_t* cb = lineAt(d->plane1, chromaPitch, line);
+        uint8_t* cr = lineAt(d->plane2, chromaPitch, line);
+        for (ptrdiff_t k = 0; k < pairs; ++k) {
+            const uint8_t* p = in + 8 * k;
+            y[2 * k] = p[0];
+            y[2 * k + 1] = p[4];
+            cb[k] = roundingAverage(p[1], p[5]);
+            cr[k] = roundingAverage(p[2], p[6]);
+        }
+    }
+    return 0;
+}
+
+int32_t convYuv444ToPlanar420(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    completePlanes(d);
+    // The chroma lines are halved by the image scaler in the thread's scaler
+    // scratch; without that scratch there is no conversion.
+    return E_FAIL;
+}
+
+int32_t convPlanar411ToYuy2(FrameDesc* s, FrameDesc* d) {
+    if (sameSize(s, d)) return planar411ToPacked<PackedOrder::kYuy2>(s, d);
+    return planarToYuy2(s, d, kChromaMode411);
+}
+
+int32_t convPlanar411ToUyvy(FrameDesc* s, FrameDesc* d) {
+    if (sameSize(s, d)) return planar411ToPacked<PackedOrder::kUyvy>(s, d);
+    const int32_t r = planarToYuy2(s, d, kChromaMode411);
+    if (r < 0) return r;
+    return swapYuy2UyvyInPlace(d);
+}
+
+int32_t convPlanar411ToYuy2Hq(FrameDesc* s, FrameDesc* d) {
+    return planar411ToPackedHq<PackedOrder::kYuy2>(s, d, &convPlanar411ToYuy2);
+}
+
+int32_t convPlanar411ToUyvyHq(FrameDesc* s, FrameDesc* d) {
+    return planar411ToPackedHq<PackedOrder::kUyvy>(s, d, &convPlanar411ToUyvy);
+}
+
+int32_t convPlanar422ToYuy2(FrameDesc* s, FrameDesc* d) { return planar422ToPacked<PackedOrder::kYuy2>(s, d); }
+int32_t convPlanar422ToUyvy(FrameDesc* s, FrameDesc* d) { return planar422ToPacked<PackedOrder::kUyvy>(s, d); }
+
+int32_t convPlanar422AlphaToUyvy(FrameDesc* s, FrameDesc* d) {
+    FrameDesc colour = withLayout(*s, TLX_LAYOUT_PLANAR3);
+    return convPlanar422ToUyvy(&colour, d);
+}
+
+int32_t convPlanar422AlphaToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
+    FrameDesc colourSource = withLayout(*s, TLX_LAYOUT_PLANAR3);
+    FrameDesc colourDestination = withLayout(*d, TLX_LAYOUT_UYVY);
+    const int32_t r = convPlanar422ToUyvy(&colourSource, &colourDestination);
+    if (r < 0) return r;
+    completePlanes(d);
+    copyLines(planarAlphaPlane(*s), s->pitch, d->plane1, d->pitch / 2, d->width, d->height);
+    return 0;
+}
+
+int32_t convPlanar422AlphaToPlanar422(FrameDesc* s, FrameDesc* d) {
+    FrameDesc colour = withLayout(*s, TLX_LAYOUT_PLANAR3);
+    return copyPlanar422(&colour, d);
+}
+
+int32_t convToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
+    FrameDesc colour = withLayout(*d, TLX_LAYOUT_UYVY);
+    const int32_t r = TlxConvert(s, &colour, 10000);
+    if (r < 0) return r;
+    completePlanes(d);
+    fillPlaneBytes(255, PlaneSpan{d->width, d->height, d->pitch / 2, d->plane1});
+    return 0;
+}
+
+int32_t convToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
+    // The alpha plane follows Cr where the caller placed both chroma planes;
+    // otherwise it is where the derived planes put it, so its address is never
+    // taken from a null plane.
+    const bool callerPlacedChroma = d->plane1 != nullptr && d->plane2 != nullptr;
+    completePlanes(d);
+    FrameDesc colour = withLayout(*d, TLX_LAYOUT_PLANAR3);
+    const int32_t r = TlxConvert(s, &colour, 10000);
+    if (r < 0) return r;
+    uint8_t* alpha =
+        callerPlacedChroma ? offsetPointer(d->plane2, bytesFrom(d->plane1, d->plane2)) : planarAlphaPlane(*d);
+    fillPlaneBytes(255, PlaneSpan{d->width, d->height, d->pitch, alpha});
+    return 0;
+}
 
 }  // namespace tlx

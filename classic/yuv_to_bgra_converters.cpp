@@ -1,14 +1,275 @@
-// Planar YUV to 32-bit BGRA converters.
-// Not converted yet: each answers what the table's default answers.
+// Planar YUV (4:2:0, 4:1:1, 4:2:2, 4:2:2 with alpha) to 32-bit BGRA: the
+// table's converters and their MMX forms.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
+#include "classic/engine_bridge.h"
+#include "classic/frame_lines.h"
+#include "classic/yuv_to_bgra.h"
+#include "classic/yuv_to_rgb_mmx.h"
+#include "interface/frame.h"
 
 namespace tlx {
+namespace {
 
-int32_t convPlanar420ToBgra(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar420TwinToBgra(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar420ToBgraHq(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToBgra(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToBgra(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422AlphaToBgra(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
+using namespace mmx;
+
+// One line of planar 4:2:2, `groups` steps of eight pixels; alpha from its
+// plane, or 0 when there is none.
+TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* y, const uint8_t* cb,
+                                        const uint8_t* cr, const uint8_t* alpha, uint8_t* out, int32_t groups) {
+    for (int32_t g = 0; g < groups; ++g, y += 8, cb += 4, cr += 4, out += 32) {
+        const __m64 luma = load64(y);
+        const __m64 chroma = _mm_unpacklo_pi8(load32(cb), load32(cr));  // Cb0 Cr0 Cb1 Cr1 ...
+        const __m64 a = alpha != nullptr ? load64(alpha + 8 * g) : _mm_setzero_si64();
+        const ChromaTerms first = form.chroma(centredChroma(chroma));
+        const ChromaTerms second = form.chroma(centredChroma(_mm_srli_si64(chroma, 32)));
+        storeBgra(out, form.pixels(widenLow(luma), first), a);
+        storeBgra(out + 16, form.pixels(widenLow(_mm_srli_si64(luma, 32)), second), _mm_srli_si64(a, 32));
+    }
+}
+
+// The scaling converters take the source pitch as a multiple of 4.
+ptrdiff_t sourcePitch(const FrameDesc& s) { return 4 * (s.pitch / 4); }
+
+// Source lines converted; destination lines per source line (2 doubles each
+// line); source lines per converted line (2 skips every second one).
+struct Planar422Geometry {
+    int32_t lines, copies, step;
+};
+
+TLX_TARGET_MMX void planar422ToBgraLines(const FrameDesc& s, const FrameDesc& d, const CoefSet& set,
+                                         const Planar422Geometry& g) {
+    const IntegerForm form = IntegerForm::of(set, 5);
+    const ptrdiff_t lumaPitch = ptrdiff_t{s.pitch} * g.step, chromaPitch = ptrdiff_t{s.pitch / 2} * g.step;
+    const size_t lineBytes = size_t(4) * size_t(s.width);
+    for (int32_t k = 0; k < g.lines; ++k) {
+        uint8_t* out = d.plane0 + static_cast<ptrdiff_t>(k) * g.copies * d.pitch;
+        planar422LineToBgra(form, s.plane0 + k * lumaPitch, s.plane1 + k * chromaPitch, s.plane2 + k * chromaPitch,
+                            nullptr, out, s.width / 8);
+        if (g.copies == 2) std::memcpy(out + d.pitch, out, lineBytes);
+    }
+    _mm_empty();
+}
+
+}  // namespace
+
+int32_t convPlanar422ToBgraMmx(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
+    completePlanes(s);
+    if (s->width <= 0 || s->width % 8 != 0 || s->height <= 0 || d->height <= 0) return E_NOTIMPL;
+    Planar422Geometry g{s->height, 1, 1};
+    if (!sameSize(s, d)) {
+        if (s->width != d->width) return E_NOTIMPL;
+        if (s->height == d->height / 2) {
+            g.copies = 2;
+        } else if (int64_t{s->height} == 2 * int64_t{d->height}) {
+            g = {d->height, 1, 2};
+        } else {
+            return E_NOTIMPL;
+        }
+    }
+    planar422ToBgraLines(*s, *d, set, g);
+    return 0;
+}
+
+namespace {
+
+// The luma column of pixel x and the scaled index of step k, with every
+// index an enlargement carries past the source held at its edge.
+struct ScaledColumns {
+    int64_t hstep;
+    const PlanarExtent& extent;
+    int64_t luma(int64_t x) const { return std::min((x * hstep) >> 16, extent.lastColumn); }
+    int64_t group(int64_t k) const { return (k * hstep) >> 16; }
+};
+
+TLX_TARGET_MMX inline __m64 gatherLuma(const uint8_t* line, const ScaledColumns& cols, int64_t x) {
+    return _mm_setr_pi16(line[cols.luma(x)], line[cols.luma(x + 1)], line[cols.luma(x + 2)], line[cols.luma(x + 3)]);
+}
+
+TLX_TARGET_MMX inline __m64 pairedLuma(const uint8_t* line, const ScaledColumns& cols, int64_t x) {
+    int16_t v[4];
+    for (int i = 0; i < 4; ++i) {
+        const int64_t c = cols.luma(x + i);
+        v[i] = static_cast<int16_t>((line[c] + line[std::min(c + 1, cols.extent.lastColumn)]) >> 1);
+    }
+    return _mm_setr_pi16(v[0], v[1], v[2], v[3]);
+}
+
+TLX_TARGET_MMX inline __m64 chromaWords(int u0, int v0, int u1, int v1) {
+    return _mm_setr_pi16(static_cast<int16_t>(u0 - 128), static_cast<int16_t>(v0 - 128),
+                         static_cast<int16_t>(u1 - 128), static_cast<int16_t>(v1 - 128));
+}
+
+// Pixels past the last whole step of four are written as 0.
+void clearTail(uint8_t* line, int32_t width) {
+    const int32_t whole = width & ~3;
+    std::memset(line + size_t(4) * whole, 0, size_t(4) * (width - whole));
+}
+
+TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const PlanarExtent& extent,
+                                  const CoefSet& set) {
+    const int64_t vstep = int64_t{s->height} * 65536 / d->height;
+    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, extent};
+    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / 2;
+    const FiveBitForm form = FiveBitForm::of(set);
+    const int32_t groups = d->width / 4;
+
+    for (int32_t j = 0; j < d->height / 2; ++j) {
+        const int64_t line = (2 * int64_t{j} * vstep) >> 16;
+        const uint8_t* upper = s->plane0 + static_cast<ptrdiff_t>(line) * pitch;
+        const uint8_t* lower = s->plane0 + static_cast<ptrdiff_t>(std::min(line + 1, extent.lastLine)) * pitch;
+        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(std::min(line / 2, extent.lastChromaLine)) * chromaPitch;
+        const uint8_t* cb = s->plane1 + chromaLine;
+        const uint8_t* cr = s->plane2 + chromaLine;
+        uint8_t* outUpper = d->plane0 + static_cast<ptrdiff_t>(2 * j) * d->pitch;
+        uint8_t* outLower = outUpper + d->pitch;
+        for (int32_t k = 0; k < groups; ++k) {
+            const int64_t c0 = std::min(2 * cols.group(k), extent.lastChromaColumn);
+            const int64_t c1 = std::min(c0 + 1, extent.lastChromaColumn);
+            const ChromaTerms chroma = form.chroma(chromaWords(cb[c0], cr[c0], cb[c1], cr[c1]));
+            const int64_t x = 4 * int64_t{k};
+            storeBgra(outUpper + 16 * k, form.pixels(gatherLuma(upper, cols, x), chroma), _mm_setzero_si64());
+            storeBgra(outLower + 16 * k, form.pixels(gatherLuma(lower, cols, x), chroma), _mm_setzero_si64());
+        }
+        clearTail(outUpper, d->width);
+        clearTail(outLower, d->width);
+    }
+    _mm_empty();
+}
+
+TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const PlanarExtent& extent,
+                                  const CoefSet& set) {
+    const int64_t vstep = int64_t{s->height} * 65536 / d->height;
+    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, extent};
+    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / 4;
+    const FiveBitForm form = FiveBitForm::of(set);
+    const int32_t groups = d->width / 4;
+
+    for (int32_t j = 0; j < d->height; ++j) {
+        const int64_t line = (int64_t{j} * vstep) >> 16;
+        const uint8_t* luma = s->plane0 + static_cast<ptrdiff_t>(line) * pitch;
+        const uint8_t* cb = s->plane1 + static_cast<ptrdiff_t>(line) * chromaPitch;
+        const uint8_t* cr = s->plane2 + static_cast<ptrdiff_t>(line) * chromaPitch;
+        uint8_t* out = d->plane0 + static_cast<ptrdiff_t>(j) * d->pitch;
+        for (int32_t k = 0; k < groups; ++k) {
+            // One chroma sample serves the whole step.
+            const int64_t c = std::min(cols.group(k), extent.lastChromaColumn);
+            const ChromaTerms chroma = form.chroma(chromaWords(cb[c], cr[c], cb[c], cr[c]));
+            storeBgra(out + 16 * k, form.pixels(pairedLuma(luma, cols, 4 * int64_t{k}), chroma), _mm_setzero_si64());
+        }
+        clearTail(out, d->width);
+    }
+    _mm_empty();
+}
+
+using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, const PlanarExtent&, const CoefSet&);
+
+int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode mode, ScaleLines lines) {
+    completePlanes(s);
+    if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
+    const ptrdiff_t chromaPitch = sourcePitch(*s) / (mode == kChroma411 ? 4 : 2);
+    const PlanarExtent extent(s->width, s->height, static_cast<int32_t>(chromaPitch), mode);
+    if (extent.empty()) return E_NOTIMPL;
+    lines(s, d, extent, set);
+    return 0;
+}
+
+}  // namespace
+
+int32_t scalePlanar420ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
+    return scaleToBgra(s, d, set, kChroma420, &scale420Lines);
+}
+int32_t scalePlanar411ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
+    return scaleToBgra(s, d, set, kChroma411, &scale411Lines);
+}
+
+namespace {
+
+// The checks and the thread's coefficients every converter of this family
+// starts with; 0 and the set in *set, or the failure to return.
+int32_t prepare(FrameDesc* s, FrameDesc* d, CoefSet* set) {
+    completePlanes(s);
+    if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
+    return getThreadCoefSet(set);
+}
+
+using ScaleFn = int32_t (*)(FrameDesc*, FrameDesc*, const CoefSet&);
+
+int32_t scaleWithThreadCoefs(FrameDesc* s, FrameDesc* d, ScaleFn scale) {
+    CoefSet set;
+    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    return scale(s, d, set);
+}
+
+// What the quality-2 converter's scaler road answers when it cannot be taken.
+constexpr int32_t kNoScalerRoad = 1;
+
+// Vertical chroma doubling through the image-scaler library into the
+// thread's scratch (Cb at its start, Cr half way), then the 4:2:2 converter on
+// a copy of the source with those planes. kNoScalerRoad when no scratch of
+// pitch x height bytes is to be had; a scaler failure as it comes.
+int32_t planar420ToBgraThroughScaler(FrameDesc* s, FrameDesc*) {
+    // A bottom-up source has no scratch of its size to ask for.
+    if (s->pitch < 0) return kNoScalerRoad;
+    // No scratch is to be had until the image-scaler bridge offers one.
+    return kNoScalerRoad;
+}
+
+}  // namespace
+
+int32_t convPlanar420ToBgra(FrameDesc* s, FrameDesc* d) { return scaleWithThreadCoefs(s, d, &scalePlanar420ToBgra); }
+
+int32_t convPlanar420TwinToBgra(FrameDesc* s, FrameDesc* d) { return convPlanar420ToBgra(s, d); }
+
+int32_t convPlanar411ToBgra(FrameDesc* s, FrameDesc* d) { return scaleWithThreadCoefs(s, d, &scalePlanar411ToBgra); }
+
+int32_t convPlanar420ToBgraHq(FrameDesc* s, FrameDesc* d) {
+    completePlanes(s);
+    if (sameSize(s, d)) {
+        if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
+        const int32_t r = planar420ToBgraThroughScaler(s, d);
+        if (r != kNoScalerRoad) return r;
+    }
+    return convPlanar420ToBgra(s, d);
+}
+
+int32_t convPlanar422ToBgra(FrameDesc* s, FrameDesc* d) {
+    CoefSet set;
+    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    int32_t r = yuvToRgbViaEngine(s, d);
+    if (r >= 0) return r;
+    r = convPlanar422ToBgraMmx(s, d, set);
+    if (r >= 0) return r;
+    return convPlanarToBgra(s, d, kChroma422, set);
+}
+
+namespace {
+
+TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDesc* d, const CoefSet& set) {
+    const IntegerForm form = IntegerForm::of(set, 5);
+    const ptrdiff_t pitch = s->pitch, chromaPitch = s->pitch / 2;
+    const uint8_t* alpha = planarAlphaPlane(*s);
+    for (int32_t y = 0; y < s->height; ++y)
+        planar422LineToBgra(form, s->plane0 + y * pitch, s->plane1 + y * chromaPitch, s->plane2 + y * chromaPitch,
+                            alpha + y * pitch, d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch, s->width / 8);
+    _mm_empty();
+}
+
+}  // namespace
+
+int32_t convPlanar422AlphaToBgra(FrameDesc* s, FrameDesc* d) {
+    CoefSet set;
+    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    // It converts the source's size; a destination of another size would
+    // be written past its edges.
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    planar422AlphaToBgraLines(s, d, set);
+    return 0;
+}
 
 }  // namespace tlx

@@ -1,14 +1,151 @@
-// Converters to packed Y, Cb, Cr, A.
-// Not converted yet: each answers what the table's default answers.
+// Converters to packed Y, Cb, Cr, A: packed 4:2:2 repacked, 4:2:0 chroma
+// repeated, 4:2:2 and 4:1:1 chroma interpolated along the line.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "classic/converters.h"
+#include "classic/frame_lines.h"
+#include "classic/packed422_rows.h"
+#include "interface/frame.h"
 
 namespace tlx {
+namespace {
 
-int32_t convPlanar420ToYuva(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar420ToYuvaHq(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar411ToYuva(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convPlanar422ToYuva(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convYuy2ToYuva(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
-int32_t convUyvyToYuva(FrameDesc* source, FrameDesc* destination) { return notImplementedConverter(source, destination); }
+// The interpolating converters keep one expanded chroma line on the stack.
+constexpr int32_t kMaxInterpolatedWidth = 1920;
+
+// One pixel as one little-endian word (bytes Y, Cb, Cr, A), which the
+// compiler widens and stores a vector at a time.
+inline void storeYuva(uint8_t* out, uint8_t y, uint8_t cb, uint8_t cr, uint8_t a) {
+    const uint32_t v = uint32_t(y) | uint32_t(cb) << 8 | uint32_t(cr) << 16 | uint32_t(a) << 24;
+    std::memcpy(out, &v, sizeof v);
+}
+
+// Packed 4:2:2 pairs to two Yuva pixels each; lines by the signed height.
+template <PackedOrder Order>
+int32_t unpackPackedToYuva(const FrameDesc* s, const FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    // Byte offsets of Y0, Cb, Y1, Cr within a pair.
+    constexpr int y0 = Order == PackedOrder::kYuy2 ? 0 : 1;
+    constexpr int cb = Order == PackedOrder::kYuy2 ? 1 : 0;
+    constexpr int y1 = Order == PackedOrder::kYuy2 ? 2 : 3;
+    constexpr int cr = Order == PackedOrder::kYuy2 ? 3 : 2;
+    const uint8_t a = alphaValueOf(*d);
+    const ptrdiff_t pairs = d->width / 2;
+    for (int32_t line = 0; line < d->height; ++line) {
+        const uint8_t* in = lineAt(s->plane0, s->pitch, line);
+        uint8_t* out = lineAt(d->plane0, d->pitch, line);
+        for (ptrdiff_t k = 0; k < pairs; ++k) {
+            const uint8_t* p = in + 4 * k;
+            storeYuva(out + 8 * k, p[y0], p[cb], p[cr], a);
+            storeYuva(out + 8 * k + 4, p[y1], p[cb], p[cr], a);
+        }
+    }
+    return 0;
+}
+
+// Luma with chroma lines already expanded to one sample per pixel.
+void mergeYuva(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t a, uint8_t* out, ptrdiff_t pixels) {
+    for (ptrdiff_t x = 0; x < pixels; ++x) storeYuva(out + 4 * x, y[x], cb[x], cr[x], a);
+}
+
+// The tap sum of four samples around a position between c[m] and c[m + 1],
+// floored by 32 and clamped to a byte. The sum lies in -1020..9180, so the
+// bias of 1024 keeps the shift on non-negative values.
+template <int T0, int T1, int T2, int T3>
+inline uint8_t interpolate(const uint8_t* c, ptrdiff_t m) {
+    const int sum = T0 * c[m - 1] + T1 * c[m] + T2 * c[m + 1] + T3 * c[m + 2];
+    return static_cast<uint8_t>(std::clamp(((sum + 1024) >> 5) - 32, 0, 255));
+}
+
+// 4:2:2 samples c[0..samples) to two per sample: the first and last four
+// samples repeated, the others followed by their half-position value.
+void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
+    const ptrdiff_t head = std::min<ptrdiff_t>(4, samples);
+    const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 4);
+    for (ptrdiff_t m = 0; m < head; ++m) out[2 * m] = out[2 * m + 1] = c[m];
+    for (ptrdiff_t m = head; m < tail; ++m) {
+        out[2 * m] = c[m];
+        out[2 * m + 1] = interpolate<-2, 18, 18, -2>(c, m);
+    }
+    for (ptrdiff_t m = tail; m < samples; ++m) out[2 * m] = out[2 * m + 1] = c[m];
+}
+
+// 4:1:1 samples to four per sample: the first and last two samples repeated,
+// the others followed by their quarter, half and three-quarter values.
+void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
+    const ptrdiff_t head = std::min<ptrdiff_t>(2, samples);
+    const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 2);
+    auto repeat = [&](ptrdiff_t m) { out[4 * m] = out[4 * m + 1] = out[4 * m + 2] = out[4 * m + 3] = c[m]; };
+    for (ptrdiff_t m = 0; m < head; ++m) repeat(m);
+    for (ptrdiff_t m = head; m < tail; ++m) {
+        out[4 * m] = c[m];
+        out[4 * m + 1] = interpolate<-2, 27, 8, -1>(c, m);
+        out[4 * m + 2] = interpolate<-2, 18, 18, -2>(c, m);
+        out[4 * m + 3] = interpolate<-1, 8, 27, -2>(c, m);
+    }
+    for (ptrdiff_t m = tail; m < samples; ++m) repeat(m);
+}
+
+// Groups of GroupPixels pixels, each group's chroma samples expanded along
+// the line; lines by the magnitude of the source height.
+template <int32_t ChromaDivisor, int32_t GroupPixels>
+int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d, void (*expand)(const uint8_t*, uint8_t*, ptrdiff_t)) {
+    if (s->width > kMaxInterpolatedWidth || !sameSize(s, d)) return E_FAIL;
+    completePlanes(s);
+    const uint32_t lines = absInt32(s->height);
+    const ptrdiff_t pixels = GroupPixels * ptrdiff_t(s->width / GroupPixels);
+    if (pixels <= 0) return 0;
+    const ptrdiff_t samples = pixels / ChromaDivisor;
+    const int32_t chromaPitch = s->pitch / ChromaDivisor;
+    const uint8_t a = alphaValueOf(*d);
+    alignas(64) uint8_t cb[kMaxInterpolatedWidth];
+    alignas(64) uint8_t cr[kMaxInterpolatedWidth];
+    for (uint32_t line = 0; line < lines; ++line) {
+        expand(lineAt(s->plane1, chromaPitch, line), cb, samples);
+        expand(lineAt(s->plane2, chromaPitch, line), cr, samples);
+        mergeYuva(lineAt(s->plane0, s->pitch, line), cb, cr, a, lineAt(d->plane0, d->pitch, line), pixels);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t convUyvyToYuva(FrameDesc* s, FrameDesc* d) { return unpackPackedToYuva<PackedOrder::kUyvy>(s, d); }
+int32_t convYuy2ToYuva(FrameDesc* s, FrameDesc* d) { return unpackPackedToYuva<PackedOrder::kYuy2>(s, d); }
+
+int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    completePlanes(s);
+    const uint8_t a = alphaValueOf(*d);
+    const ptrdiff_t pixels = 8 * ptrdiff_t(s->width / 8);
+    const int32_t chromaPitch = s->pitch / 2;
+    for (int32_t k = 0; k < s->height / 2; ++k) {
+        const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
+        const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);
+        for (int32_t line = 2 * k; line <= 2 * k + 1; ++line) {
+            const uint8_t* y = lineAt(s->plane0, s->pitch, line);
+            uint8_t* out = lineAt(d->plane0, d->pitch, line);
+            for (ptrdiff_t k = 0; k < pixels / 2; ++k) {
+                storeYuva(out + 8 * k, y[2 * k], cb[k], cr[k], a);
+                storeYuva(out + 8 * k + 4, y[2 * k + 1], cb[k], cr[k], a);
+            }
+        }
+    }
+    return 0;
+}
+
+int32_t convPlanar422ToYuva(FrameDesc* s, FrameDesc* d) { return interpolateToYuva<2, 8>(s, d, &expand422); }
+int32_t convPlanar411ToYuva(FrameDesc* s, FrameDesc* d) { return interpolateToYuva<4, 16>(s, d, &expand411); }
+
+int32_t convPlanar420ToYuvaHq(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return convPlanar420ToYuva(s, d);
+    completePlanes(s);
+    // The vertical doubling of the chroma through the image scaler needs the
+    // thread's scaler scratch; without it the class-0 conversion serves.
+    return convPlanar420ToYuva(s, d);
+}
 
 }  // namespace tlx

@@ -24,10 +24,8 @@ void processAttach() {
 }
 
 void processDetach() {
-    // The unloading thread gets no slot destructor call: release its state
-    // here, clearing the slot first so nothing can reach the freed state.
-    void* state = platform::slotGet(scalerStateSlot);
-    if (state != nullptr && platform::slotSet(scalerStateSlot, nullptr)) releaseScalerThreadState(state);
+    // The unloading thread gets no slot destructor call: release its state here.
+    releaseScalerThreadState();
     if (scalerStateSlot != platform::kNoSlot) platform::slotFree(scalerStateSlot);
     if (coefSelectorSlot != platform::kNoSlot) platform::slotFree(coefSelectorSlot);
     // The slot variables keep their values, as the platform's indexes would.

@@ -15,7 +15,3 @@ constexpr int32_t truncToInt32(double v) {
 }
 
 }  // namespace tlx::platform
-
-namespace tlx {
-using platform::truncToInt32;
-}  // namespace tlx

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+
+#include "platform/folder_override.h"
 
 namespace tlx::platform {
 namespace {
@@ -21,9 +22,7 @@ constexpr char kUserSubFolder[] = "/tlxconv/registry";
 // A store beyond this is not one we wrote; reading it would only cost memory.
 constexpr off_t kMaxFileSize = off_t{64} << 20;
 
-// Test seam. Constant-initialised: no constructor runs at load.
-std::mutex g_overrideLock;
-char g_overrideFolder[4096];
+FolderOverride g_registryFolder;  // test seam
 
 char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -315,25 +314,13 @@ std::string userConfigFolder() {
 
 }  // namespace
 
-bool setRegistryFolderOverride(const char* folder) {
-    std::lock_guard<std::mutex> guard(g_overrideLock);
-    if (folder == nullptr) {
-        g_overrideFolder[0] = '\0';
-        return true;
-    }
-    size_t len = std::strlen(folder);
-    if (len == 0 || len >= sizeof g_overrideFolder) return false;
-    std::memcpy(g_overrideFolder, folder, len + 1);
-    return true;
-}
+bool setRegistryFolderOverride(const char* folder) { return g_registryFolder.set(folder); }
 
 std::string regRootFilePath(RegRoot root) {
     const char* fileName = rootFileName(root);
     if (fileName == nullptr) return std::string();
-    {
-        std::lock_guard<std::mutex> guard(g_overrideLock);
-        if (g_overrideFolder[0] != '\0') return std::string(g_overrideFolder) + '/' + fileName;
-    }
+    std::string folder = g_registryFolder.get();
+    if (!folder.empty()) return folder + '/' + fileName;
     if (root != RegRoot::CurrentUser) return std::string(kMachineFolder) + '/' + fileName;
     std::string config = userConfigFolder();
     if (config.empty()) return config;

@@ -1,6 +1,6 @@
 // tlxconvert: a host of libtlxconv on the command line.
 //   tlxconvert --info                 the processor class
-//   tlxconvert --demo out.ppm         colour bars drawn through the frame exports
+//   tlxconvert --demo out.ppm         colour bars drawn in planar 4:2:0, converted to BGRA
 //   tlxconvert --from uyvy --to yuy2 --size 720x576 [--quality q] in.raw out.raw
 // Uses only the public header, as any host does.
 #include <cpuid.h>
@@ -30,6 +30,8 @@ const FormatName kFormats[] = {
     {"yuy2", TLX_CS_YUV422, TLX_LAYOUT_PACKED},     {"uyvy", TLX_CS_YUV422, TLX_LAYOUT_UYVY},
     {"i420", TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},    {"planar411", TLX_CS_YUV411, TLX_LAYOUT_PLANAR3},
     {"planar422", TLX_CS_YUV422, TLX_LAYOUT_PLANAR3}, {"yuva", TLX_CS_YUVA444, TLX_LAYOUT_PACKED},
+    {"uyvy-alpha", TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA}, {"planar422-alpha", TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA},
+    {"block422", TLX_CS_BLOCK422, TLX_LAYOUT_PACKED},
 };
 
 const FormatName* findFormat(const std::string& name) {
@@ -85,7 +87,9 @@ int runInfo() {
     return 0;
 }
 
-bool writePpm(const char* path, const uint8_t* bgr, int32_t width, int32_t height, int32_t pitch) {
+// Pixels of bytesPerPixel bytes (B, G, R first) written as a binary PPM.
+bool writePpm(const char* path, const uint8_t* bgr, int32_t width, int32_t height, int32_t pitch,
+              int32_t bytesPerPixel) {
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) return false;
     std::fprintf(out, "P6\n%d %d\n255\n", width, height);
@@ -94,58 +98,50 @@ bool writePpm(const char* path, const uint8_t* bgr, int32_t width, int32_t heigh
     for (int32_t y = 0; y < height && ok; ++y) {
         const uint8_t* src = bgr + ptrdiff_t(y) * pitch;
         for (int32_t x = 0; x < width; ++x) {
-            line[3 * x] = src[3 * x + 2];
-            line[3 * x + 1] = src[3 * x + 1];
-            line[3 * x + 2] = src[3 * x];
+            line[3 * x] = src[bytesPerPixel * x + 2];
+            line[3 * x + 1] = src[bytesPerPixel * x + 1];
+            line[3 * x + 2] = src[bytesPerPixel * x];
         }
         ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
     }
     return std::fclose(out) == 0 && ok;
 }
 
-// 75% colour bars above; below, the luma of each bar as grey, through the
-// single-colour exports (RGB to BT.601 YUV, then back without the chroma).
+// 75% colour bars above; below, the luma of each bar as grey. Drawn in
+// planar 4:2:0 through the single-colour, crop and fill exports, then
+// converted to BGRA by the library.
 int runDemo(const char* path) {
     const int32_t width = 720, height = 576, bars = 8;
     static const uint8_t kBars[bars][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                                            {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
     OwnedFrame frame;
-    if (!makeFrame(frame, *findFormat("bgra"), width, height)) return 1;
+    if (!makeFrame(frame, *findFormat("i420"), width, height)) return 1;
     const int32_t split = height * 2 / 3;
     for (int32_t i = 0; i < bars; ++i) {
         const int32_t x = i * width / bars, w = (i + 1) * width / bars - x;
-        uint8_t rgb[3] = {kBars[i][0], kBars[i][1], kBars[i][2]};
+        // Tlx_RGB_YUV writes (Cr, Y, Cb), the order TlxFillFrame takes.
+        uint8_t yuv[3] = {kBars[i][0], kBars[i][1], kBars[i][2]};
+        int32_t r = Tlx_RGB_YUV(&yuv[0], &yuv[1], &yuv[2]);
         FrameDesc top = frame.desc;
-        int32_t r = TlxCropFrame(&top, x, 0, w, split);
-        if (r >= 0) r = TlxFillFrame(&top, rgb[0], rgb[1], rgb[2]);
+        if (r >= 0) r = TlxCropFrame(&top, x, 0, w, split);
+        if (r >= 0) r = TlxFillFrame(&top, yuv[0], yuv[1], yuv[2]);
         if (r < 0) return reportFailure("fill", r);
 
-        // Tlx_RGB_YUV writes (Cr, Y, Cb); Tlx_YUV_RGB reads (Cb, Y, Cr).
-        r = Tlx_RGB_YUV(&rgb[0], &rgb[1], &rgb[2]);
-        rgb[0] = rgb[2] = 128;
-        if (r >= 0) r = Tlx_YUV_RGB(&rgb[0], &rgb[1], &rgb[2]);
         FrameDesc bottom = frame.desc;
-        if (r >= 0) r = TlxCropFrame(&bottom, x, split, w, height - split);
-        if (r >= 0) r = TlxFillFrame(&bottom, rgb[0], rgb[1], rgb[2]);
+        r = TlxCropFrame(&bottom, x, split, w, height - split);
+        if (r >= 0) r = TlxFillFrame(&bottom, 128, yuv[1], 128);
         if (r < 0) return reportFailure("luma band", r);
     }
 
-    OwnedFrame packed;
-    if (!makeFrame(packed, *findFormat("bgr24"), width, height)) return 1;
-    const int32_t r = TlxConvert(&frame.desc, &packed.desc, 10000);
-    if (r < 0) {
-        reportFailure("TlxConvert Bgra32 to Bgr24", r);
-        std::fprintf(stderr, "  packing the pixels in tlxconvert instead\n");
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                std::memcpy(packed.desc.plane0 + ptrdiff_t(y) * packed.desc.pitch + 3 * x,
-                            frame.desc.plane0 + ptrdiff_t(y) * frame.desc.pitch + 4 * x, 3);
-    }
-    if (!writePpm(path, packed.desc.plane0, width, height, packed.desc.pitch)) {
+    OwnedFrame bgra;
+    if (!makeFrame(bgra, *findFormat("bgra"), width, height)) return 1;
+    const int32_t r = TlxConvert(&frame.desc, &bgra.desc, 10000);
+    if (r < 0) return reportFailure("TlxConvert planar 4:2:0 to Bgra32", r);
+    if (!writePpm(path, bgra.desc.plane0, width, height, bgra.desc.pitch, 4)) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return 1;
     }
-    std::printf("wrote %s (%dx%d colour bars)\n", path, width, height);
+    std::printf("wrote %s (%dx%d colour bars, planar 4:2:0 converted to BGRA)\n", path, width, height);
     return 0;
 }
 

@@ -18,7 +18,7 @@ uint8_t limitAboutBase(int32_t offset, uint8_t base)
 
 } // namespace
 
-int32_t roundToInt(double v) { return truncToInt32(v >= 0.0 ? v + 0.5 : v - 0.5); }
+int32_t roundToInt(double v) { return platform::truncToInt32(v >= 0.0 ? v + 0.5 : v - 0.5); }
 
 int32_t alphaUnpremulSample(int32_t sample, int32_t alpha)
 {

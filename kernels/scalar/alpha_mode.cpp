@@ -98,17 +98,10 @@ void kernPacked32ToPacked32Matrix(const uint8_t* src, uint8_t* dst, int32_t widt
     const bool clipped = srcFormat == kClippedRgb || srcFormat == kClippedStudioRgb;
     if (clipped && (alphaMode < 0 || alphaMode >= kModeCount))
         return;
-    const uint32_t w = countOf(width);
-    const uint32_t n = countOf(lines);
-    for (uint32_t y = 0; y < n; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = load32(in + 4 * (ptrdiff_t)x);
-            store32(out + 4 * (ptrdiff_t)x, clipped ? alphaModePixel(p, alphaMode, matrix, offsets)
-                                                    : transformPixel32(p, matrix, offsets));
-        }
-    }
+    mapPixels32(src, dst, width, lines, srcPitch, dstPitch, [&](uint32_t p) {
+        return clipped ? alphaModePixel(p, alphaMode, matrix, offsets)
+                       : transformPixel32(p, matrix, offsets);
+    });
 }
 
 } // namespace tlx

@@ -14,7 +14,7 @@ constexpr int32_t kDstYuva32 = 1;
 
 uint32_t truncateLimit(double v)
 {
-    const int32_t i = truncToInt32(v);
+    const int32_t i = platform::truncToInt32(v);
     return i < 0 ? 0u : i > 255 ? 255u : uint32_t(i);
 }
 
@@ -26,26 +26,18 @@ void kernRgb32ToYuva32Fixed601(const uint8_t* src, uint8_t* dst, int32_t width, 
 {
     if (srcFormat != kSrcRgb32 || dstFormat != kDstYuva32)
         return;
-    const uint32_t w = countOf(width);
-    const uint32_t n = countOf(lines);
-    for (uint32_t y = 0; y < n; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = load32(in + 4 * (ptrdiff_t)x);
-            const int32_t b = int32_t(byteOf(p, 0));
-            const int32_t g = int32_t(byteOf(p, 1));
-            const int32_t r = int32_t(byteOf(p, 2));
-            // Arithmetic shifts; subtracting 128 << 16 leaves the same low
-            // byte as adding it.
-            const int32_t luma = (16832 * r + 33040 * g + 6416 * b + (16 << 16)) >> 16;
-            const int32_t cb = (28784 * b - 19072 * g - 9712 * r - (128 << 16)) >> 16;
-            const int32_t cr = (28784 * r - 24104 * g - 4680 * b - (128 << 16)) >> 16;
-            store32(out + 4 * (ptrdiff_t)x,
-                    packPixel(uint32_t(cb) & 0xFFu, uint32_t(luma) & 0xFFu, uint32_t(cr) & 0xFFu,
-                              byteOf(p, 3)));
-        }
-    }
+    mapPixels32(src, dst, width, lines, srcPitch, dstPitch, [](uint32_t p) {
+        const int32_t b = int32_t(byteOf(p, 0));
+        const int32_t g = int32_t(byteOf(p, 1));
+        const int32_t r = int32_t(byteOf(p, 2));
+        // Arithmetic shifts; subtracting 128 << 16 leaves the same low byte
+        // as adding it.
+        const int32_t luma = (16832 * r + 33040 * g + 6416 * b + (16 << 16)) >> 16;
+        const int32_t cb = (28784 * b - 19072 * g - 9712 * r - (128 << 16)) >> 16;
+        const int32_t cr = (28784 * r - 24104 * g - 4680 * b - (128 << 16)) >> 16;
+        return packPixel(uint32_t(cb) & 0xFFu, uint32_t(luma) & 0xFFu, uint32_t(cr) & 0xFFu,
+                         byteOf(p, 3));
+    });
 }
 
 uint32_t rgbToYuv601Pixel(uint32_t pixel)

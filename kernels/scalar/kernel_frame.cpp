@@ -63,17 +63,20 @@ using scalar::inside;
 
 namespace {
 
-void putLuma(uint8_t* const planes[4], const int32_t pitches[4], uint32_t x, uint32_t y,
-             uint8_t luma)
+// Chroma subsampled by 2^xShift across and 2^yShift down, written with the
+// pixel at the sample's top-left corner.
+template <unsigned xShift, unsigned yShift>
+void putPixelPlanar(uint8_t* const planes[4], uint32_t width, uint32_t lines,
+                    const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma, uint8_t cb,
+                    uint8_t cr)
 {
+    if (!inside(width, lines, x, y))
+        return;
     planes[0][byteRowOffset(y, pitches[0]) + x] = luma;
-}
-
-void putChroma(uint8_t* const planes[4], const int32_t pitches[4], uint32_t column,
-               uint32_t line, uint8_t cb, uint8_t cr)
-{
-    planes[1][byteRowOffset(line, pitches[1]) + column] = cb;
-    planes[2][byteRowOffset(line, pitches[2]) + column] = cr;
+    if ((x & ((1u << xShift) - 1)) != 0 || (y & ((1u << yShift) - 1)) != 0)
+        return;
+    planes[1][byteRowOffset(y >> yShift, pitches[1]) + (x >> xShift)] = cb;
+    planes[2][byteRowOffset(y >> yShift, pitches[2]) + (x >> xShift)] = cr;
 }
 
 } // namespace
@@ -82,33 +85,21 @@ void putPixelPlanar420(uint8_t* const planes[4], uint32_t width, uint32_t lines,
                        const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma,
                        uint8_t cb, uint8_t cr)
 {
-    if (!inside(width, lines, x, y))
-        return;
-    putLuma(planes, pitches, x, y, luma);
-    if (((x | y) & 1) == 0)
-        putChroma(planes, pitches, x >> 1, y >> 1, cb, cr);
+    putPixelPlanar<1, 1>(planes, width, lines, pitches, x, y, luma, cb, cr);
 }
 
 void putPixelPlanar422(uint8_t* const planes[4], uint32_t width, uint32_t lines,
                        const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma,
                        uint8_t cb, uint8_t cr)
 {
-    if (!inside(width, lines, x, y))
-        return;
-    putLuma(planes, pitches, x, y, luma);
-    if ((x & 1) == 0)
-        putChroma(planes, pitches, x >> 1, y, cb, cr);
+    putPixelPlanar<1, 0>(planes, width, lines, pitches, x, y, luma, cb, cr);
 }
 
 void putPixelPlanar411(uint8_t* const planes[4], uint32_t width, uint32_t lines,
                        const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma,
                        uint8_t cb, uint8_t cr)
 {
-    if (!inside(width, lines, x, y))
-        return;
-    putLuma(planes, pitches, x, y, luma);
-    if ((x & 3) == 0)
-        putChroma(planes, pitches, x >> 2, y, cb, cr);
+    putPixelPlanar<2, 0>(planes, width, lines, pitches, x, y, luma, cb, cr);
 }
 
 void putPixelPlanar420Flat(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch,

@@ -54,6 +54,22 @@ inline uint32_t clampTruncate(double v)
     return static_cast<uint32_t>(v);
 }
 
+// Every pixel of a picture of 32-bit pixels through fn(word) -> word, line
+// by line, each word read before its place is written (in place is safe).
+template <class Fn>
+void mapPixels32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
+                 int32_t dstPitch, Fn&& fn)
+{
+    const uint32_t w = countOf(width);
+    const uint32_t n = countOf(lines);
+    for (uint32_t y = 0; y < n; ++y) {
+        const uint8_t* in = src + unitRowOffset(y, srcPitch);
+        uint8_t* out = dst + unitRowOffset(y, dstPitch);
+        for (uint32_t x = 0; x < w; ++x)
+            store32(out + 4 * (ptrdiff_t)x, fn(load32(in + 4 * (ptrdiff_t)x)));
+    }
+}
+
 // Outside the picture a YUV sample reads as Y 16, Cb and Cr 128; a planar
 // pixel fetched as one word gives (Cb 128, Y 16, Cr 128, A 0). An RGB source
 // pixel outside the picture is all zero and still goes through the matrix.
@@ -244,6 +260,36 @@ void putBlockPlanar420Interlaced(uint8_t* lumaPlane, uint8_t* cbPlane, uint8_t* 
                                  uint32_t width, uint32_t lines, const int32_t pitches[4],
                                  uint32_t x, uint32_t y, const uint8_t luma[4], uint8_t cb,
                                  uint8_t cr, uint32_t chromaLines);
+
+namespace scalar {
+
+// One field of an interlaced 4:2:0 destination: the second field is seen
+// through planes advanced by one line, with its line counts one lower.
+struct InterlacedField {
+    uint8_t* luma;
+    uint8_t* cb;
+    uint8_t* cr;
+    uint32_t lines;
+    uint32_t chromaLines;
+
+    void putBlock(uint32_t width, const int32_t pitches[4], uint32_t x, uint32_t y,
+                  const uint8_t lumaBytes[4], uint8_t cbByte, uint8_t crByte) const
+    {
+        putBlockPlanar420Interlaced(luma, cb, cr, width, lines, pitches, x, y, lumaBytes, cbByte,
+                                    crByte, chromaLines);
+    }
+};
+
+// field < lines.
+inline InterlacedField interlacedField(uint8_t* const planes[4], const int32_t pitches[4],
+                                       uint32_t lines, uint32_t field)
+{
+    return {planes[0] + byteRowOffset(field, pitches[0]), planes[1] + byteRowOffset(field, pitches[1]),
+            planes[2] + byteRowOffset(field, pitches[2]), lines - field,
+            chromaLines420(lines) - field};
+}
+
+} // namespace scalar
 
 // 32-bit pixel store and 8-bit sample fetch and store, guarded the same way;
 // an 8-bit sample outside the picture reads as 0.

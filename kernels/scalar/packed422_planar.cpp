@@ -68,24 +68,17 @@ void packed422ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4]
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t field = 0; field < 2 && field < n; ++field) {
-        // The second field is seen through planes advanced by one line.
-        const uint32_t fieldLines = n - field;
-        const uint32_t fieldChromaLines = chromaLines420(n) - field;
+        const InterlacedField f = interlacedField(planes, pitches, n, field);
         const uint8_t* fieldSrc = src + unitRowOffset(field, srcPitch);
-        uint8_t* luma = planes[0] + byteRowOffset(field, pitches[0]);
-        uint8_t* cbPlane = planes[1] + byteRowOffset(field, pitches[1]);
-        uint8_t* crPlane = planes[2] + byteRowOffset(field, pitches[2]);
-        for (uint32_t y = 0; y < fieldLines; y += 4) {
+        for (uint32_t y = 0; y < f.lines; y += 4) {
             for (uint32_t x = 0; x < w; x += 2) {
-                const Sample s00 = fetch422<Layout>(fieldSrc, w, fieldLines, srcPitch, x, y);
-                const Sample s01 = fetch422<Layout>(fieldSrc, w, fieldLines, srcPitch, x + 1, y);
-                const Sample s20 = fetch422<Layout>(fieldSrc, w, fieldLines, srcPitch, x, y + 2);
-                const Sample s21 =
-                    fetch422<Layout>(fieldSrc, w, fieldLines, srcPitch, x + 1, y + 2);
+                const Sample s00 = fetch422<Layout>(fieldSrc, w, f.lines, srcPitch, x, y);
+                const Sample s01 = fetch422<Layout>(fieldSrc, w, f.lines, srcPitch, x + 1, y);
+                const Sample s20 = fetch422<Layout>(fieldSrc, w, f.lines, srcPitch, x, y + 2);
+                const Sample s21 = fetch422<Layout>(fieldSrc, w, f.lines, srcPitch, x + 1, y + 2);
                 const uint8_t lumaBytes[4] = {s00.luma, s01.luma, s20.luma, s21.luma};
-                putBlockPlanar420Interlaced(luma, cbPlane, crPlane, w, fieldLines, pitches, x, y,
-                                            lumaBytes, uint8_t((s01.cb + s21.cb) >> 1),
-                                            uint8_t((s01.cr + s21.cr) >> 1), fieldChromaLines);
+                f.putBlock(w, pitches, x, y, lumaBytes, uint8_t((s01.cb + s21.cb) >> 1),
+                           uint8_t((s01.cr + s21.cr) >> 1));
             }
         }
     }

@@ -13,25 +13,19 @@ void rgb32ToYuva32Luma(const uint8_t* src, uint8_t* dst, int32_t width, int32_t 
                        int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
                        const double offsets[2][4], bool premultiply)
 {
-    const uint32_t w = countOf(width);
-    const uint32_t n = countOf(lines);
-    for (uint32_t y = 0; y < n; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t t = transformPixel32(load32(in + 4 * (ptrdiff_t)x), matrix, offsets);
-            uint8_t cb = uint8_t(byteOf(t, 0));
-            uint8_t luma = uint8_t(byteOf(t, 1));
-            uint8_t cr = uint8_t(byteOf(t, 2));
-            const uint8_t a = uint8_t(byteOf(t, 3));
-            if (premultiply) {
-                luma = premultiplyYuvSample(luma, kLumaBase, a);
-                cb = premultiplyYuvSample(cb, kChromaBase, a);
-                cr = premultiplyYuvSample(cr, kChromaBase, a);
-            }
-            store32(out + 4 * (ptrdiff_t)x, packPixel(luma, cb, cr, a));
+    mapPixels32(src, dst, width, lines, srcPitch, dstPitch, [&](uint32_t p) {
+        const uint32_t t = transformPixel32(p, matrix, offsets);
+        uint8_t cb = uint8_t(byteOf(t, 0));
+        uint8_t luma = uint8_t(byteOf(t, 1));
+        uint8_t cr = uint8_t(byteOf(t, 2));
+        const uint8_t a = uint8_t(byteOf(t, 3));
+        if (premultiply) {
+            luma = premultiplyYuvSample(luma, kLumaBase, a);
+            cb = premultiplyYuvSample(cb, kChromaBase, a);
+            cr = premultiplyYuvSample(cr, kChromaBase, a);
         }
-    }
+        return packPixel(luma, cb, cr, a);
+    });
 }
 
 enum class RgbAlpha { Straight, Premultiply, Unpremultiply };

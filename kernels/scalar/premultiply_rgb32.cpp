@@ -13,19 +13,11 @@ template <class Scale>
 void scaleRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
                 int32_t dstPitch, const Scale& scale)
 {
-    const uint32_t w = countOf(width);
-    const uint32_t n = countOf(lines);
-    for (uint32_t y = 0; y < n; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = load32(in + 4 * (ptrdiff_t)x);
-            const uint8_t a = uint8_t(byteOf(p, 3));
-            store32(out + 4 * (ptrdiff_t)x,
-                    packPixel(scale(uint8_t(byteOf(p, 0)), a), scale(uint8_t(byteOf(p, 1)), a),
-                              scale(uint8_t(byteOf(p, 2)), a), a));
-        }
-    }
+    mapPixels32(src, dst, width, lines, srcPitch, dstPitch, [&](uint32_t p) {
+        const uint8_t a = uint8_t(byteOf(p, 3));
+        return packPixel(scale(uint8_t(byteOf(p, 0)), a), scale(uint8_t(byteOf(p, 1)), a),
+                         scale(uint8_t(byteOf(p, 2)), a), a);
+    });
 }
 
 } // namespace

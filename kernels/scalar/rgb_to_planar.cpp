@@ -41,27 +41,22 @@ void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], ui
                                 const double matrix[4][4], const double offsets[2][4])
 {
     for (uint32_t field = 0; field < 2 && field < lines; ++field) {
-        const uint32_t fieldLines = lines - field;
-        const uint32_t fieldChromaLines = chromaLines420(lines) - field;
+        const InterlacedField f = interlacedField(planes, pitches, lines, field);
         const uint8_t* fieldSrc = src + unitRowOffset(field, srcPitch);
-        uint8_t* luma = planes[0] + byteRowOffset(field, pitches[0]);
-        uint8_t* cbPlane = planes[1] + byteRowOffset(field, pitches[1]);
-        uint8_t* crPlane = planes[2] + byteRowOffset(field, pitches[2]);
-        for (uint32_t y = 0; y < fieldLines; y += 4) {
+        for (uint32_t y = 0; y < f.lines; y += 4) {
             for (uint32_t x = 0; x < width; x += 2) {
                 uint8_t lumaBytes[4];
                 uint32_t cb = 0;
                 uint32_t cr = 0;
                 for (unsigned i = 0; i < 4; ++i) {
                     const uint32_t pixel =
-                        fetchPixel32(fieldSrc, width, fieldLines, srcPitch, x + (i & 1), y + (i & 2));
+                        fetchPixel32(fieldSrc, width, f.lines, srcPitch, x + (i & 1), y + (i & 2));
                     const uint32_t t = transformPixel32(pixel, matrix, offsets);
                     lumaBytes[i] = uint8_t(byteOf(t, 1));
                     cb += byteOf(t, 0);
                     cr += byteOf(t, 2);
                 }
-                putBlockPlanar420Interlaced(luma, cbPlane, crPlane, width, fieldLines, pitches, x,
-                                            y, lumaBytes, uint8_t(cb >> 2), uint8_t(cr >> 2), fieldChromaLines);
+                f.putBlock(width, pitches, x, y, lumaBytes, uint8_t(cb >> 2), uint8_t(cr >> 2));
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "classic/convert.h"
 #include "classic/converter_table.h"
 #include "interface/frame.h"
+#include "support/converter_cell.h"
 #include "support/frame_desc.h"
 
 namespace tlx {
@@ -68,17 +69,7 @@ TEST(RouteConversion, ByFieldOrderColourSpaceAndSize) {
     }
 }
 
-// A cell replaced for one test.
-class CellOverride {
-public:
-    CellOverride(int32_t cls, int32_t s, int32_t d, ConverterFn fn)
-        : cls_(cls), s_(s), d_(d), old_(replaceConverterForTests(cls, s, d, fn)) {}
-    ~CellOverride() { replaceConverterForTests(cls_, s_, d_, old_); }
-
-private:
-    int32_t cls_, s_, d_;
-    ConverterFn old_;
-};
+using testing::CellOverride;
 
 struct Call {
     int calls = 0;

@@ -9,34 +9,19 @@
 #include <cstring>
 #include <string>
 
+#include "support/folder_paths.h"
+
 namespace tlx::platform {
 namespace {
 
-std::string canonical(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
+using test::KeepCurrentFolder;
+using test::canonicalPath;
 
 // The build folder that holds libtlxconv.so; ctest passes it in.
 std::string binaryDir() {
     const char* dir = std::getenv("TLX_TEST_BINARY_DIR");
     return dir != nullptr ? dir : "";
 }
-
-// Restores the working folder whatever a test does to it.
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : saved_(currentFolder()) {}
-    ~KeepCurrentFolder() {
-        if (!saved_.empty() && chdir(saved_.c_str()) != 0) std::abort();
-    }
-
-private:
-    std::string saved_;
-};
 
 TEST(ModulePaths, HasFolderMeansASlash) {
     struct Case {
@@ -63,7 +48,7 @@ TEST(ModulePaths, CurrentFolderFollowsChdirAndIsEmptyWhenItIsGone) {
     char pattern[] = "/tmp/tlx_cwd_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     ASSERT_EQ(chdir(pattern), 0);
-    EXPECT_EQ(currentFolder(), canonical(pattern));
+    EXPECT_EQ(currentFolder(), canonicalPath(pattern));
     ASSERT_EQ(rmdir(pattern), 0);
     EXPECT_EQ(currentFolder(), "");
 }
@@ -96,7 +81,7 @@ TEST(ModuleLoading, LoadsByPathKeepsSymbolsLocalAndFindsItsFolder) {
     ASSERT_NE(initialize, nullptr);
     EXPECT_EQ(initialize(), 0);
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "TlxInitialize"), globalBefore);
-    EXPECT_EQ(moduleFolderOf(reinterpret_cast<const void*>(initialize)), canonical(binaryDir()));
+    EXPECT_EQ(moduleFolderOf(reinterpret_cast<const void*>(initialize)), canonicalPath(binaryDir()));
     EXPECT_TRUE(freeModule(library));
 }
 
@@ -108,13 +93,13 @@ TEST(ModuleLoading, RelativePathIsAnchoredToAnAbsoluteFolder) {
     ASSERT_NE(library, nullptr) << dlerror();
     const void* symbol = findSymbol(library, "TlxInitialize");
     ASSERT_EQ(chdir("/"), 0);
-    EXPECT_EQ(moduleFolderOf(symbol), canonical(binaryDir()));
+    EXPECT_EQ(moduleFolderOf(symbol), canonicalPath(binaryDir()));
     EXPECT_TRUE(freeModule(library));
 }
 
 TEST(ModuleFolder, OwnFolderIsThePrograms) {
     // These tests link the library's code statically, into the program.
-    std::string program = canonical("/proc/self/exe");
+    std::string program = canonicalPath("/proc/self/exe");
     EXPECT_EQ(ownModuleFolder(), program.substr(0, program.rfind('/')));
     int onTheStack = 0;
     EXPECT_EQ(moduleFolderOf(&onTheStack), "");

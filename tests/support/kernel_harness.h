@@ -47,6 +47,10 @@
 //                         checkedCall, then requires the destination to equal the
 //                         expectation byte for byte and the source to be unchanged.
 //                         A kernel working in place takes the destination for both.
+//
+// Exhaustive sweeps (every colour and alpha pair, and the like) go under
+// #ifdef TLX_EXHAUSTIVE_TESTS, which the support library defines except in
+// the sanitizer build.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,206 @@
+// Converters between planar 4:2:0, 4:1:1 and 4:2:2 and into Block422: the
+// luma plane is copied, the chroma is produced line by line in spans of 16
+// pixels (8 for 4:2:2 into 4:2:0); pixels after the last whole span of a line
+// keep what the destination held.
+#include <cstddef>
+#include <cstdint>
+
+#include "classic/converters.h"
+#include "classic/frame_lines.h"
+#include "interface/frame.h"
+
+namespace tlx {
+namespace {
+
+constexpr int32_t kSpan = 16;
+
+inline uint8_t truncatingAverage(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b) >> 1); }
+inline uint8_t roundingAverage(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b + 1) >> 1); }
+
+// The common start: equal sizes (else false), both frames completed, luma
+// copied with the source's width and height.
+bool startPlanar(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return false;
+    completePlanes(s);
+    completePlanes(d);
+    copyLines(s->plane0, s->pitch, d->plane0, d->pitch, s->width, s->height);
+    return true;
+}
+
+// One chroma plane of each frame with its pitch.
+struct ChromaPair {
+    const uint8_t* source;
+    int32_t sourcePitch;
+    uint8_t* destination;
+    int32_t destinationPitch;
+};
+
+// Runs body on Cb and then on Cr; the divisors give each side's chroma pitch.
+template <class Body>
+void forEachChroma(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
+                   Body body) {
+    body(ChromaPair{s->plane1, s->pitch / sourceDivisor, d->plane1, d->pitch / destinationDivisor});
+    body(ChromaPair{s->plane2, s->pitch / sourceDivisor, d->plane2, d->pitch / destinationDivisor});
+}
+
+// Each sample written twice.
+void doubleSamples(const uint8_t* in, uint8_t* out, ptrdiff_t samples) {
+    for (ptrdiff_t i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+}
+
+// The truncating average of each pair of samples.
+void halveSamples(const uint8_t* in, uint8_t* out, ptrdiff_t samples) {
+    for (ptrdiff_t i = 0; i < samples; ++i) out[i] = truncatingAverage(in[2 * i], in[2 * i + 1]);
+}
+
+// Writes `count` samples of a span into the Block422 chroma line: Cb at the
+// span's first 8 bytes, Cr at its last 8; Repeat writes each sample twice.
+template <int Repeat>
+void blockSpans(const uint8_t* cb, const uint8_t* cr, uint8_t* out, ptrdiff_t spans) {
+    constexpr ptrdiff_t perSpan = 8 / Repeat;
+    for (ptrdiff_t j = 0; j < spans; ++j) {
+        uint8_t* o = out + kSpan * j;
+        for (ptrdiff_t i = 0; i < 8; ++i) {
+            o[i] = cb[perSpan * j + i / Repeat];
+            o[8 + i] = cr[perSpan * j + i / Repeat];
+        }
+    }
+}
+
+}  // namespace
+
+int32_t copyPlanar422(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
+    completePlanes(s);
+    completePlanes(d);
+    const int32_t w = s->width, h = s->height;
+    auto backToBack = [&](const FrameDesc& f) {
+        return f.pitch == w && bytesFrom(f.plane0, f.plane1) == int64_t(h) * w &&
+               bytesFrom(f.plane1, f.plane2) == int64_t(h) * (w / 2);
+    };
+    if (w > 0 && h > 0 && backToBack(*s) && backToBack(*d)) {
+        copyLines(s->plane0, 0, d->plane0, 0, int64_t(h) * w + 2 * int64_t(h) * (w / 2), 1);
+        return 0;
+    }
+    copyLines(s->plane0, s->pitch, d->plane0, d->pitch, w, h);
+    forEachChroma(s, 2, d, 2, [&](const ChromaPair& c) {
+        copyLines(c.source, c.sourcePitch, c.destination, c.destinationPitch, w / 2, h);
+    });
+    return 0;
+}
+
+int32_t convPlanar422ToBlock422(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t spans = s->width / kSpan;
+    for (int32_t line = 0; line < s->height; ++line) {
+        blockSpans<1>(lineAt(s->plane1, s->pitch / 2, line), lineAt(s->plane2, s->pitch / 2, line),
+                      lineAt(d->plane1, d->pitch, line), spans);
+    }
+    return 0;
+}
+
+int32_t convPlanar411ToBlock422(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t spans = s->width / kSpan;
+    for (int32_t line = 0; line < s->height; ++line) {
+        blockSpans<2>(lineAt(s->plane1, s->pitch / 4, line), lineAt(s->plane2, s->pitch / 4, line),
+                      lineAt(d->plane1, d->pitch, line), spans);
+    }
+    return 0;
+}
+
+int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t spans = s->width / kSpan;
+    for (int32_t k = 0; k < s->height / 2; ++k) {
+        const uint8_t* cb = lineAt(s->plane1, s->pitch / 2, k);
+        const uint8_t* cr = lineAt(s->plane2, s->pitch / 2, k);
+        blockSpans<1>(cb, cr, lineAt(d->plane1, d->pitch, 2 * k), spans);
+        blockSpans<1>(cb, cr, lineAt(d->plane1, d->pitch, 2 * k + 1), spans);
+    }
+    return 0;
+}
+
+int32_t convPlanar411ToPlanar422(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples of the whole spans
+    const int32_t lines = s->height;
+    forEachChroma(s, 4, d, 2, [&](const ChromaPair& c) {
+        for (int32_t line = 0; line < lines; ++line)
+            doubleSamples(lineAt(c.source, c.sourcePitch, line), lineAt(c.destination, c.destinationPitch, line),
+                          samples);
+    });
+    return 0;
+}
+
+int32_t convPlanar420ToPlanar422(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t samples = 8 * ptrdiff_t(s->width / kSpan);
+    const int32_t rows = s->height / 2;
+    forEachChroma(s, 2, d, 2, [&](const ChromaPair& c) {
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* in = lineAt(c.source, c.sourcePitch, k);
+            for (int32_t line = 2 * k; line <= 2 * k + 1; ++line)
+                copyLines(in, 0, lineAt(c.destination, c.destinationPitch, line), 0, samples, 1);
+        }
+    });
+    return 0;
+}
+
+int32_t convPlanar420ToPlanar411(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
+    const int32_t rows = s->height / 2;
+    forEachChroma(s, 2, d, 4, [&](const ChromaPair& c) {
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* in = lineAt(c.source, c.sourcePitch, k);
+            halveSamples(in, lineAt(c.destination, c.destinationPitch, 2 * k), samples);
+            halveSamples(in, lineAt(c.destination, c.destinationPitch, 2 * k + 1), samples);
+        }
+    });
+    return 0;
+}
+
+int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples read per line
+    const int32_t rows = s->height / 2;
+    forEachChroma(s, 4, d, 2, [&](const ChromaPair& c) {
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* top = lineAt(c.source, c.sourcePitch, 2 * k);
+            const uint8_t* bottom = lineAt(c.source, c.sourcePitch, 2 * k + 1);
+            uint8_t* out = lineAt(c.destination, c.destinationPitch, k);
+            for (ptrdiff_t i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = roundingAverage(top[i], bottom[i]);
+        }
+    });
+    return 0;
+}
+
+int32_t convPlanar422ToPlanar411(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
+    const int32_t lines = s->height;
+    forEachChroma(s, 2, d, 4, [&](const ChromaPair& c) {
+        for (int32_t line = 0; line < lines; ++line)
+            halveSamples(lineAt(c.source, c.sourcePitch, line), lineAt(c.destination, c.destinationPitch, line),
+                         samples);
+    });
+    return 0;
+}
+
+int32_t convPlanar422ToPlanar420(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t samples = 4 * ptrdiff_t(s->width / 8);  // spans of 8 pixels
+    const int32_t rows = s->height / 2;
+    forEachChroma(s, 2, d, 2, [&](const ChromaPair& c) {
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* top = lineAt(c.source, c.sourcePitch, 2 * k);
+            const uint8_t* bottom = lineAt(c.source, c.sourcePitch, 2 * k + 1);
+            uint8_t* out = lineAt(c.destination, c.destinationPitch, k);
+            for (ptrdiff_t i = 0; i < samples; ++i) out[i] = truncatingAverage(top[i], bottom[i]);
+        }
+    });
+    return 0;
+}
+
+}  // namespace tlx

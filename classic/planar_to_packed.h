@@ -1,0 +1,43 @@
+// Routines the planar and packed 4:2:x converters share: the planar-to-Yuy2
+// resampler (also the first stage of the converters to 16-bit and 24-bit RGB),
+// the Yuy2/Uyvy byte-pair swap and the single-plane copy.
+#pragma once
+
+#include <cstdint>
+
+#include "tlxconv.h"
+
+namespace tlx {
+
+// Chroma subsampling of the planar source handed to planarToYuy2.
+enum PlanarChromaMode : int32_t {
+    kChromaMode422 = 1,
+    kChromaMode411 = 2,
+    kChromaMode420 = 3,
+};
+
+// Resamples a planar source (Y, Cb, Cr; chroma pitch = pitch / 2, or / 4 for
+// 4:1:1; a mode other than 2 and 3 reads as 4:2:2) into a Yuy2 frame of the
+// destination's size: the decimating branch when the source is the same size
+// or 2 or 4 times the destination in both directions, the scaling branch
+// otherwise. Writes whole pixel pairs only, and every sampling index stays
+// inside the source. 0; E_NOTIMPL (nothing written) for a destination of zero
+// width or height, or a source with no samples to take. Completes the source
+// planes.
+int32_t planarToYuy2(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
+// Box-filtered luma (raised to at least 16), chroma picked; E_FAIL when a
+// ratio is not 1, 2 or 4.
+int32_t planarToYuy2Decimate(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
+// 8.8 fixed-point nearest neighbour with a luma pre-filter, no clamp.
+int32_t planarToYuy2Scale(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
+
+// Swaps the two bytes of every 16-bit word of the frame's whole pixel pairs
+// (Yuy2 <-> Uyvy) in place. 0.
+int32_t swapYuy2UyvyInPlace(FrameDesc* frame);
+
+// destination->width bytes of each of destination->height lines, from
+// source->plane0 at source->pitch to destination->plane0 at
+// destination->pitch (one run when the width equals both pitches). 0.
+int32_t copyPlane(const FrameDesc* source, const FrameDesc* destination);
+
+}  // namespace tlx

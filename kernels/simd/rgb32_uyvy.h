@@ -1,0 +1,52 @@
+// RGB32 to UYVY through the colour matrix in fixed point: the luma of every
+// pixel by the Q13 dot product rounded half up, one Cb and one Cr per pixel
+// pair from the pair's component sums rounded once (the halving folded into
+// the shift). The loops take the coefficient words of KernelCoefs and offset
+// words truncated from its doubles; the pixels after the last whole step of
+// a line go through the row tail one by one (a pair finished there takes its
+// chroma from its even pixel, and with an odd width byte 3 of the last pair
+// word keeps its value).
+#pragma once
+
+#include "engine/kernel_coefs.h"
+#include "kernels/kernel_signatures.h"
+#include "kernels/simd/simd_choice.h"
+
+namespace tlx {
+
+// 16 pixels per step; the pre words enter each pixel of the chroma sums, the
+// bytes are only saturated (0..255). Aligned loads where it has tested the
+// source plane and pitch; non-temporal stores, then a fence.
+KernPackedCoefsFn kernRgb32ToUyvySse2;
+
+// 4 pixels per step; the chroma sums take no pre words, the bytes are limited
+// to 1..254. The integer-SSE copy stores non-temporally, then fences.
+KernPackedCoefsFlagFn kernRgb32ToUyvyMmx;
+
+namespace simd {
+
+// Exactly one of the pointers is set.
+struct Rgb32ToUyvyKernel {
+    KernPackedCoefsFn* sse2;
+    KernPackedCoefsFlagFn* mmx;
+    uint8_t useMmxExt;
+
+    void operator()(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                    int32_t srcPitch, int32_t dstPitch, const KernelCoefs& coefs) const
+    {
+        if (sse2)
+            sse2(src, dst, width, lines, srcPitch, dstPitch, coefs);
+        else
+            mmx(src, dst, width, lines, srcPitch, dstPitch, coefs, useMmxExt);
+    }
+};
+
+// 0>2, 0>26, 5>2, 5>26, 14>2, 14>26: SSE2 on class 4, MMX below.
+constexpr Rgb32ToUyvyKernel selectRgb32ToUyvy(const SimdChoice& c)
+{
+    return c.sse2 ? Rgb32ToUyvyKernel{kernRgb32ToUyvySse2, nullptr, 0}
+                  : Rgb32ToUyvyKernel{nullptr, kernRgb32ToUyvyMmx, c.useMmxExt};
+}
+
+}  // namespace simd
+}  // namespace tlx

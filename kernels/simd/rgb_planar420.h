@@ -1,0 +1,49 @@
+// RGB32 and RGB24 to planar 4:2:0 through the colour matrix in 16-bit fixed
+// point: 16 pixels of two lines per step, one luma sample per pixel and one
+// Cb and one Cr per 2x2 block, the matrix applied once to the block's sum.
+// Luma comes out 16..254, chroma 1..254. What the steps leave of a line pair,
+// and the last line of an odd line count, are converted exactly as the
+// scalar twin converts them, with KernelCoefs' matrix and offsets.
+//
+// Both loop copies give the same bytes; useMmxExt (any non-zero value) picks
+// the integer-SSE one. Neither prefetches or stores non-temporally.
+#pragma once
+
+#include "engine/kernel_coefs.h"
+#include "kernels/kernel_signatures.h"
+#include "kernels/simd/simd_choice.h"
+
+namespace tlx {
+
+// Rgb32 (0) to Planar420 (6), three planes (slots 0 to 2).
+KernToPlanarCoefsFlagFn kernRgb32ToPlanar420Mmx;
+// The same into one buffer: Cb width x lines bytes after the origin, Cr a
+// quarter of that further, both chroma pitches half the given pitch.
+KernPackedCoefsFlagFn kernRgb32ToPlanar420FlatMmx;
+// Rgb24 (10) to Planar420 (6); a pixel's fourth lane is 0.
+KernToPlanarCoefsFlagFn kernRgb24ToPlanar420Mmx;
+
+namespace simd {
+
+// The kernel of a pair whose planar destination may also come as a single
+// buffer; flat is null where the pair has no such form.
+struct ToPlanarKernel {
+    KernToPlanarCoefsFlagFn* planes;
+    KernPackedCoefsFlagFn* flat;
+    uint8_t useMmxExt;
+};
+
+// 0>6: the same kernels on every class; the flag byte picks the loop copy.
+constexpr ToPlanarKernel selectRgb32ToPlanar420(const SimdChoice& c)
+{
+    return {kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420FlatMmx, c.useMmxExt};
+}
+
+// 10>6.
+constexpr ToPlanarKernel selectRgb24ToPlanar420(const SimdChoice& c)
+{
+    return {kernRgb24ToPlanar420Mmx, nullptr, c.useMmxExt};
+}
+
+}  // namespace simd
+}  // namespace tlx

@@ -1,0 +1,305 @@
+// Planar and packed 4:2:x re-layout converters, the planar-to-Yuy2
+// resampler and the UyvyAlpha converters around the engine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "classic/alpha_steps.h"
+#include "classic/converter_table.h"
+#include "classic/converters.h"
+#include "classic/planar_to_packed.h"
+#include "classic_frame.h"
+#include "yuv_oracles.h"
+
+namespace tlx::test {
+namespace {
+
+int32_t copyAll(const Planes& in, Planes& out, const RunInfo&) {
+    out = in;
+    return 0;
+}
+
+int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
+int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
+
+Oracle swapOracle() {
+    return [](const Planes& in, Planes& out, const RunInfo& run) {
+        Image swapped = in[0];
+        swapPairs(swapped, run.width / 2);
+        // Bytes past the last whole pair stay as the destination held them.
+        for (int32_t y = 0; y < run.height; ++y)
+            for (int32_t b = 0; b < 4 * (run.width / 2); ++b) out[0].at(b, y) = swapped.at(b, y);
+        return 0;
+    };
+}
+
+Oracle repack420Oracle(Order order) {
+    return [order](const Planes& in, Planes& out, const RunInfo& run) {
+        for (int32_t k = 0; k < run.height / 2; ++k)
+            for (int32_t line = 2 * k; line <= 2 * k + 1; ++line)
+                for (int32_t j = 0; j < 4 * (run.width / 8); ++j)
+                    putPair(out[0], j, line, order, in[0].at(2 * j, line), in[1].at(j, k), in[0].at(2 * j + 1, line),
+                            in[2].at(j, k));
+        return 0;
+    };
+}
+
+Oracle resampleOracle(int mode, Order order) {
+    return [mode, order](const Planes& in, Planes& out, const RunInfo& run) {
+        const int32_t r =
+            planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight, run.width, run.height, mode);
+        if (r == 0 && order == Order::kUyvy) {
+            Image swapped = out[0];
+            swapPairs(swapped, run.width / 2);
+            out[0] = swapped;
+        }
+        return r;
+    };
+}
+
+TEST(RelayoutConverters, CopiesAndSwapsOfEqualSizes) {
+    Rng rng = Rng::forTest();
+    const auto cases = frameCases(rng, defaultWidths());
+    checkConversionCases({kPlanar420, kPlanar420, copyPlanar420, kAllClasses}, cases, rng, copyAll);
+    checkConversionCases({kYuy2, kYuy2, convYuy2ToYuy2, kAllClasses}, cases, rng, copyAll);
+    checkConversionCases({kYuy2, kUyvy, swapYuy2Uyvy, kAllClasses}, cases, rng, swapOracle());
+    checkConversionCases({kUyvy, kYuy2, swapYuy2Uyvy, kAllClasses}, cases, rng, swapOracle());
+}
+
+// Interlaced 4:2:0 into progressive 4:2:0 of the same size arrives here field
+// by field; a copy over the destination's size would read past the source.
+TEST(RelayoutConverters, CopiesRefuseFramesOfOtherSizes) {
+    Rng rng = Rng::forTest();
+    FrameCase fc;
+    fc.width = 16;
+    fc.height = 4;
+    for (const Conversion& c : {Conversion{kPlanar420, kPlanar420, copyPlanar420, kAllClasses},
+                                Conversion{kYuy2, kYuy2, convYuy2ToYuy2, kAllClasses},
+                                Conversion{kYuy2, kUyvy, swapYuy2Uyvy, kAllClasses},
+                                Conversion{kUyvy, kYuy2, swapYuy2Uyvy, kAllClasses}}) {
+        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
+        checkConversion(c, fc, rng, notImplemented, 16, 8);
+        checkConversion(c, fc, rng, notImplemented, 24, 4);
+    }
+}
+
+TEST(RelayoutConverters, Interlaced420IntoProgressive420IsRefused) {
+    // The field road hands the converter the first source field (half the
+    // height) and the whole destination.
+    Rng rng = Rng::forTest();
+    FrameCase fc;
+    fc.width = 16;
+    fc.height = 8;
+    ClassicFrame src("source", kPlanar420, 16, 8, fc, rng);
+    ClassicFrame dst("destination", kPlanar420, 16, 8, fc, rng);
+    src.randomize(rng);
+    dst.randomize(rng);
+    const Planes before = dst.images();
+    FrameDesc s = src.desc();
+    s.fieldOrder = TLX_FIELDS_TOP_FIRST;
+    FrameDesc d = dst.desc();
+    EXPECT_EQ(TlxConvert(&s, &d, 0), E_NOTIMPL);
+    EXPECT_TRUE(dst.matches(before));
+    EXPECT_TRUE(src.intact());
+    EXPECT_TRUE(dst.intact());
+}
+
+TEST(RelayoutConverters, SwapTwiceInPlaceRestoresTheFrame) {
+    std::vector<uint8_t> bytes(4 * 12 * 3);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+    const std::vector<uint8_t> original = bytes;
+    FrameDesc f{12, 3, 48, bytes.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PACKED, 0};
+    EXPECT_EQ(swapYuy2UyvyInPlace(&f), 0);
+    EXPECT_EQ(bytes[0], original[1]);
+    EXPECT_EQ(bytes[1], original[0]);
+    EXPECT_EQ(swapYuy2UyvyInPlace(&f), 0);
+    EXPECT_EQ(bytes, original);
+}
+
+TEST(RelayoutConverters, Planar420ToPackedOfEqualSize) {
+    Rng rng = Rng::forTest();
+    const auto cases = frameCases(rng, defaultWidths());
+    checkConversionCases({kPlanar420, kYuy2, convPlanar420ToYuy2, kAllClasses}, cases, rng,
+                         repack420Oracle(Order::kYuy2));
+    checkConversionCases({kPlanar420, kUyvy, convPlanar420ToUyvy, kAllClasses}, cases, rng,
+                         repack420Oracle(Order::kUyvy));
+}
+
+TEST(RelayoutConverters, Planar420ToPackedKnownBytes) {
+    // Y 0..15 on line 0 and 16..31 on line 1; Cb 100.., Cr 200...
+    uint8_t frame[16 * 2 + 2 * 8] = {};
+    for (int i = 0; i < 32; ++i) frame[i] = uint8_t(i);
+    for (int i = 0; i < 8; ++i) frame[32 + i] = uint8_t(100 + i), frame[40 + i] = uint8_t(200 + i);
+    uint8_t out[2 * 32];
+    FrameDesc s{16, 2, 16, frame, nullptr, nullptr, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 0};
+    FrameDesc d{16, 2, 32, out, nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PACKED, 0};
+    ASSERT_EQ(convPlanar420ToYuy2(&s, &d), 0);
+    const uint8_t line0[8] = {0, 100, 1, 200, 2, 101, 3, 201};
+    const uint8_t line1[8] = {16, 100, 17, 200, 18, 101, 19, 201};
+    EXPECT_EQ(std::memcmp(out, line0, 8), 0);
+    EXPECT_EQ(std::memcmp(out + 32, line1, 8), 0);  // line 1 repeats line 0's chroma
+}
+
+struct SizePair {
+    int32_t sw, sh, dw, dh;
+};
+
+// Exact ratios of 1, 2 and 4 decimate; every other pair scales, enlargements
+// and ratios of 1 and 2 included.
+const SizePair kResampleSizes[] = {
+    {32, 8, 16, 4},  {64, 8, 16, 2},  {32, 16, 16, 4}, {64, 4, 32, 2},  {16, 8, 16, 4},  {16, 4, 32, 8},
+    {10, 3, 30, 9},  {13, 5, 7, 3},   {48, 6, 10, 5},  {40, 4, 18, 6},  {24, 2, 48, 3},  {8, 2, 46, 5},
+    {64, 6, 14, 2},  {6, 2, 6, 1},    {2, 1, 3, 2},    {17, 6, 16, 6},  {16, 6, 0, 4},   {16, 6, 8, 0},
+    {0, 0, 8, 2},    {1, 1, 8, 2},    {3, 1, 9, 4},
+};
+
+void checkResampling(const Conversion& c, Rng& rng, const Oracle& oracle) {
+    SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name + ", " + rng.describe());
+    int n = 0;
+    for (const SizePair& p : kResampleSizes) {
+        for (int variant = 0; variant < 4; ++variant, ++n) {
+            FrameCase fc;
+            fc.width = p.sw;
+            fc.height = p.sh;
+            fc.bottomUp = (variant & 1) != 0;
+            fc.anchor = (variant & 2) != 0 ? Anchor::Start : Anchor::End;
+            fc.storage = (n % 3) == 0 ? Storage::kContiguous : Storage::kSeparate;
+            fc.gap = 4 + int32_t(rng.below(8));
+            SCOPED_TRACE(fc.describe() + " into " + std::to_string(p.dw) + "x" + std::to_string(p.dh));
+            checkConversion(c, fc, rng, oracle, p.dw, p.dh);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+int32_t planarToYuy2Mode422(FrameDesc* s, FrameDesc* d) { return planarToYuy2(s, d, kChromaMode422); }
+
+TEST(PlanarToYuy2, DecimatesExactRatiosAndScalesTheRest) {
+    Rng rng = Rng::forTest();
+    checkResampling({kPlanar420, kYuy2, convPlanar420ToYuy2, kAllClasses}, rng, resampleOracle(3, Order::kYuy2));
+    checkResampling({kPlanar420, kUyvy, convPlanar420ToUyvy, kAllClasses}, rng, resampleOracle(3, Order::kUyvy));
+    checkResampling({kPlanar411, kYuy2, convPlanar411ToYuy2, kAllClasses}, rng, resampleOracle(2, Order::kYuy2));
+    checkResampling({kPlanar411, kUyvy, convPlanar411ToUyvy, kAllClasses}, rng, resampleOracle(2, Order::kUyvy));
+    checkResampling({kPlanar422, kYuy2, planarToYuy2Mode422, {}}, rng, resampleOracle(1, Order::kYuy2));
+}
+
+TEST(PlanarToYuy2, LumaFloorOnlyWhenDecimating) {
+    // Luma 5 everywhere: the decimator raises it to 16, the scaler keeps it.
+    std::vector<uint8_t> source(16 * 4 + 2 * 8 * 4, 5);
+    std::vector<uint8_t> out(2 * 8 * 4, 0);
+    FrameDesc s{16, 4, 16, source.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};
+    FrameDesc d{8, 2, 16, out.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PACKED, 0};
+    ASSERT_EQ(planarToYuy2(&s, &d, kChromaMode422), 0);  // ratios 2 and 2
+    EXPECT_EQ(out[0], 16);
+    d.height = 4;  // ratios 2 and 1: scaled
+    ASSERT_EQ(planarToYuy2(&s, &d, kChromaMode422), 0);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(planarToYuy2Decimate(&s, &d, kChromaMode422), 0);
+    d.height = 3;
+    EXPECT_EQ(planarToYuy2Decimate(&s, &d, kChromaMode422), E_FAIL);
+}
+
+TEST(EngineRelayout, WaitsForTheEngine) {
+    // Until the general engine converts, these pairs decline with its failure
+    // code and write nothing.
+    Rng rng = Rng::forTest();
+    FrameCase fc;
+    fc.width = 16;
+    fc.height = 4;
+    for (const Conversion& c : {Conversion{kYuy2, kPlanar420, convPackedToPlanarViaEngine, kAllClasses},
+                                Conversion{kYuy2, kPlanar422, convPackedToPlanarViaEngine, kAllClasses},
+                                Conversion{kUyvy, kPlanar420, convPackedToPlanarViaEngine, kAllClasses},
+                                Conversion{kUyvy, kPlanar422, convPackedToPlanarViaEngine, kAllClasses},
+                                Conversion{kUyvy, kUyvy, convPackedToPlanarViaEngine, kAllClasses},
+                                Conversion{kUyvyAlpha, kPlanar422, dropAlphaPlane, kAllClasses},
+                                Conversion{kUyvyAlpha, kUyvy, dropAlphaPlane, kAllClasses},
+                                Conversion{kUyvyAlpha, kBgr24, dropAlphaPlane, kAllClasses},
+                                Conversion{kUyvyAlpha, kBgra, convUyvyAlphaToBgra, kAllClasses},
+                                Conversion{kUyvyAlpha, kPlanar422Alpha, convUyvyAlphaToPlanar422Alpha, kAllClasses}}) {
+        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
+        checkConversion(c, fc, rng, failure);
+    }
+}
+
+FrameDesc g_forwarded;
+int32_t recordForwarded(FrameDesc* s, FrameDesc*) {
+    g_forwarded = *s;
+    return 7;
+}
+
+TEST(DropAlphaPlane, ForwardsTheColourAsUyvyAtTheHighestQuality) {
+    const ConverterFn old = replaceConverterForTests(2, kFmtUyvy, kFmtPlanar422, recordForwarded);
+    uint8_t pixels[64] = {};
+    FrameDesc s{4, 2, 8, pixels, pixels + 16, nullptr, TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, 0};
+    FrameDesc d{4, 2, 4, pixels + 32, nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};
+    const int32_t r = TlxConvert(&s, &d, 0);
+    replaceConverterForTests(2, kFmtUyvy, kFmtPlanar422, old);
+    EXPECT_EQ(r, 7);
+    EXPECT_EQ(g_forwarded.layout, TLX_LAYOUT_UYVY);
+    EXPECT_EQ(g_forwarded.plane0, pixels);
+    EXPECT_EQ(s.layout, TLX_LAYOUT_UYVY_ALPHA);  // the caller's descriptor keeps its layout
+}
+
+// The alpha halves of the UyvyAlpha converters, run once the engine has
+// converted the colour; each stays inside the area both frames have.
+TEST(UyvyAlphaSteps, AlphaPlaneCopiedAndMerged) {
+    Rng rng = Rng::forTest();
+    for (const FrameCase& fc : frameCases(rng, {0, 1, 3, 4, 7, 16, 33})) {
+        SCOPED_TRACE(fc.describe());
+        for (int32_t dw : {fc.width, fc.width + 2, fc.width / 2}) {
+            ClassicFrame src("source", kUyvyAlpha, fc.width, fc.height, fc, rng);
+            ClassicFrame planar("planar destination", kPlanar422Alpha, dw, fc.height, fc, rng);
+            ClassicFrame bgra("Bgra destination", kBgra, dw, fc.height, fc, rng);
+            src.randomize(rng);
+            planar.randomize(rng);
+            bgra.randomize(rng);
+            const Planes in = src.images();
+            Planes planarExpected = planar.images();
+            Planes bgraExpected = bgra.images();
+            for (int32_t y = 0; y < fc.height; ++y) {
+                for (int32_t x = 0; x < std::min(fc.width, dw); ++x) {
+                    planarExpected[3].at(x, y) = in[1].at(x, y);
+                    bgraExpected[0].at(4 * x + 3, y) = in[1].at(x, y);
+                }
+            }
+            FrameDesc s = src.desc();
+            FrameDesc pd = planar.desc();
+            completePlanes(&pd);
+            copyUyvyAlphaToPlanarAlpha(&s, &pd);
+            s = src.desc();
+            FrameDesc bd = bgra.desc();
+            mergeUyvyAlphaIntoBgra(&s, &bd);
+            EXPECT_TRUE(src.intact());
+            EXPECT_TRUE(planar.intact());
+            EXPECT_TRUE(bgra.intact());
+            EXPECT_TRUE(planar.matches(planarExpected));
+            EXPECT_TRUE(bgra.matches(bgraExpected));
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(CopyPlane, OneRunOnlyForContiguousLines) {
+    // Width 8 with both pitches 8: one run; a destination pitch of 12 leaves
+    // bytes 8..11 of each line alone.
+    std::vector<uint8_t> source(8 * 3);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i + 1);
+    std::vector<uint8_t> out(12 * 3, 0xEE);
+    FrameDesc s{8, 3, 8, source.data(), nullptr, nullptr, 0, 1, 0};
+    FrameDesc d{8, 3, 12, out.data(), nullptr, nullptr, 0, 1, 0};
+    EXPECT_EQ(copyPlane(&s, &d), 0);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(std::memcmp(&out[12 * y], &source[8 * y], 8), 0);
+        for (int x = 8; x < 12; ++x) EXPECT_EQ(out[12 * y + x], 0xEE);
+    }
+    std::vector<uint8_t> tight(8 * 3, 0);
+    d = FrameDesc{8, 3, 8, tight.data(), nullptr, nullptr, 0, 1, 0};
+    EXPECT_EQ(copyPlane(&s, &d), 0);
+    EXPECT_EQ(tight, source);
+    d.height = 0;
+    EXPECT_EQ(copyPlane(&s, &d), 0);
+}
+
+}  // namespace
+}  // namespace tlx::test

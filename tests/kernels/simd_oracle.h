@@ -1,0 +1,74 @@
+// Reference arithmetic for the SIMD kernel tests: the coefficient blocks the
+// engine builds, the 16- and 32-bit integer steps of the fixed-point loops
+// (with their wrap-around and saturation), the two orders of the double
+// tails, and the processor classes a test can reach on this machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/kernel_coefs.h"
+#include "kernels/oracle.h"
+
+namespace tlx::test {
+
+using Images = std::array<Image, 4>;
+
+// The pair's own transform, and the block of a transform for the pair.
+Matrix defaultMatrix(int32_t srcFormat, int32_t dstFormat);
+KernelCoefs coefsFor(int32_t srcFormat, int32_t dstFormat, const Matrix& mx);
+Matrix matrixOf(const KernelCoefs& k);
+// The pair's default transform or, as often, a random caller transform
+// (pickMatrix, whose alpha row and column may wrap in their words).
+KernelCoefs pickCoefs(Rng& rng, int32_t srcFormat, int32_t dstFormat);
+
+// Integer steps of the loops.
+int16_t wrap16(int64_t v);
+int32_t wrap32(int64_t v);
+int32_t sat16(int64_t v);
+uint8_t satU8(int32_t v);
+uint8_t limit1To254(uint8_t v);
+// (w0 k0 + w1 k1) + (w2 k2 + w3 k3), each sum in 32-bit two's complement (pmaddwd, paddd).
+int32_t dot4(const int32_t w[4], const int16_t k[4]);
+// The upper 16 bits of the signed product (pmulhw).
+int32_t mulHigh(int32_t a, int32_t k);
+
+// Double tails of the SIMD kernels, pixel (c0, c1, c2, A):
+// ((m0 s0 + m1 s1) + m2 s2) + o, the 4:2:0 and UYVY-to-RGB kernels;
+Px refTailColumnOrder(const Px& in, const KernelCoefs& k);
+// ((m2 t2 + o) + m1 t1) + m0 t0, the RGB-to-UYVY kernels.
+Px refTailOffsetInner(const Px& in, const KernelCoefs& k);
+// A prologue's offset word: truncated toward zero, low 16 bits.
+int16_t refOffsetWord(double v);
+
+// The flag bytes each kernel with two loop copies is run with: 0, 1 and
+// another non-zero value.
+const std::vector<uint8_t>& flagValues();
+
+// body(case) for each case in turn with the case in the failure trace, up to
+// the first failure (forEachCase over a list of one's own).
+void forCases(const std::vector<KernelCase>& cases,
+              const std::function<void(const KernelCase&)>& body);
+
+// Every processor class this machine can be capped to, lowest first.
+std::vector<int32_t> reachableClasses();
+
+// Runs body with the engine's processor record capped to each class in turn,
+// restoring the cap afterwards.
+void forEachCpuClass(const std::function<void(int32_t cpuClass)>& body);
+
+}  // namespace tlx::test
+
+namespace tlx::test {
+
+// Plain (unguarded) planes over an image set, as a kernel takes them: the
+// scalar twins are run on them to give the bytes a SIMD kernel hands to its
+// twin.
+struct ImagePlanes {
+    uint8_t* planes[4];
+    int32_t pitches[4];
+};
+ImagePlanes planesOf(Images& images);
+
+}  // namespace tlx::test

@@ -30,7 +30,7 @@ constexpr Layout kPlanar411{kColourYuv, kSampling411, kOrderPlanarYuv, 1};
 constexpr Layout kBlock422{kColourYuv, kSampling422, kOrderPlanarBlock, 1};
 constexpr Layout kAlphaOnly{kColourExtraOnly, kSampling4444, kOrderNone, 0};
 
-struct Spec {
+struct PictureKind {
     Layout layout;
     int32_t standard = kMatrixBt601;
     int32_t premultiplied = 0;
@@ -41,7 +41,7 @@ struct Spec {
     std::function<void(Picture&)> edit = nullptr;
 };
 
-int32_t classify(const Spec& s) {
+int32_t classify(const PictureKind& s) {
     PictureFormat t(16, 4, s.layout.model, s.layout.sampling, s.layout.order, s.layout.planar,
                     s.fieldOrder, 0, 0, s.sampleSize, 1.0f, s.premultiplied);
     t.matrixStandard = s.standard;
@@ -52,19 +52,19 @@ int32_t classify(const Spec& s) {
     return classifyPicture(&p);
 }
 
-Spec with709(Spec s) {
+PictureKind with709(PictureKind s) {
     s.standard = kMatrixBt709;
     return s;
 }
-Spec premultiplied(Spec s) {
+PictureKind premultiplied(PictureKind s) {
     s.premultiplied = 1;
     return s;
 }
-Spec chroma(Spec s, int32_t mode) {
+PictureKind chroma(PictureKind s, int32_t mode) {
     s.chromaMode = mode;
     return s;
 }
-Spec edited(Spec s, std::function<void(Picture&)> edit) {
+PictureKind edited(PictureKind s, std::function<void(Picture&)> edit) {
     s.edit = std::move(edit);
     return s;
 }
@@ -82,7 +82,7 @@ void fullRangeLuma(Picture& p, uint32_t lumaPlane) { p.setPlaneLevels(0.0f, 1.0f
 TEST(ClassifyPicture, EveryRule) {
     struct Case {
         const char* what;
-        Spec spec;
+        PictureKind kind;
         int32_t code;
     } cases[] = {
         {"rgb32", {kRgb32}, kFmtRgb32},
@@ -170,7 +170,7 @@ TEST(ClassifyPicture, EveryRule) {
         {"10-bit uyvy alpha 601", {kUyvyAlpha, kMatrixBt601, 0, 0, 0, kSample10}, kFmtUnknown},
         {"16-bit uyvy", {kUyvy, kMatrixBt601, 0, 0, 0, kSample16}, kFmtUnknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(classify(c.spec), c.code) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(classify(c.kind), c.code) << c.what;
 }
 
 TEST(ClassifyPicture, PicturesWithoutAFormat) {

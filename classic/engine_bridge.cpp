@@ -203,27 +203,34 @@ int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
     };
     const bool has1 = ownPlane(1), has2 = ownPlane(2);
 
+    // A bottom-up picture becomes a bottom-up frame: a negative pitch, every
+    // plane at its top line.
+    const bool bottomUp = picture->bottomUp() == 1;
+    const PictureView whole(picture);
+    const auto planeAt = [&](uint32_t i) {
+        return bottomUp ? whole.planeOrigin(i) : picture->planeData(i);
+    };
+    const auto pitchOf = [&](uint32_t i) {
+        return bottomUp ? whole.planePitch(i) : picture->planePitch(i);
+    };
     f->width = picture->width();
     f->height = picture->height();
-    if (picture->bottomUp() == 1) {
-        // As a bottom-up frame: a negative pitch, every plane at its top line.
-        const PictureView whole(picture);
-        f->pitch = whole.planePitch(0);
-        f->plane0 = whole.planeOrigin(0);
-        f->plane1 = has1 ? whole.planeOrigin(1) : nullptr;
-        f->plane2 = has2 ? whole.planeOrigin(2) : nullptr;
-    } else {
-        f->pitch = picture->planePitch(0);
-        f->plane0 = data0;
-        f->plane1 = has1 ? picture->planeData(1) : nullptr;
-        f->plane2 = has2 ? picture->planeData(2) : nullptr;
-    }
+    f->pitch = pitchOf(0);
+    f->plane0 = planeAt(0);
+    f->plane1 = has1 ? planeAt(1) : nullptr;
+    f->plane2 = has2 ? planeAt(2) : nullptr;
     const int32_t layout = !has2 ? TLX_LAYOUT_PACKED : has1 ? TLX_LAYOUT_PLANAR3 : TLX_LAYOUT_PLANAR;
     f->layout = picture->componentOrder() == kOrderChromaFirst ? -layout : layout;
 
     const int32_t colourSpace = frameColourSpace(*picture);
     if (colourSpace == 0) return E_UNSUPPORTED_PICTURE;
     f->colourSpace = colourSpace;
+    // A frame's chroma pitch follows from its first pitch; chroma planes laid
+    // out otherwise would be read at the wrong lines.
+    const int32_t framePitch = chromaPitch(colourSpace, f->layout, f->pitch);
+    if (framePitch != 0 &&
+        ((has1 && pitchOf(1) != framePitch) || (has2 && pitchOf(2) != framePitch)))
+        return E_UNSUPPORTED_PICTURE;
 
     const bool block = picture->componentOrder() == kOrderPlanarBlock;
     switch (picture->fieldOrder()) {

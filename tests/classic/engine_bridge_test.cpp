@@ -241,7 +241,7 @@ struct Built {
     Picture picture;
     Built(int32_t model, int32_t sampling, int32_t order, int32_t planar, int32_t fields = 0)
         : format(16, 4, model, sampling, order, planar, fields, 0, 0, 1.0f, 0),
-          picture(&format, 16, 16) {}
+          picture(&format, 1, 1) {}
 };
 
 TEST(FrameFromPictureView, ColourSpaceAndLayout) {
@@ -336,6 +336,21 @@ TEST(FrameFromPictureView, WhatTheFrameCodesCannotExpress) {
     FrameDesc f{};
     EXPECT_EQ(frameFromPictureView(&empty, &f), E_UNSUPPORTED_PICTURE);
     EXPECT_EQ(frameFromPictureView(nullptr, &f), E_UNSUPPORTED_PICTURE);
+}
+
+TEST(FrameFromPictureView, ChromaPitchesAFrameCannotDerive) {
+    // Chroma rows padded to 16 bytes: a frame would read them at half the luma pitch.
+    PictureFormat format(16, 4, kColourYuv, kSampling420, kOrderPlanarYuv, 1, 0, 0, 0, 1.0f, 0);
+    Picture padded(&format, 16, 16);
+    ASSERT_EQ(padded.planePitch(0), 16);
+    ASSERT_EQ(padded.planePitch(1), 16);
+    PictureView view(&padded);
+    FrameDesc f{};
+    EXPECT_EQ(frameFromPictureView(&view, &f), E_UNSUPPORTED_PICTURE);
+    // Into planar 4:1:1, which the engine declines: the classic road is refused too.
+    Built planar411(kColourYuv, kSampling411, kOrderPlanarYuv, 1);
+    const PictureView d(&planar411.picture);
+    EXPECT_EQ(TlxConvertRvo(&view, &d, nullptr, nullptr, 0), E_UNSUPPORTED_PICTURE);
 }
 
 TEST(FrameFromPictureView, BottomUpPicturesBecomeBottomUpFrames) {

@@ -26,7 +26,7 @@ struct Built {
     Picture picture;
     Built(int32_t sampling, int32_t order, int32_t planar)
         : format(16, 4, kColourYuv, sampling, order, planar, 0, 0, 0, 1.0f, 0),
-          picture(&format, 16, 16) {}
+          picture(&format, 1, 1) {}
 };
 
 class PictureExport : public ::testing::Test {

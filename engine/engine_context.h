@@ -2,20 +2,18 @@
 // and used for one call. EngineContext::convert gathers both views into it,
 // classifies both pictures and hands it to the road its path names; every
 // road reads it and answers an EngineResult (engine/engine_format.h).
-//
-// This header deliberately carries only fixed-width integers, not the engine's
-// code enums: the classic side includes it next to its own FormatIndex names.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/engine_format.h"
 #include "tlxconv_picture.h"
 
 namespace tlx {
 
 // The road both callers inside the library take: the SIMD kernels
 // (ConversionPath 2).
-inline constexpr int32_t kLibraryConversionPath = 2;
+inline constexpr int32_t kLibraryConversionPath = kPathSimd;
 
 class EngineContext {
 public:

@@ -18,18 +18,18 @@ struct CropAlignment {
 CropAlignment cropAlignmentOf(int32_t formatIndex, int32_t fieldOrder) {
     const int32_t f = fieldOrder == TLX_FIELDS_PROGRESSIVE ? 1 : 2;
     switch (formatIndex) {
-    case kFmtPlanar420:
-    case kFmtPlanar420Twin:
-    case kFmtYuv420Layout1: return {2, 2 * f};
-    case kFmtPlanar411:
-    case kFmtBgr24: return {4, f};
-    case kFmtPlanar422:
-    case kFmtYuy2:
-    case kFmtUyvy:
-    case kFmtRgb555:
-    case kFmtRgb565: return {2, f};
-    case kFmtBgra32:
-    case kFmtYuva: return {1, f};
+    case kIndexPlanar420:
+    case kIndexPlanar420Twin:
+    case kIndexYuv420Layout1: return {2, 2 * f};
+    case kIndexPlanar411:
+    case kIndexBgr24: return {4, f};
+    case kIndexPlanar422:
+    case kIndexYuy2:
+    case kIndexUyvy:
+    case kIndexRgb555:
+    case kIndexRgb565: return {2, f};
+    case kIndexBgra32:
+    case kIndexYuva: return {1, f};
     default: return {0, 0};
     }
 }
@@ -74,26 +74,26 @@ void cropPlane0(FrameDesc* f, int32_t x, int32_t y, int32_t w, int32_t h, int32_
 int32_t cropByFormat(FrameDesc* f, int32_t x, int32_t y, int32_t w, int32_t h) {
     const int64_t p = f->pitch;
     switch (formatIndexOf(*f)) {
-    case kFmtPlanar420:
-    case kFmtPlanar420Twin:
+    case kIndexPlanar420:
+    case kIndexPlanar420Twin:
         moveChroma(f, p * (y / 2) / 2 + x / 2);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
-    case kFmtPlanar411:
+    case kIndexPlanar411:
         moveChroma(f, p * y / 4 + x / 4);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
-    case kFmtPlanar422:
+    case kIndexPlanar422:
         moveChroma(f, p * y / 2 + x / 2);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
-    case kFmtYuy2:
-    case kFmtUyvy:
-    case kFmtRgb555:
-    case kFmtRgb565: cropPlane0(f, x, y, w, h, 2); return 0;
-    case kFmtBgra32:
-    case kFmtYuva: cropPlane0(f, x, y, w, h, 4); return 0;
-    case kFmtBgr24: cropPlane0(f, x, y, w, h, 3); return 0;
+    case kIndexYuy2:
+    case kIndexUyvy:
+    case kIndexRgb555:
+    case kIndexRgb565: cropPlane0(f, x, y, w, h, 2); return 0;
+    case kIndexBgra32:
+    case kIndexYuva: cropPlane0(f, x, y, w, h, 4); return 0;
+    case kIndexBgr24: cropPlane0(f, x, y, w, h, 3); return 0;
     default: return E_NOTIMPL;
     }
 }

@@ -37,7 +37,7 @@ int32_t fillPlanar(FrameDesc* f, int32_t widthDivisor, int32_t heightDivisor, in
 }
 
 bool hasFillRoutine(int32_t index) {
-    return index <= kFmtPlanar422 || (index >= kFmtYuy2 && index <= kFmtRgb565) || index == kFmtYuva;
+    return index <= kIndexPlanar422 || (index >= kIndexYuy2 && index <= kIndexRgb565) || index == kIndexYuva;
 }
 
 uint32_t packBytes(int32_t b0, int32_t b1, int32_t b2, int32_t b3) {
@@ -80,19 +80,19 @@ int32_t fillByFormat(FrameDesc* f, int32_t c1, int32_t c2, int32_t c3) {
     PlaneSpan pairs = planeSpanOf(*f);
     pairs.count = f->width / 2;
     switch (index) {
-    case kFmtPlanar420:
-    case kFmtPlanar420Twin: return fillPlanar(f, 2, 2, c1, c2, c3);
-    case kFmtPlanar411: return fillPlanar(f, 4, 1, c1, c2, c3);
-    case kFmtPlanar422: return fillPlanar(f, 2, 1, c1, c2, c3);
-    case kFmtYuy2: return fillPlaneDwords(packBytes(c2, c3, c2, c1), pairs);
-    case kFmtUyvy: return fillPlaneDwords(packBytes(c3, c2, c1, c2), pairs);
-    case kFmtBgra32: return fillPlaneDwords(packBytes(c3, c2, c1, 255), planeSpanOf(*f));
-    case kFmtYuva: return fillPlaneDwords(packBytes(c2, c3, c1, 255), planeSpanOf(*f));
-    case kFmtBgr24: return fillPlaneTriples(lowByte(c3), lowByte(c2), lowByte(c1), planeSpanOf(*f));
+    case kIndexPlanar420:
+    case kIndexPlanar420Twin: return fillPlanar(f, 2, 2, c1, c2, c3);
+    case kIndexPlanar411: return fillPlanar(f, 4, 1, c1, c2, c3);
+    case kIndexPlanar422: return fillPlanar(f, 2, 1, c1, c2, c3);
+    case kIndexYuy2: return fillPlaneDwords(packBytes(c2, c3, c2, c1), pairs);
+    case kIndexUyvy: return fillPlaneDwords(packBytes(c3, c2, c1, c2), pairs);
+    case kIndexBgra32: return fillPlaneDwords(packBytes(c3, c2, c1, 255), planeSpanOf(*f));
+    case kIndexYuva: return fillPlaneDwords(packBytes(c2, c3, c1, 255), planeSpanOf(*f));
+    case kIndexBgr24: return fillPlaneTriples(lowByte(c3), lowByte(c2), lowByte(c1), planeSpanOf(*f));
     // The 16-bit formats take the components at their own widths.
-    case kFmtRgb555:
+    case kIndexRgb555:
         return fillPlaneWords(static_cast<uint16_t>((c1 & 31) << 10 | (c2 & 31) << 5 | (c3 & 31)), planeSpanOf(*f));
-    case kFmtRgb565:
+    case kIndexRgb565:
         return fillPlaneWords(static_cast<uint16_t>((c1 & 31) << 11 | (c2 & 63) << 5 | (c3 & 31)), planeSpanOf(*f));
     default: return E_NOTIMPL;
     }

@@ -5,35 +5,35 @@ namespace tlx {
 int32_t formatIndexOf(int32_t cs, int32_t layout) {
     switch (layout) {
     case TLX_LAYOUT_UYVY_ALPHA:
-        return cs == TLX_CS_YUV422 ? kFmtUyvyAlpha : kFmtUnsupported;
+        return cs == TLX_CS_YUV422 ? kIndexUyvyAlpha : kIndexUnsupported;
     case TLX_LAYOUT_UYVY:
-        return cs == TLX_CS_YUV422 ? kFmtUyvy : kFmtUnsupported;
+        return cs == TLX_CS_YUV422 ? kIndexUyvy : kIndexUnsupported;
     case TLX_LAYOUT_PACKED:
         switch (cs) {
-        case TLX_CS_YUV420: return kFmtYuv420Layout1;
-        case TLX_CS_YUV411: return kFmtYuv411Layout1;
-        case TLX_CS_YUV422: return kFmtYuy2;
-        case TLX_CS_RGB24: return kFmtBgr24;
-        case TLX_CS_RGB555: return kFmtRgb555;
-        case TLX_CS_RGB565: return kFmtRgb565;
-        case TLX_CS_RGB32: return kFmtBgra32;
-        case TLX_CS_BLOCK422: return kFmtBlock422;
-        case TLX_CS_YUVA444: return kFmtYuva;
-        default: return kFmtUnsupported;
+        case TLX_CS_YUV420: return kIndexYuv420Layout1;
+        case TLX_CS_YUV411: return kIndexYuv411Layout1;
+        case TLX_CS_YUV422: return kIndexYuy2;
+        case TLX_CS_RGB24: return kIndexBgr24;
+        case TLX_CS_RGB555: return kIndexRgb555;
+        case TLX_CS_RGB565: return kIndexRgb565;
+        case TLX_CS_RGB32: return kIndexBgra32;
+        case TLX_CS_BLOCK422: return kIndexBlock422;
+        case TLX_CS_YUVA444: return kIndexYuva;
+        default: return kIndexUnsupported;
         }
     case TLX_LAYOUT_PLANAR:
     case TLX_LAYOUT_PLANAR3:
         switch (cs) {
-        case TLX_CS_YUV420: return kFmtPlanar420;
-        case TLX_CS_YUV411: return kFmtPlanar411;
-        case TLX_CS_YUV422: return kFmtPlanar422;
-        case TLX_CS_BLOCK422: return kFmtBlock422;
-        default: return kFmtUnsupported;
+        case TLX_CS_YUV420: return kIndexPlanar420;
+        case TLX_CS_YUV411: return kIndexPlanar411;
+        case TLX_CS_YUV422: return kIndexPlanar422;
+        case TLX_CS_BLOCK422: return kIndexBlock422;
+        default: return kIndexUnsupported;
         }
     case TLX_LAYOUT_PLANAR_ALPHA:
-        return kFmtPlanar422Alpha;  // whatever the colour space
+        return kIndexPlanar422Alpha;  // whatever the colour space
     default:
-        return kFmtUnsupported;
+        return kIndexUnsupported;
     }
 }
 

@@ -100,8 +100,8 @@ protected:
 };
 
 TEST_F(ConvertTest, QualityPicksTheClass) {
-    CellOverride c1(1, kFmtPlanar420, kFmtBgra32, recorder);
-    CellOverride c2(2, kFmtPlanar420, kFmtBgra32, otherRecorder);
+    CellOverride c1(1, kIndexPlanar420, kIndexBgra32, recorder);
+    CellOverride c2(2, kIndexPlanar420, kIndexBgra32, otherRecorder);
     FrameDesc s = planar420(16, 16, 0), d = bgra(16, 16, 0);
     EXPECT_EQ(TlxConvert(&s, &d, 7500), 0x1234);
     EXPECT_EQ(g_call.source, &s);
@@ -113,7 +113,7 @@ TEST_F(ConvertTest, QualityPicksTheClass) {
 }
 
 TEST_F(ConvertTest, CompletesZeroPitchesBeforeConverting) {
-    CellOverride c(0, kFmtYuy2, kFmtBgra32, recorder);
+    CellOverride c(0, kIndexYuy2, kIndexBgra32, recorder);
     FrameDesc s = yuy2(7, 4, 0, 0), d = bgra(7, 4, 0, 0);
     EXPECT_EQ(TlxConvert(&s, &d, 0), 0x1234);
     EXPECT_EQ(g_call.sourcePitch, 16);
@@ -127,12 +127,12 @@ TEST_F(ConvertTest, CompletesZeroPitchesBeforeConverting) {
 
 TEST_F(ConvertTest, AConverterThatThrowsIsAFailure) {
     std::vector<uint8_t> pixels(64, 0);
-    CellOverride c(0, kFmtBgra32, kFmtBgra32, thrower);
+    CellOverride c(0, kIndexBgra32, kIndexBgra32, thrower);
     FrameDesc s = bgra(4, 4, 0), d = bgra(4, 4, 0);
     d.plane0 = pixels.data();
     EXPECT_EQ(TlxConvert(&s, &d, 0), E_FAIL);
     EXPECT_EQ(pixels[0], 1);
-    CellOverride alloc(0, kFmtBgra32, kFmtBgr24, badAllocThrower);
+    CellOverride alloc(0, kIndexBgra32, kIndexBgr24, badAllocThrower);
     FrameDesc rgb = desc(8, 1, 4, 4, 0);
     EXPECT_EQ(TlxConvert(&s, &rgb, 0), E_FAIL);
 }
@@ -156,7 +156,7 @@ TEST_F(ConvertTest, PairsWithoutConverterWriteNothing) {
 }
 
 TEST_F(ConvertTest, NullDescriptorsAreRefused) {
-    CellOverride c(0, kFmtBgra32, kFmtBgra32, recorder);
+    CellOverride c(0, kIndexBgra32, kIndexBgra32, recorder);
     FrameDesc f = bgra(4, 4, 0);
     EXPECT_EQ(TlxConvert(nullptr, &f, 0), E_POINTER);
     EXPECT_EQ(TlxConvert(&f, nullptr, 0), E_POINTER);
@@ -164,7 +164,7 @@ TEST_F(ConvertTest, NullDescriptorsAreRefused) {
 }
 
 TEST_F(ConvertTest, DirectRoadPassesTheResultOnUnchanged) {
-    CellOverride c(0, kFmtBgra32, kFmtPlanar422, recorder);
+    CellOverride c(0, kIndexBgra32, kIndexPlanar422, recorder);
     FrameDesc s = bgra(720, 576, 2), d = planar422(720, 576, 2);
     EXPECT_EQ(TlxConvert(&s, &d, 0), 0x1234);
     EXPECT_EQ(g_call.calls, 1);

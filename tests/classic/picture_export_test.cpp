@@ -33,10 +33,10 @@ class PictureExport : public ::testing::Test {
 protected:
     void SetUp() override {
         gClassicCalls = 0;
-        saved_ = replaceConverterForTests(0, kFmtPlanar422, kFmtPlanar411, recordingConverter);
+        saved_ = replaceConverterForTests(0, kIndexPlanar422, kIndexPlanar411, recordingConverter);
     }
     void TearDown() override {
-        replaceConverterForTests(0, kFmtPlanar422, kFmtPlanar411, saved_);
+        replaceConverterForTests(0, kIndexPlanar422, kIndexPlanar411, saved_);
         setCpuClassCapForTests(kCpuSse2);
     }
 

@@ -229,12 +229,12 @@ int32_t recordForwarded(FrameDesc* s, FrameDesc*) {
 }
 
 TEST(DropAlphaPlane, ForwardsTheColourAsUyvyAtTheHighestQuality) {
-    const ConverterFn old = replaceConverterForTests(2, kFmtUyvy, kFmtPlanar422, recordForwarded);
+    const ConverterFn old = replaceConverterForTests(2, kIndexUyvy, kIndexPlanar422, recordForwarded);
     uint8_t pixels[64] = {};
     FrameDesc s{4, 2, 8, pixels, pixels + 16, nullptr, TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, 0};
     FrameDesc d{4, 2, 4, pixels + 32, nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};
     const int32_t r = TlxConvert(&s, &d, 0);
-    replaceConverterForTests(2, kFmtUyvy, kFmtPlanar422, old);
+    replaceConverterForTests(2, kIndexUyvy, kIndexPlanar422, old);
     EXPECT_EQ(r, 7);
     EXPECT_EQ(g_forwarded.layout, TLX_LAYOUT_UYVY);
     EXPECT_EQ(g_forwarded.plane0, pixels);

@@ -9,6 +9,10 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
+#include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/uyvy_rgb32.h"
 
 namespace tlx {
 namespace {
@@ -19,6 +23,17 @@ using Slots = std::array<RoadKernel, kSimdKernelCount>;
 constexpr Slots kLanded = [] {
     Slots s{};
     const auto put = [&s](K id, RoadKernel kernel) { s[size_t(id)] = kernel; };
+    put(K::kernPlanar420ToRgb32AltMmx, kernPlanar420ToRgb32AltMmx);
+    put(K::kernPlanar420ToRgb32Mmx, kernPlanar420ToRgb32Mmx);
+    put(K::kernPlanar420ToRgb32AltFlatMmx, kernPlanar420ToRgb32AltFlatMmx);
+    put(K::kernPlanar420ToRgb32FlatMmx, kernPlanar420ToRgb32FlatMmx);
+    put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
+    put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
+    put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
+    put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
+    put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
+    put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
+    put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);

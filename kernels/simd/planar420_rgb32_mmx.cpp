@@ -133,16 +133,21 @@ struct AltVersion {
              ...);
     }
 
+    // One line at a time: the twin steps its 32-bit destination by whole
+    // units of the pitch, the steps by the exact pitch, and a line's pixels
+    // depend on its own samples only.
     static void finish(const uint8_t* const planes[4], const int32_t pitches[4], uint8_t* dst,
                        int32_t dstPitch, uint32_t y, uint32_t n, int32_t x0, int32_t width,
                        const KernelCoefs& k)
     {
-        const uint8_t* const sub[4] = {planes[0] + byteRowOffset(y, pitches[0]) + x0,
-                                       planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
-                                       planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2,
-                                       nullptr};
-        kernPlanar420ToRgb32(sub, dst + byteRowOffset(y, dstPitch) + 4 * (ptrdiff_t)x0, width - x0,
-                             int32_t(n), pitches, dstPitch, k.matrix, k.offsets);
+        for (uint32_t line = y; line < y + n; ++line) {
+            const uint8_t* const sub[4] = {
+                planes[0] + byteRowOffset(line, pitches[0]) + x0,
+                planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
+                planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2, nullptr};
+            kernPlanar420ToRgb32(sub, dst + byteRowOffset(line, dstPitch) + 4 * (ptrdiff_t)x0,
+                                 width - x0, 1, pitches, dstPitch, k.matrix, k.offsets);
+        }
     }
 };
 

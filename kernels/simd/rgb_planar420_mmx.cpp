@@ -1,5 +1,7 @@
 #include "kernels/simd/rgb_planar420.h"
 
+#include <cstring>
+
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/simd_frame.h"
@@ -105,18 +107,45 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
     store64(cr, Ops::limit1To254(_mm_packs_pu16(crWords[0], crWords[1])));
 }
 
-// The twin on the rectangle from pixel x0 of line y, n lines high: x0 is even
-// and y is even, so the blocks and chroma samples are the picture's own.
-template <class Layout>
-void twinConvert(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
-                 uint32_t n, int32_t srcPitch, const int32_t pitches[4], int32_t x0,
-                 const KernelCoefs& k)
+// The destination planes from pixel x0 of line y (both even, so the blocks
+// and chroma samples are the picture's own).
+struct SubPlanes {
+    uint8_t* planes[4];
+};
+SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t y, int32_t x0)
 {
-    uint8_t* const sub[4] = {planes[0] + byteRowOffset(y, pitches[0]) + x0,
-                             planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
-                             planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2, nullptr};
-    Layout::twin(src + byteRowOffset(y, srcPitch) + Layout::bytesPerPixel * x0, sub, width - x0,
-                 int32_t(n), srcPitch, pitches, k.matrix, k.offsets);
+    return {{planes[0] + byteRowOffset(y, pitches[0]) + x0,
+             planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
+             planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2, nullptr}};
+}
+
+// The end of a line pair after the steps (under 16 pixels) through the twin.
+// The twin steps a 32-bit source by whole units of its pitch, the steps by
+// the exact pitch: the pixels go through a copy of their own, so that with a
+// pitch that is not a multiple of 4 the second line is still the one the
+// steps read.
+template <class Layout>
+void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
+                 int32_t srcPitch, const int32_t pitches[4], int32_t x0, const KernelCoefs& k)
+{
+    constexpr int32_t kCopyPitch = 16 * 4;
+    alignas(8) uint8_t pixels[2 * kCopyPitch];
+    const size_t bytes = size_t(width - x0) * Layout::bytesPerPixel;
+    for (uint32_t l = 0; l < 2; ++l)
+        std::memcpy(pixels + l * kCopyPitch,
+                    src + byteRowOffset(y + l, srcPitch) + Layout::bytesPerPixel * x0, bytes);
+    Layout::twin(pixels, subPlanes(planes, pitches, y, x0).planes, width - x0, 2, kCopyPitch,
+                 pitches, k.matrix, k.offsets);
+}
+
+// One whole line (the last of an odd count) through the twin: a single line
+// never steps by the pitch.
+template <class Layout>
+void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
+              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k)
+{
+    Layout::twin(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y, 0).planes, width,
+                 1, srcPitch, pitches, k.matrix, k.offsets);
 }
 
 template <class Layout, class Ops>
@@ -139,12 +168,12 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], i
                                 y0 + x, y1 + x, cb + x / 2, cr + x / 2, rows);
         _mm_empty();
         if (x0 < width)
-            twinConvert<Layout>(src, planes, width, y, 2, srcPitch, pitches, x0, k);
+            twinPairEnd<Layout>(src, planes, width, y, srcPitch, pitches, x0, k);
     }
     // The last line of an odd count has no partner inside the picture: the
     // twin converts it whole, reading nothing below it.
     if (y < lines)
-        twinConvert<Layout>(src, planes, width, y, 1, srcPitch, pitches, 0, k);
+        twinLine<Layout>(src, planes, width, y, srcPitch, pitches, k);
     _mm_empty();
 }
 

@@ -85,6 +85,33 @@ TEST(SimdRgbToPlanar420, Rgb24BlocksInFixedPointAndTheRestAsTheTwin)
         checkRgbToPlanar420(true, flag);
 }
 
+// A 32-bit source whose pitch is not a multiple of 4 (frames may carry one):
+// the ends of the line pairs come from the same lines as the steps.
+TEST(SimdRgbToPlanar420, SourcePitchesOffTheWordGrid)
+{
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    for (const int32_t w : {5, 16, 21, 37}) {
+        for (const int32_t l : {2, 3, 4}) {
+            for (const int32_t gap : {1, 2, 3}) {
+                const KernelCase c{w, l, Placement{false, Anchor::End, 0, gap}};
+                SCOPED_TRACE(c.describe());
+                const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420);
+                checkKernel(
+                    c, rng, {PlaneSpec::bytes(4 * w, l)},
+                    {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
+                    [&](const Images& in, Images& out) {
+                        expectRgbToPlanar420(in, out, w, l, false, k);
+                    },
+                    [&](TestPicture& s, TestPicture& d) {
+                        kernRgb32ToPlanar420Mmx(s.plane(0), d.planes(), w, l, s.pitch(0),
+                                                d.pitches(), k, 1);
+                    });
+            }
+        }
+    }
+}
+
 // A 16 x 2 picture of one colour: the steps' limits and offsets, whatever the
 // caller's offsets.
 TEST(SimdRgbToPlanar420, StepsAddFixedOffsetsAndLimitTheirBytes)

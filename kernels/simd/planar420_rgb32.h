@@ -16,7 +16,6 @@
 
 #include "engine/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
-#include "kernels/simd/simd_choice.h"
 
 namespace tlx {
 
@@ -27,22 +26,4 @@ KernPackedCoefsFlagFn kernPlanar420ToRgb32FlatMmx;
 KernFromPlanarCoefsFlagFn kernPlanar420ToRgb32AltMmx;
 KernPackedCoefsFlagFn kernPlanar420ToRgb32AltFlatMmx;
 
-namespace simd {
-
-struct FromPlanarKernel {
-    KernFromPlanarCoefsFlagFn* planes;
-    KernPackedCoefsFlagFn* flat;
-    uint8_t useMmxExt;
-};
-
-// 6>0 and 6>5: the second version on class 4, the first below.
-constexpr FromPlanarKernel selectPlanar420ToRgb32(const SimdChoice& c)
-{
-    return c.sse2 ? FromPlanarKernel{kernPlanar420ToRgb32AltMmx, kernPlanar420ToRgb32AltFlatMmx,
-                                     c.useMmxExt}
-                  : FromPlanarKernel{kernPlanar420ToRgb32Mmx, kernPlanar420ToRgb32FlatMmx,
-                                     c.useMmxExt};
-}
-
-}  // namespace simd
 }  // namespace tlx

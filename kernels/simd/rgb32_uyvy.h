@@ -10,7 +10,6 @@
 
 #include "engine/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
-#include "kernels/simd/simd_choice.h"
 
 namespace tlx {
 
@@ -23,30 +22,4 @@ KernPackedCoefsFn kernRgb32ToUyvySse2;
 // to 1..254. The integer-SSE copy stores non-temporally, then fences.
 KernPackedCoefsFlagFn kernRgb32ToUyvyMmx;
 
-namespace simd {
-
-// Exactly one of the pointers is set.
-struct Rgb32ToUyvyKernel {
-    KernPackedCoefsFn* sse2;
-    KernPackedCoefsFlagFn* mmx;
-    uint8_t useMmxExt;
-
-    void operator()(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                    int32_t srcPitch, int32_t dstPitch, const KernelCoefs& coefs) const
-    {
-        if (sse2)
-            sse2(src, dst, width, lines, srcPitch, dstPitch, coefs);
-        else
-            mmx(src, dst, width, lines, srcPitch, dstPitch, coefs, useMmxExt);
-    }
-};
-
-// 0>2, 0>26, 5>2, 5>26, 14>2, 14>26: SSE2 on class 4, MMX below.
-constexpr Rgb32ToUyvyKernel selectRgb32ToUyvy(const SimdChoice& c)
-{
-    return c.sse2 ? Rgb32ToUyvyKernel{kernRgb32ToUyvySse2, nullptr, 0}
-                  : Rgb32ToUyvyKernel{nullptr, kernRgb32ToUyvyMmx, c.useMmxExt};
-}
-
-}  // namespace simd
 }  // namespace tlx

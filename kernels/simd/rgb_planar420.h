@@ -11,7 +11,6 @@
 
 #include "engine/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
-#include "kernels/simd/simd_choice.h"
 
 namespace tlx {
 
@@ -23,27 +22,4 @@ KernPackedCoefsFlagFn kernRgb32ToPlanar420FlatMmx;
 // Rgb24 (10) to Planar420 (6); a pixel's fourth lane is 0.
 KernToPlanarCoefsFlagFn kernRgb24ToPlanar420Mmx;
 
-namespace simd {
-
-// The kernel of a pair whose planar destination may also come as a single
-// buffer; flat is null where the pair has no such form.
-struct ToPlanarKernel {
-    KernToPlanarCoefsFlagFn* planes;
-    KernPackedCoefsFlagFn* flat;
-    uint8_t useMmxExt;
-};
-
-// 0>6: the same kernels on every class; the flag byte picks the loop copy.
-constexpr ToPlanarKernel selectRgb32ToPlanar420(const SimdChoice& c)
-{
-    return {kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420FlatMmx, c.useMmxExt};
-}
-
-// 10>6.
-constexpr ToPlanarKernel selectRgb24ToPlanar420(const SimdChoice& c)
-{
-    return {kernRgb24ToPlanar420Mmx, nullptr, c.useMmxExt};
-}
-
-}  // namespace simd
 }  // namespace tlx

@@ -6,7 +6,6 @@
 
 #include "engine/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
-#include "kernels/simd/simd_choice.h"
 
 namespace tlx {
 
@@ -24,31 +23,4 @@ KernPackedCoefsFillFlagFn kernUyvyToRgb32Mmx;
 // tested both planes and both pitches; non-temporal stores, then a fence.
 KernPackedCoefsFillFn kernUyvyToRgb32Sse2;
 
-namespace simd {
-
-// Exactly one of the pointers is set.
-struct UyvyToRgb32Kernel {
-    KernPackedCoefsFillFn* sse2;
-    KernPackedCoefsFillFlagFn* mmx;
-    uint8_t useMmxExt;
-
-    void operator()(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                    int32_t srcPitch, int32_t dstPitch, const KernelCoefs& coefs,
-                    uint8_t alphaFill) const
-    {
-        if (sse2)
-            sse2(src, dst, width, lines, srcPitch, dstPitch, coefs, alphaFill);
-        else
-            mmx(src, dst, width, lines, srcPitch, dstPitch, coefs, alphaFill, useMmxExt);
-    }
-};
-
-// 2>0, 2>5, 2>14, 26>0, 26>5, 26>14: SSE2 on class 4, MMX below.
-constexpr UyvyToRgb32Kernel selectUyvyToRgb32(const SimdChoice& c)
-{
-    return c.sse2 ? UyvyToRgb32Kernel{kernUyvyToRgb32Sse2, nullptr, 0}
-                  : UyvyToRgb32Kernel{nullptr, kernUyvyToRgb32Mmx, c.useMmxExt};
-}
-
-}  // namespace simd
 }  // namespace tlx

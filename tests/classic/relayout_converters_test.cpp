@@ -10,6 +10,8 @@
 #include "classic/converters.h"
 #include "classic/planar_to_packed.h"
 #include "classic_frame.h"
+#include "cpu/cpu_info.h"
+#include "engine_switch.h"
 #include "yuv_oracles.h"
 
 namespace tlx::test {
@@ -200,9 +202,10 @@ TEST(PlanarToYuy2, LumaFloorOnlyWhenDecimating) {
     EXPECT_EQ(planarToYuy2Decimate(&s, &d, kChromaMode422), E_FAIL);
 }
 
-TEST(EngineRelayout, WaitsForTheEngine) {
-    // Until the general engine converts, these pairs decline with its failure
-    // code and write nothing.
+TEST(EngineRelayout, FailWithoutTheEngine) {
+    // No road of their own: without the general engine these pairs answer its
+    // failure and write nothing.
+    const WithoutEngine noEngine;
     Rng rng = Rng::forTest();
     FrameCase fc;
     fc.width = 16;
@@ -220,6 +223,40 @@ TEST(EngineRelayout, WaitsForTheEngine) {
         SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
         checkConversion(c, fc, rng, failure);
     }
+}
+
+// UyvyAlpha into BGRA: the colour from the engine's UYVY kernel (SSE2 on
+// class 4, MMX below), then each pixel's alpha from the alpha plane. With the
+// thread's words (luma 9535; Cb 16523 into blue, -3211 into green; Cr -6660
+// into green, 13074 into red) and the pair's offsets (-128, -16, -128 before,
+// a half after) white Y 235 gives 255, black Y 16 gives 0, and (Y 100, Cb 90,
+// Cr 200) gives B 21, G 54, R 213, in the steps and at a line's end alike:
+// B = floor(2.017 x -38 + 1.164 x 84 + 0.5) = floor(21.6).
+TEST(EngineRelayout, UyvyAlphaToBgraThroughTheEngine) {
+    const int32_t width = 20, height = 2, pitch = 2 * width;
+    const uint8_t pairs[3][4] = {{128, 235, 128, 235}, {128, 16, 128, 16}, {90, 100, 200, 100}};
+    const uint8_t bgr[3][3] = {{255, 255, 255}, {0, 0, 0}, {21, 54, 213}};
+    std::vector<uint8_t> source(size_t(pitch) * height + size_t(width) * height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t k = 0; k < width / 2; ++k) std::memcpy(&source[y * pitch + 4 * k], pairs[k % 3], 4);
+        for (int32_t x = 0; x < width; ++x) source[pitch * height + y * width + x] = uint8_t(7 * x + y);
+    }
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        setCpuClassCapForTests(cpuClass);
+        if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+        SCOPED_TRACE("class " + std::to_string(cpuClass));
+        std::vector<uint8_t> out(size_t(4) * width * height, 0xEE);
+        FrameDesc s{width, height, pitch, source.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, 0};
+        FrameDesc d{width, height, 4 * width, out.data(), nullptr, nullptr, TLX_CS_RGB32, TLX_LAYOUT_PACKED, 0};
+        ASSERT_EQ(TlxConvert(&s, &d, 0), 0);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = &out[4 * (y * width + x)];
+                for (int c = 0; c < 3; ++c) ASSERT_EQ(p[c], bgr[(x / 2) % 3][c]) << x << "," << y << " byte " << c;
+                ASSERT_EQ(p[3], 7 * x + y) << x << "," << y;
+            }
+    }
+    setCpuClassCapForTests(kCpuSse2);
 }
 
 FrameDesc g_forwarded;

@@ -13,6 +13,8 @@
 #include "classic/rgb_to_yuv.h"
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
+#include "cpu/cpu_info.h"
+#include "engine_switch.h"
 #include "interface/coef_set.h"
 #include "interface/library_lifecycle.h"
 #include "support/processor_state.h"
@@ -78,7 +80,9 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(EverySelector, RgbToYuv, ::testing::Values(0, 1, 2));
 
+// The converters' own road, which they take when the engine declines.
 TEST_P(RgbToYuv, PlanarInDoublePrecisionBlockByBlock) {
+    const test::WithoutEngine ownRoad;
     struct Case {
         int32_t bytesPerPixel, colourSpace, width, height;
     };
@@ -197,6 +201,7 @@ TEST_P(RgbToYuv, Planar422AlphaCarriesTheAlphaBytes) {
 // block gives the single colour's Y, Cb and Cr wherever those are inside
 // the export's limits.
 TEST_P(RgbToYuv, DoubleRoadAgreesWithTheSingleColourExport) {
+    const test::WithoutEngine ownRoad;
     const int values[] = {0, 1, 16, 50, 100, 128, 200, 235, 254, 255};
     RgbSource s(3, 2, 2, 6);
     int compared = 0;
@@ -223,7 +228,9 @@ TEST_P(RgbToYuv, DoubleRoadAgreesWithTheSingleColourExport) {
     EXPECT_GT(compared, 300);
 }
 
+// The converters' own roads.
 TEST(RgbToYuvValues, KnownColours) {
+    const test::WithoutEngine ownRoad;
     const auto convert = [&](uint8_t r, uint8_t g, uint8_t b, int32_t bytes) {
         RgbSource src(bytes, 2, 2, 2 * bytes);
         for (int32_t i = 0; i < 4; ++i) {
@@ -254,6 +261,52 @@ TEST(RgbToYuvValues, KnownColours) {
         ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
         EXPECT_EQ(d.y.at(0, 0), 255) << "selector " << selector;
     }
+    ASSERT_EQ(TlxSwitchCSCoef(0), 0);
+}
+
+// Equal sizes into planar 4:2:0 go through the engine, the same kernel on
+// every processor class: a 2x2 picture is converted as the scalar twin
+// converts it (each sample truncated from the double transform, chroma the
+// truncating mean of the block's four, nothing lifted off 0), a 16x2 picture
+// by one fixed-point step (luma 16 + floor(S / 8192) up to 254, chroma
+// 128 + floor(S / 32768) of the block's sums, limited to 1..254), with the
+// thread's matrix in 13-bit words.
+TEST(RgbToYuvThroughTheEngine, KnownColours) {
+    const auto convert = [&](uint8_t r, uint8_t g, uint8_t b, int32_t bytes, int32_t width) {
+        RgbSource src(bytes, width, 2, width * bytes);
+        for (int32_t i = 0; i < 2 * width; ++i) {
+            uint8_t* p = src.pixel(i % width, i / width);
+            p[0] = b, p[1] = g, p[2] = r;
+        }
+        auto d = std::make_unique<PlanarDestination>(TLX_CS_YUV420, width, 2, width);
+        FrameDesc sd = src.desc, dd = d->desc;
+        EXPECT_EQ(TlxConvert(&sd, &dd, 0), 0);
+        return std::vector<int>{d->y.at(0, 0), d->cb.at(0, 0), d->cr.at(0, 0)};
+    };
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        setCpuClassCapForTests(cpuClass);
+        if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+        SCOPED_TRACE("class " + std::to_string(cpuClass));
+        for (int32_t bytes : {4, 3}) {
+            ASSERT_EQ(TlxSwitchCSCoef(0), 0);
+            EXPECT_EQ(convert(255, 255, 255, bytes, 2), (std::vector<int>{235, 128, 128}));
+            EXPECT_EQ(convert(0, 0, 0, bytes, 2), (std::vector<int>{16, 128, 128}));
+            // Luma words (803, 4129, 2105): 255 x 7037 / 8192 = 219.05; the Cr
+            // words (-582, -3015, 3596) sum to -1, so white's block sum is -1020.
+            EXPECT_EQ(convert(255, 255, 255, bytes, 16), (std::vector<int>{235, 128, 127}));
+            EXPECT_EQ(convert(0, 0, 0, bytes, 16), (std::vector<int>{16, 128, 128}));
+            // Selector 1: yellow's Cb is trunc(128.5 - 0.5017 x 255) = 0 in the
+            // double transform; in the step 128 + floor(-4110 x 1020 / 32768) = 0,
+            // limited to 1. White's luma: trunc(255 x 0.9817 + 16.5) = 266 goes
+            // to 255, the step's 16 + 250 to 254.
+            ASSERT_EQ(TlxSwitchCSCoef(1), 0);
+            EXPECT_EQ(convert(255, 255, 0, bytes, 2)[1], 0);
+            EXPECT_EQ(convert(255, 255, 0, bytes, 16)[1], 1);
+            EXPECT_EQ(convert(255, 255, 255, bytes, 2)[0], 255);
+            EXPECT_EQ(convert(255, 255, 255, bytes, 16)[0], 254);
+        }
+    }
+    setCpuClassCapForTests(kCpuSse2);
     ASSERT_EQ(TlxSwitchCSCoef(0), 0);
 }
 
@@ -388,6 +441,7 @@ TEST_P(RgbToYuvFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
 // Without the general engine, the converters that have no own road answer
 // its refusal and write nothing.
 TEST(RgbToYuvEngineOnly, ReturnTheBridgesFailure) {
+    const test::WithoutEngine noEngine;
     for (const Family& f : {kFamily[6], kFamily[7]}) {
         RgbSource s(4, 16, 4, 64);
         testing::GuardedBuffer frame(16 * 4 * 3);
@@ -395,6 +449,72 @@ TEST(RgbToYuvEngineOnly, ReturnTheBridgesFailure) {
         EXPECT_EQ(f.fn(&src, &dst), E_FAIL) << f.name;
         EXPECT_EQ(frame.writtenBytes(), 0u) << f.name;
     }
+}
+
+// A BGRA frame's pitch need not be a multiple of 4: the engine finds every
+// line at the frame's own pitch, in its steps and at the line ends alike.
+TEST(RgbToYuvThroughTheEngine, SourcePitchOffTheWordGrid) {
+    const int32_t width = 20, height = 4;
+    RgbSource tight(4, width, height, 4 * width);
+    fillColours(tight);
+    PlanarDestination want(TLX_CS_YUV420, width, height, width);
+    FrameDesc src = tight.desc, dst = want.desc;
+    ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+    for (int32_t extra : {1, 2, 3, 5}) {
+        RgbSource s(4, width, height, 4 * width + extra);
+        for (int32_t y = 0; y < height; ++y) std::copy_n(tight.pixel(0, y), 4 * width, s.pixel(0, y));
+        PlanarDestination d(TLX_CS_YUV420, width, height, width);
+        src = s.desc;
+        dst = d.desc;
+        ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) ASSERT_EQ(d.y.at(x, y), want.y.at(x, y)) << "pitch +" << extra;
+        for (int32_t y = 0; y < height / 2; ++y)
+            for (int32_t x = 0; x < width / 2; ++x) {
+                ASSERT_EQ(d.cb.at(x, y), want.cb.at(x, y)) << "pitch +" << extra;
+                ASSERT_EQ(d.cr.at(x, y), want.cr.at(x, y)) << "pitch +" << extra;
+            }
+    }
+}
+
+// BGRA into UYVY with an alpha plane: the colour from the engine (the
+// SSE2 kernel on class 4, the MMX one below), each pixel's alpha byte into
+// the alpha plane. With the thread's words (Y row 803, 4129, 2105; Cb row
+// 3596, -2384, -1212; Cr row -582, -3015, 3596) a pair of equal pixels gives
+// Y = 16 + (S + 4096) >> 13 and C = 128 + (2S + 8192) >> 14 in the steps and
+// the same from the double transform at a line's end: white (128, 235, 128),
+// black (128, 16, 128), red (90, 82, 240).
+TEST(RgbToYuvEngineOnly, BgraToUyvyAlphaThroughTheEngine) {
+    const int32_t width = 20, height = 2;
+    const uint8_t colours[3][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 255}};  // B, G, R
+    const uint8_t expected[3][4] = {{128, 235, 128, 235}, {128, 16, 128, 16}, {90, 82, 240, 82}};
+    RgbSource s(4, width, height, 4 * width);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = s.pixel(x, y);
+            std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
+            p[3] = uint8_t(10 * x + y);
+        }
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        setCpuClassCapForTests(cpuClass);
+        if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+        SCOPED_TRACE("class " + std::to_string(cpuClass));
+        testing::GuardedBuffer frame(size_t(2 * width) * height + size_t(width) * height);
+        FrameDesc src = s.desc,
+                  dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, width, height,
+                                               2 * width, frame.data());
+        ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+        EXPECT_TRUE(frame.guardsIntact());
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t k = 0; k < width / 2; ++k)
+                for (int b = 0; b < 4; ++b)
+                    ASSERT_EQ(frame.data()[y * 2 * width + 4 * k + b], expected[k % 3][b])
+                        << "pair " << k << " byte " << b << " of line " << y;
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(frame.data()[2 * width * height + y * width + x], 10 * x + y);
+        }
+    }
+    setCpuClassCapForTests(kCpuSse2);
 }
 
 __attribute__((target("mmx"))) void emptyMmxState() { _mm_empty(); }

@@ -2,6 +2,7 @@
 // installs one per kernel id (each records its id and every argument it is
 // handed), records the road's store fences in the same log, and on
 // destruction puts the road's own kernels, fence and processor class back.
+// spyKernel records in the same log and runs the real kernel.
 #pragma once
 
 #include <cstdint>
@@ -104,6 +105,28 @@ template <size_t... I>
 void installFakeKernels(std::index_sequence<I...>) {
     // Ids start at 1; 0 is no kernel.
     (setSimdKernelForTests(SimdKernel(I + 1), fakeKernel<I + 1>()), ...);
+}
+
+// A stand-in that records its call as the fakes do and then runs the real
+// kernel: a test sees which kernel the road chose, with which bytes, and the
+// pictures it converted.
+template <size_t Id, auto Real, class R, class... A>
+RoadKernel spyOf(R (*)(A...)) {
+    struct Spy {
+        static R call(A... a) {
+            KernelCall c;
+            c.id = int(Id);
+            (captureArg(c, a), ...);
+            gFakeKernelLog.calls.push_back(c);
+            return Real(a...);
+        }
+    };
+    return RoadKernel(&Spy::call);
+}
+
+template <SimdKernel Id, auto Real>
+RoadKernel spyKernel() {
+    return spyOf<size_t(Id), Real>(Real);
 }
 
 inline void recordFence() { gFakeKernelLog.calls.push_back(KernelCall{kFenceCall, {}}); }

@@ -598,7 +598,7 @@ TEST(ScalarRoad, UnlistedPairsAreDeclinedUntouched) {
     for (uint8_t b : dst) ASSERT_EQ(b, 0);
 }
 
-class ScalarRoadRefusals : public ::testing::Test {
+class ScalarRoadCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         c.matrix[0][0] = 3.0;
@@ -631,7 +631,7 @@ protected:
     EngineContext c;
 };
 
-TEST_F(ScalarRoadRefusals, NegativeCountsAndMissingPlanes) {
+TEST_F(ScalarRoadCalls, NegativeCountsAndMissingPlanes) {
     for (const Pair& pair : pairs("0>2 2>0 0>6 17>17 2>42")) {
         SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
         c.width = -8;
@@ -667,7 +667,7 @@ TEST_F(ScalarRoadRefusals, NegativeCountsAndMissingPlanes) {
     c.dstPlanes[2] = dst[2];
 }
 
-TEST_F(ScalarRoadRefusals, TenBitPackingOfAWidthItCannotPackFails) {
+TEST_F(ScalarRoadCalls, TenBitPackingOfAWidthItCannotPackFails) {
     for (const Pair& pair : pairs("2>42 26>40")) {
         for (int32_t width : {1, 7, 9, 12, 15}) {
             c.width = width;
@@ -690,7 +690,7 @@ TEST_F(ScalarRoadRefusals, TenBitPackingOfAWidthItCannotPackFails) {
     EXPECT_EQ(dst[0][20], 0xA5);
 }
 
-TEST_F(ScalarRoadRefusals, AlphaModeOfTheClippedRgbSources) {
+TEST_F(ScalarRoadCalls, AlphaModeOfTheClippedRgbSources) {
     // Opaque mode makes every alpha 255; the others' mode is not handed on.
     for (int i = 0; i < 32; i += 4) src[0][i + 3] = 9;
     c.alphaMode = kAlphaOpaque;
@@ -712,7 +712,7 @@ TEST_F(ScalarRoadRefusals, AlphaModeOfTheClippedRgbSources) {
     }
 }
 
-TEST_F(ScalarRoadRefusals, CallerMatrixAndOffsets) {
+TEST_F(ScalarRoadCalls, CallerMatrixAndOffsets) {
     const double mine[4][4] = {{0.5, 0, 0, 0}, {0, 0.5, 0, 0}, {0, 0, 0.5, 0}, {0, 0, 0, 1}};
     ColourMatrix kind3 = {};
     ColourOffsets kind3Offsets = {};
@@ -757,7 +757,7 @@ TEST_F(ScalarRoadRefusals, CallerMatrixAndOffsets) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(c.offsets[1][k], 0.5);
 }
 
-TEST_F(ScalarRoadRefusals, SameBytesOnEveryProcessorClass) {
+TEST_F(ScalarRoadCalls, SameBytesOnEveryProcessorClass) {
     std::vector<uint8_t> first;
     for (int32_t cpuClass : {kCpuMmx, kCpuSse2}) {
         setCpuClassCapForTests(cpuClass);
@@ -842,7 +842,9 @@ TEST(ScalarRoadColours, Bt709GreyKeepsItsLevelsIntoBt601) {
     PictureFormat f601 = formatOf(4, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0);
     Picture a(&f709, 16, 16), b(&f601, 16, 16);
     const uint8_t grey[8] = {128, 100, 128, 180, 128, 16, 128, 235};
-    for (int i = 0; i < 8; ++i) a.planeData(0)[i] = grey[i];
+    uint8_t* const in = a.planeData(0);
+    ASSERT_NE(in, nullptr);
+    for (int i = 0; i < 8; ++i) in[i] = grey[i];
     const PictureView src(&a), dst(&b);
     EngineContext c;
     ASSERT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, nullptr), kEngineDone);

@@ -1,6 +1,7 @@
 // YUV layout converters into packed 4:2:2 and the alpha layouts: from packed
-// Y, Cb, Cr, A, from planar 4:1:1 and 4:2:2, and the alpha-plane forms that
-// convert the colour through another converter.
+// Y, Cb, Cr, A (also into planar 4:2:2, and into 4:2:0 with the chroma
+// halved by the image scaler), from planar 4:1:1 and 4:2:2, and the
+// alpha-plane forms that convert the colour through another converter.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
+#include "classic/scaler_chroma.h"
 #include "interface/fill.h"
 #include "interface/frame.h"
 
@@ -132,9 +134,22 @@ int32_t convYuv444ToPlanar422(FrameDesc* s, FrameDesc* d) {
 int32_t convYuv444ToPlanar420(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_NOTIMPL;
     completePlanes(d);
-    // The chroma lines are halved by the image scaler in the thread's scaler
-    // scratch; without that scratch there is no conversion.
-    return E_FAIL;
+    // The 4:2:2 step writes the chroma of whole steps of 8 pixels; the scaler
+    // halves just those samples, so none it reads is left from before.
+    const int32_t samples = 4 * (d->width / 8);
+    ScratchChroma scratch;
+    if (!takeScratchChroma(d->pitch, d->height, samples, &scratch)) return E_FAIL;
+    FrameDesc as422 = *d;
+    as422.colourSpace = TLX_CS_YUV422;
+    as422.plane1 = scratch.cb;
+    as422.plane2 = scratch.cr;
+    convYuv444ToPlanar422(s, &as422);
+    const int32_t chromaLines = d->height / 2;
+    if (samples == 0 || chromaLines <= 0) return 0;
+    const int32_t r =
+        scaleChromaLines(scratch.cb, d->height, d->plane1, chromaLines, samples, scratch.pitch, d->fieldOrder);
+    if (r < 0) return r;
+    return scaleChromaLines(scratch.cr, d->height, d->plane2, chromaLines, samples, scratch.pitch, d->fieldOrder);
 }
 
 int32_t convPlanar411ToYuy2(FrameDesc* s, FrameDesc* d) {

@@ -9,6 +9,7 @@
 #include "classic/converters.h"
 #include "classic/engine_bridge.h"
 #include "classic/frame_lines.h"
+#include "classic/scaler_chroma.h"
 #include "classic/yuv_to_bgra.h"
 #include "classic/yuv_to_rgb_mmx.h"
 #include "interface/frame.h"
@@ -206,18 +207,19 @@ int32_t scaleWithThreadCoefs(FrameDesc* s, FrameDesc* d, ScaleFn scale) {
     return scale(s, d, set);
 }
 
-// What the quality-2 converter's scaler road answers when it cannot be taken.
-constexpr int32_t kNoScalerRoad = 1;
-
 // Vertical chroma doubling through the image-scaler library into the
 // thread's scratch (Cb at its start, Cr half way), then the 4:2:2 converter on
 // a copy of the source with those planes. kNoScalerRoad when no scratch of
 // pitch x height bytes is to be had; a scaler failure as it comes.
-int32_t planar420ToBgraThroughScaler(FrameDesc* s, FrameDesc*) {
+int32_t planar420ToBgraThroughScaler(FrameDesc* s, FrameDesc* d) {
     // A bottom-up source has no scratch of its size to ask for.
     if (s->pitch < 0) return kNoScalerRoad;
-    // No scratch is to be had until the image-scaler bridge offers one.
-    return kNoScalerRoad;
+    // The 4:2:2 converters take pixel x's chroma from sample x / 2, one past
+    // the width / 2 scaled samples at an odd width.
+    FrameDesc as422;
+    const int32_t r = doublePlanar420Chroma(*s, s->width / 2 + s->width % 2, &as422);
+    if (r != 0) return r;
+    return convPlanar422ToBgra(&as422, d);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Converters to packed Y, Cb, Cr, A: packed 4:2:2 repacked, 4:2:0 chroma
-// repeated, 4:2:2 and 4:1:1 chroma interpolated along the line.
+// repeated (or, in quality class 2, doubled in height by the image scaler),
+// 4:2:2 and 4:1:1 chroma interpolated along the line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "classic/converters.h"
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
+#include "classic/scaler_chroma.h"
 #include "interface/frame.h"
 
 namespace tlx {
@@ -143,9 +145,11 @@ int32_t convPlanar411ToYuva(FrameDesc* s, FrameDesc* d) { return interpolateToYu
 int32_t convPlanar420ToYuvaHq(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return convPlanar420ToYuva(s, d);
     completePlanes(s);
-    // The vertical doubling of the chroma through the image scaler needs the
-    // thread's scaler scratch; without it the class-0 conversion serves.
-    return convPlanar420ToYuva(s, d);
+    FrameDesc as422;
+    const int32_t r = doublePlanar420Chroma(*s, s->width / 2, &as422);
+    if (r == kNoScalerRoad) return convPlanar420ToYuva(s, d);
+    if (r < 0) return r;
+    return convPlanar422ToYuva(&as422, d);
 }
 
 }  // namespace tlx

@@ -21,7 +21,8 @@ void RoadKernel::operator()(const KernelArgs& a) const {
         return fn_.p1m(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch, b0, a.matrix,
                        a.offsets);
     case KernelForm::kPStatus:
-        // The status only says whether the width suited the kernel; no road reads it.
+        // The status only says whether the width suited the kernel; roads that
+        // read it call runForStatus.
         (void)fn_.pStatus(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch);
         return;
     case KernelForm::kPFormats:
@@ -89,6 +90,13 @@ void RoadKernel::operator()(const KernelArgs& a) const {
         return fn_.adk1(a.src, a.dst, a.dstAlpha, a.width, a.lines, a.srcPitch, a.dstPitch,
                         a.dstAlphaPitch, *a.coefs, b0);
     }
+}
+
+int32_t RoadKernel::runForStatus(const KernelArgs& a) const {
+    if (form_ == KernelForm::kPStatus)
+        return fn_.pStatus(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch);
+    (*this)(a);
+    return 0;
 }
 
 }  // namespace tlx

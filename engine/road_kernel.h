@@ -92,6 +92,9 @@ public:
 
     // Calls the kernel with its form's arguments; nothing for kNone.
     void operator()(const KernelArgs& a) const;
+    // The same, giving the kernel's status word where its form returns one
+    // (kPStatus) and 0 for every other form.
+    int32_t runForStatus(const KernelArgs& a) const;
 
 private:
     union Fn {

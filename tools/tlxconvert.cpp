@@ -1,10 +1,15 @@
 // tlxconvert: a host of libtlxconv on the command line.
 //   tlxconvert --info                 the processor class
-//   tlxconvert --demo out.ppm         colour bars drawn in planar 4:2:0, converted to BGRA
+//   tlxconvert --demo out.ppm [--quality q]
+//                                     colour bars drawn in planar 4:2:0, converted to BGRA
 //   tlxconvert --from uyvy --to yuy2 --size 720x576 [--quality q] in.raw out.raw
+// The quality (default 10000) goes to TlxConvert as it stands; above 7500 the
+// planar 4:2:0 to bgra and yuva conversions, and yuva to i420, resample
+// chroma through the image scaler.
 // Uses only the public header, as any host does.
 #include <cpuid.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -110,7 +115,7 @@ bool writePpm(const char* path, const uint8_t* bgr, int32_t width, int32_t heigh
 // 75% colour bars above; below, the luma of each bar as grey. Drawn in
 // planar 4:2:0 through the single-colour, crop and fill exports, then
 // converted to BGRA by the library.
-int runDemo(const char* path) {
+int runDemo(const char* path, int32_t quality) {
     const int32_t width = 720, height = 576, bars = 8;
     static const uint8_t kBars[bars][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                                            {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
@@ -135,13 +140,14 @@ int runDemo(const char* path) {
 
     OwnedFrame bgra;
     if (!makeFrame(bgra, *findFormat("bgra"), width, height)) return 1;
-    const int32_t r = TlxConvert(&frame.desc, &bgra.desc, 10000);
+    const int32_t r = TlxConvert(&frame.desc, &bgra.desc, quality);
     if (r < 0) return reportFailure("TlxConvert planar 4:2:0 to Bgra32", r);
     if (!writePpm(path, bgra.desc.plane0, width, height, bgra.desc.pitch, 4)) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return 1;
     }
-    std::printf("wrote %s (%dx%d colour bars, planar 4:2:0 converted to BGRA)\n", path, width, height);
+    std::printf("wrote %s (%dx%d colour bars, planar 4:2:0 converted to BGRA at quality %d)\n", path, width,
+                height, quality);
     return 0;
 }
 
@@ -180,10 +186,20 @@ int runConvert(const FormatName& from, const FormatName& to, int32_t width, int3
     return 0;
 }
 
+// A whole decimal number that fits the 32-bit quality.
+bool parseQuality(const char* text, int32_t* quality) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    *quality = static_cast<int32_t>(value);
+    return true;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: tlxconvert --info\n"
-                 "       tlxconvert --demo out.ppm\n"
+                 "       tlxconvert --demo out.ppm [--quality 0..10000]\n"
                  "       tlxconvert --from FMT --to FMT --size WxH [--quality 0..10000] in.raw out.raw\n"
                  "formats:");
     for (const FormatName& f : kFormats) std::fprintf(stderr, " %s", f.name);
@@ -195,10 +211,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--info") == 0) return runInfo();
-    if (argc == 3 && std::strcmp(argv[1], "--demo") == 0) return runDemo(argv[2]);
 
     const FormatName* from = nullptr;
     const FormatName* to = nullptr;
+    const char* demo = nullptr;
     int32_t width = 0, height = 0, quality = 10000;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
@@ -211,12 +227,18 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return usage();
         } else if (arg == "--quality" && hasValue) {
-            quality = std::atoi(argv[++i]);
+            if (!parseQuality(argv[++i], &quality)) return usage();
+        } else if (arg == "--demo" && hasValue) {
+            demo = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
             return usage();
         } else {
             files.push_back(argv[i]);
         }
+    }
+    if (demo != nullptr) {
+        if (from != nullptr || to != nullptr || width != 0 || height != 0 || !files.empty()) return usage();
+        return runDemo(demo, quality);
     }
     if (from == nullptr || to == nullptr || width <= 0 || height <= 0 || files.size() != 2) return usage();
     return runConvert(*from, *to, width, height, quality, files[0], files[1]);

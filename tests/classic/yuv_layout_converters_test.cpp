@@ -6,6 +6,7 @@
 
 #include "classic/converters.h"
 #include "classic_frame.h"
+#include "scaler_on_offer.h"
 #include "yuv_oracles.h"
 
 namespace tlx::test {
@@ -34,6 +35,23 @@ int32_t yuvaToPlanar422(const Planes& in, Planes& out, const RunInfo& run) {
             out[1].at(k, y) = roundingAverage(p[1], p[5]);
             out[2].at(k, y) = roundingAverage(p[2], p[6]);
         }
+    }
+    return 0;
+}
+
+// Luma as into planar 4:2:2; the 4:2:2 chroma of the whole steps of 8
+// pixels halved in height by the companion library into the 4:2:0 planes.
+int32_t yuvaToPlanar420ThroughScaler(const Planes& in, Planes& out, const RunInfo& run) {
+    const int32_t samples = 4 * (run.width / 8), lines = std::max(run.height, 0);
+    Planes as422{out[0], Image(samples, lines), Image(samples, lines), Image()};
+    yuvaToPlanar422(in, as422, run);
+    out[0] = as422[0];
+    if (samples == 0 || run.height / 2 < 1) return 0;
+    for (int plane = 1; plane <= 2; ++plane) {
+        const Image half = resampledByCompanion(as422[plane], run.height / 2);
+        EXPECT_EQ(half.lines, run.height / 2);
+        for (int32_t y = 0; y < half.lines; ++y)
+            for (int32_t x = 0; x < samples; ++x) out[plane].at(x, y) = half.at(x, y);
     }
     return 0;
 }
@@ -112,9 +130,26 @@ TEST(YuvLayoutConverters, PackedYuvaPairAverageRoundsUp) {
     EXPECT_TRUE(std::equal(out, out + 4, expected));
 }
 
-// Halving the chroma lines takes the image scaler's scratch; without it the
-// conversion fails with nothing written.
-TEST(YuvLayoutConverters, PackedYuvaToPlanar420WaitsForTheScaler) {
+// The chroma lines are halved by the image scaler in its scratch, in every
+// quality class: bottom-up frames, widths past the last step of 8 (whose
+// chroma is left as it was, as their luma is) and odd heights.
+TEST(YuvLayoutConverters, PackedYuvaToPlanar420HalvesChromaThroughTheScaler) {
+    ScalerOnOffer scaler(Scaler::kCompanion);
+    ASSERT_TRUE(scaler.ready());
+    Rng rng = Rng::forTest();
+    checkConversionCases({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, frameCases(rng, defaultWidths()),
+                         rng, yuvaToPlanar420ThroughScaler);
+    FrameCase fc;
+    fc.width = 16;
+    fc.height = 4;
+    checkConversion({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, fc, rng, notImplemented, 16, 2);
+}
+
+// Without a scaler there is no scratch: the conversion fails with nothing
+// written.
+TEST(YuvLayoutConverters, PackedYuvaToPlanar420WithoutAScalerFails) {
+    ScalerOnOffer noScaler(Scaler::kNone);
+    ASSERT_TRUE(noScaler.ready());
     Rng rng = Rng::forTest();
     FrameCase fc;
     fc.width = 16;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "colour_test_frames.h"
 #include "interface/coef_set.h"
 #include "interface/library_lifecycle.h"
+#include "scaler_on_offer.h"
 #include "support/processor_state.h"
 
 namespace tlx {
@@ -38,14 +40,22 @@ void fillEdges(PlanarFrame& s) {
            [](int32_t x, int32_t y) { return edgePattern(x, y, 11); });
 }
 
-// Each selector in turn on the calling thread; the thread is left on 0.
+// Each selector in turn on the calling thread; the thread is left on 0. No
+// image scaler is findable unless a test offers one.
 class YuvToBgra : public ::testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override {
         ASSERT_EQ(TlxSwitchCSCoef(GetParam()), 0);
         buildCoefSet(GetParam(), &set);
+        offerScaler(test::Scaler::kNone);
     }
     void TearDown() override { ASSERT_EQ(TlxSwitchCSCoef(0), 0); }
+
+    void offerScaler(test::Scaler scaler) {
+        scaler_.reset();
+        scaler_.emplace(scaler);
+        ASSERT_TRUE(scaler_->ready());
+    }
 
     // Converts through TlxConvert in every quality class and runs `check`
     // on each result.
@@ -74,6 +84,7 @@ protected:
     }
 
     CoefSet set{};
+    std::optional<test::ScalerOnOffer> scaler_;
 };
 
 INSTANTIATE_TEST_SUITE_P(EverySelector, YuvToBgra, ::testing::Values(0, 1, 2));
@@ -275,6 +286,101 @@ TEST_P(YuvToBgra, Planar420ScalesInTheFiveBitForm) {
     }
 }
 
+// The 4:2:0 source's chroma plane as an image of width / 2 samples.
+test::Image chromaImage(testing::SourcePlane& plane, int32_t samples) {
+    test::Image image(samples, plane.lines);
+    for (int32_t y = 0; y < plane.lines; ++y)
+        for (int32_t x = 0; x < samples; ++x) image.at(x, y) = plane.at(x, y);
+    return image;
+}
+
+// Planar 4:2:2 with the 4:2:0 source's luma and the given chroma lines, an
+// odd width's last pixel taking the last sample of its line.
+void load422(PlanarFrame& as422, const PlanarFrame& s, const test::Image& cb, const test::Image& cr) {
+    as422.y.bytes = s.y.bytes;
+    for (int32_t y = 0; y < as422.cb.lines; ++y)
+        for (int32_t x = 0; x < cb.rowBytes + 1 && x < as422.cb.pitch; ++x) {
+            const int32_t c = std::min(x, cb.rowBytes - 1);
+            as422.cb.at(x, y) = cb.at(c, y);
+            as422.cr.at(x, y) = cr.at(c, y);
+        }
+}
+
+// The descriptor of the same planes read bottom-up.
+FrameDesc bottomUp(const PlanarFrame& f) {
+    FrameDesc d = f.desc;
+    d.pitch = -f.y.pitch;
+    d.plane0 += ptrdiff_t(f.y.lines - 1) * f.y.pitch;
+    d.plane1 += ptrdiff_t(f.cb.lines - 1) * f.cb.pitch;
+    d.plane2 += ptrdiff_t(f.cr.lines - 1) * f.cr.pitch;
+    return d;
+}
+
+// Quality class 2 at equal sizes gives the bytes of planar 4:2:2 whose
+// chroma is the 4:2:0 chroma doubled in height by the image scaler. Sources
+// the scaler road does not take (bottom-up, or a chroma pitch without room
+// for an odd width's last sample) get the five-bit scaling of class 0.
+TEST_P(YuvToBgra, Planar420QualityTwoConvertsTheScalersChromaAs422) {
+    offerScaler(test::Scaler::kCompanion);
+    struct Case {
+        int32_t w, h, pitch;
+        bool flip, throughScaler;
+    };
+    for (const Case c : {Case{16, 6, 16, false, true}, Case{24, 5, 32, false, true}, Case{9, 4, 12, false, true},
+                         Case{13, 3, 16, false, true}, Case{2, 2, 4, false, true}, Case{9, 4, 9, false, false},
+                         Case{16, 6, 16, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << ", pitch " << c.pitch << (c.flip ? ", bottom-up" : ""));
+        PlanarFrame s(TLX_CS_YUV420, c.w, c.h, c.pitch);
+        fillEdges(s);
+        PackedFrame want = testing::bgraFrame(c.w, c.h, 4 * c.w + 8);
+        PackedFrame d = testing::bgraFrame(c.w, c.h, 4 * c.w + 8);
+        FrameDesc src = c.flip ? bottomUp(s) : s.desc, dst = want.desc;
+        if (c.throughScaler) {
+            PlanarFrame as422(TLX_CS_YUV422, c.w, c.h, c.pitch);
+            const test::Image cb = test::resampledByCompanion(chromaImage(s.cb, c.w / 2), c.h);
+            const test::Image cr = test::resampledByCompanion(chromaImage(s.cr, c.w / 2), c.h);
+            ASSERT_EQ(cb.lines, c.h);
+            ASSERT_EQ(cr.lines, c.h);
+            load422(as422, s, cb, cr);
+            FrameDesc reference = as422.desc;
+            ASSERT_EQ(convPlanar422ToBgra(&reference, &dst), 0);
+        } else {
+            ASSERT_EQ(convPlanar420ToBgra(&src, &dst), 0);
+        }
+        for (ConverterFn run : {convPlanar420ToBgraHq, static_cast<ConverterFn>(nullptr)}) {
+            d.reset();
+            src = c.flip ? bottomUp(s) : s.desc;
+            dst = d.desc;
+            ASSERT_EQ(run != nullptr ? run(&src, &dst) : TlxConvert(&src, &dst, 10000), 0);
+            EXPECT_TRUE(d.buffer.guardsIntact());
+            ASSERT_TRUE(std::equal(d.buffer.data(), d.buffer.data() + d.buffer.size(), want.buffer.data()))
+                << (run != nullptr ? "direct call" : "TlxConvert");
+        }
+    }
+}
+
+// Flat chroma comes through the scaler exactly: the 4:2:2 conversion of the
+// same flat colour, on every line.
+TEST_P(YuvToBgra, Planar420QualityTwoKeepsFlatChromaExact) {
+    offerScaler(test::Scaler::kCompanion);
+    for (const int32_t height : {6, 7}) {
+        PlanarFrame s(TLX_CS_YUV420, 24, height, 24), as422(TLX_CS_YUV422, 24, height, 24);
+        const auto luma = [](int32_t x, int32_t y) { return testing::edgePattern(x, y, 0); };
+        const auto blue = [](int32_t, int32_t) { return uint8_t(60); };
+        const auto red = [](int32_t, int32_t) { return uint8_t(180); };
+        s.fill(luma, blue, red);
+        as422.fill(luma, blue, red);
+        PackedFrame want = testing::bgraFrame(24, height, 100), d = testing::bgraFrame(24, height, 100);
+        FrameDesc src = as422.desc, dst = want.desc;
+        ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+        src = s.desc;
+        dst = d.desc;
+        ASSERT_EQ(TlxConvert(&src, &dst, 10000), 0);
+        EXPECT_TRUE(std::equal(d.buffer.data(), d.buffer.data() + d.buffer.size(), want.buffer.data()));
+        EXPECT_TRUE(d.untouchedBeyond(24, height));
+    }
+}
+
 TEST_P(YuvToBgra, Planar420EqualSizesMapEachPixelToItsChromaQuarter) {
     PlanarFrame s(TLX_CS_YUV420, 20, 6, 24);
     fillEdges(s);
@@ -449,11 +555,14 @@ struct Family {
     ConverterFn fn;
     int32_t colourSpace;
     int32_t layout;
+    test::Scaler scaler = test::Scaler::kNone;
 };
 const Family kFamily[] = {
     {"4:2:0", convPlanar420ToBgra, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},
     {"4:2:0 twin", convPlanar420TwinToBgra, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},
     {"4:2:0 quality 2", convPlanar420ToBgraHq, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},
+    {"4:2:0 quality 2 with the scaler", convPlanar420ToBgraHq, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3,
+     test::Scaler::kCompanion},
     {"4:1:1", convPlanar411ToBgra, TLX_CS_YUV411, TLX_LAYOUT_PLANAR3},
     {"4:2:2", convPlanar422ToBgra, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3},
     {"4:2:2 alpha", convPlanar422AlphaToBgra, TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA},
@@ -470,6 +579,8 @@ INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToBgraFailures, ::testing::ValuesIn(
 
 TEST_P(YuvToBgraFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();
+    test::ScalerOnOffer scaler(f.scaler);
+    ASSERT_TRUE(scaler.ready());
     std::vector<uint8_t> frame(16 * 4 * 3, 128);
     PackedFrame d = testing::bgraFrame(16, 4, 64);
     const FrameDesc source = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
@@ -509,6 +620,8 @@ TEST_P(YuvToBgraFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
 
 TEST_P(YuvToBgraFailures, LeavesTheMmxStateEmpty) {
     const Family& f = GetParam();
+    test::ScalerOnOffer scaler(f.scaler);
+    ASSERT_TRUE(scaler.ready());
     std::vector<uint8_t> frame(16 * 4 * 3, 100);
     PackedFrame d = testing::bgraFrame(16, 4, 64);
     FrameDesc s = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data()), dst = d.desc;

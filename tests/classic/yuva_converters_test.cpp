@@ -6,6 +6,7 @@
 
 #include "classic/converters.h"
 #include "classic_frame.h"
+#include "scaler_on_offer.h"
 #include "yuv_oracles.h"
 
 namespace tlx::test {
@@ -84,17 +85,35 @@ Oracle interpolatingOracle(int32_t divisor, uint8_t a) {
     };
 }
 
+// Quality class 2 with the scaler: the chroma doubled in height by the
+// companion library, then interpolated along the line as 4:2:2 is, on every
+// line (an odd last one too). A frame without a chroma sample takes the
+// repeating conversion.
+Oracle planar420ThroughScalerOracle(uint8_t a) {
+    return [=](const Planes& in, Planes& out, const RunInfo& run) {
+        if (run.width / 2 < 1 || run.height / 2 < 1) return planar420Oracle(a)(in, out, run);
+        Planes as422 = in;
+        as422[1] = resampledByCompanion(in[1], run.height);
+        as422[2] = resampledByCompanion(in[2], run.height);
+        EXPECT_EQ(as422[1].lines, run.height);
+        EXPECT_EQ(as422[2].lines, run.height);
+        return interpolatingOracle(2, a)(as422, out, run);
+    };
+}
+
 int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
 int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
 
 TEST(YuvaConverters, EqualSizes) {
+    ScalerOnOffer noScaler(Scaler::kNone);
+    ASSERT_TRUE(noScaler.ready());
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());
     checkConversionCases({kUyvy, kYuva, convUyvyToYuva, kAllClasses, kAlphaWord}, cases, rng,
                          unpackOracle(Order::kUyvy, 0x34));
     checkConversionCases({kYuy2, kYuva, convYuy2ToYuva, kAllClasses, kAlphaWord}, cases, rng,
                          unpackOracle(Order::kYuy2, 0x34));
-    // Class 2 takes the scaler road's fall-back, the same conversion.
+    // Without a scaler to find, class 2 falls back on the same conversion.
     checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuva, kAllClasses, kAlphaWord}, cases, rng,
                          planar420Oracle(0x34));
     checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuvaHq, {}, 0x80}, cases, rng, planar420Oracle(0x80));
@@ -102,6 +121,58 @@ TEST(YuvaConverters, EqualSizes) {
                          interpolatingOracle(2, 0x34));
     checkConversionCases({kPlanar411, kYuva, convPlanar411ToYuva, kAllClasses, kAlphaWord}, cases, rng,
                          interpolatingOracle(4, 0x34));
+}
+
+TEST(YuvaConverters, Planar420QualityTwoDoublesChromaThroughTheScaler) {
+    ScalerOnOffer scaler(Scaler::kCompanion);
+    ASSERT_TRUE(scaler.ready());
+    Rng rng = Rng::forTest();
+    const auto cases = frameCases(rng, defaultWidths());
+    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuvaHq, {10000}, kAlphaWord}, cases, rng,
+                         planar420ThroughScalerOracle(0x34));
+    // The lower classes never take the scaler.
+    checkConversionCases({kPlanar420, kYuva, nullptr, {0, 5000}, kAlphaWord}, cases, rng, planar420Oracle(0x34));
+}
+
+// Flat chroma comes through the scaler exactly, on every line of the whole
+// groups of 8, bottom-up frames too; the pixels past them are not written.
+TEST(YuvaConverters, Planar420QualityTwoKeepsFlatChromaExact) {
+    ScalerOnOffer scaler(Scaler::kCompanion);
+    ASSERT_TRUE(scaler.ready());
+    constexpr int32_t kWidth = 44, kHeight = 7, kPitch = 48;
+    std::vector<uint8_t> source(size_t(kPitch) * kHeight + 2 * size_t(kPitch / 2) * (kHeight / 2));
+    for (size_t i = 0; i < size_t(kPitch) * kHeight; ++i) source[i] = uint8_t(16 + i % 200);
+    std::fill(source.begin() + kPitch * kHeight, source.begin() + kPitch * kHeight + kPitch / 2 * (kHeight / 2), 90);
+    std::fill(source.begin() + kPitch * kHeight + kPitch / 2 * (kHeight / 2), source.end(), 200);
+    for (const bool bottomUp : {false, true}) {
+        SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
+        std::vector<uint8_t> out(size_t(4) * kWidth * kHeight, 0xEE);
+        FrameDesc s{kWidth, kHeight, kPitch, source.data(), nullptr, nullptr, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 0};
+        FrameDesc d{kWidth, kHeight, 4 * kWidth, out.data(), nullptr, reinterpret_cast<uint8_t*>(kAlphaWord),
+                    TLX_CS_YUVA444, TLX_LAYOUT_PACKED, 0};
+        if (bottomUp) {
+            s.pitch = -kPitch;
+            s.plane0 = source.data() + (kHeight - 1) * kPitch;
+            d.pitch = -4 * kWidth;
+            d.plane0 = out.data() + (kHeight - 1) * 4 * kWidth;
+        }
+        ASSERT_EQ(TlxConvert(&s, &d, 10000), 0);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const uint8_t* luma = s.plane0 + ptrdiff_t(y) * s.pitch;
+            const uint8_t* line = d.plane0 + ptrdiff_t(y) * d.pitch;
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const uint8_t* p = line + 4 * x;
+                if (x < 40) {
+                    ASSERT_EQ(p[0], luma[x]) << x << "," << y;
+                    ASSERT_EQ(p[1], 90) << x << "," << y;
+                    ASSERT_EQ(p[2], 200) << x << "," << y;
+                    ASSERT_EQ(p[3], 0x34) << x << "," << y;
+                } else {
+                    ASSERT_TRUE(std::all_of(p, p + 4, [](uint8_t b) { return b == 0xEE; })) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 // The packed sources write the destination's alpha as the planar ones do; a
@@ -148,7 +219,11 @@ TEST(YuvaConverters, SizesTheyRefuse) {
     checkConversion({kUyvy, kYuva, convUyvyToYuva, kAllClasses}, fc, rng, notImplemented, 16, 2);
     checkConversion({kYuy2, kYuva, convYuy2ToYuva, kAllClasses}, fc, rng, notImplemented, 8, 4);
     checkConversion({kPlanar420, kYuva, convPlanar420ToYuva, kAllClasses}, fc, rng, notImplemented, 16, 2);
-    checkConversion({kPlanar420, kYuva, convPlanar420ToYuvaHq, {}}, fc, rng, notImplemented, 16, 2);
+    for (const Scaler offered : {Scaler::kNone, Scaler::kCompanion}) {
+        ScalerOnOffer scaler(offered);
+        ASSERT_TRUE(scaler.ready());
+        checkConversion({kPlanar420, kYuva, convPlanar420ToYuvaHq, {10000}}, fc, rng, notImplemented, 16, 2);
+    }
     checkConversion({kPlanar422, kYuva, convPlanar422ToYuva, kAllClasses}, fc, rng, failure, 16, 2);
     checkConversion({kPlanar411, kYuva, convPlanar411ToYuva, kAllClasses}, fc, rng, failure, 32, 4);
 }

@@ -89,16 +89,21 @@ TEST_F(EngineConvert, CallerMatrixAndOffsets) {
     const PictureView src(&rgb), dst(&uyvy);
     const double m[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
     const double o[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    // The scalar road has not landed: it answers after the entry has filled the context.
-    EXPECT_EQ(c.convert(&src, &dst, kPathScalar, m, nullptr), kEngineUnsupportedPair);
+    // The scalar road keeps what the caller gave and stores the pair's default for the rest.
+    EXPECT_EQ(c.convert(&src, &dst, kPathScalar, m, nullptr), kEngineDone);
     EXPECT_EQ(c.hasUserMatrix, 1);
     EXPECT_EQ(c.hasUserOffsets, 0);
     EXPECT_EQ(c.matrix[1][1], 2.0);
-    EXPECT_EQ(c.offsets[1][3], 0.0);
-    EXPECT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, o), kEngineUnsupportedPair);
+    EXPECT_EQ(c.offsets[1][3], 0.5);
+    // A pair the road declines: the entry has taken the offsets, the matrix is
+    // kept from the call before.
+    PictureFormat p422 = formatOf(12, 6, kColourYuv, kSampling422, kOrderPlanarYuv, 1);
+    Picture planar(&p422, 16, 16);
+    const PictureView planarView(&planar);
+    EXPECT_EQ(c.convert(&planarView, &dst, kPathScalar, nullptr, o), kEngineUnsupportedPair);
     EXPECT_EQ(c.hasUserMatrix, 0);
     EXPECT_EQ(c.hasUserOffsets, 1);
-    EXPECT_EQ(c.matrix[1][1], 2.0);  // kept from the call before
+    EXPECT_EQ(c.matrix[1][1], 2.0);
     EXPECT_EQ(c.offsets[1][3], 8.0);
 }
 
@@ -177,8 +182,12 @@ TEST_F(EngineConvert, RoadOfEachPath) {
         EXPECT_EQ(c.convert(&src, &dst, path, nullptr, nullptr), kEngineDone) << path;
         EXPECT_EQ(fakes.names(), std::vector<std::string>{"kernRgb32ToUyvyMmx"}) << path;
     }
+    // The scalar road runs its own kernels, never the SIMD road's.
+    fakes.clear();
+    EXPECT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, nullptr), kEngineDone);
+    EXPECT_TRUE(fakes.calls().empty());
     // Roads that have not landed decline every pair.
-    for (int32_t path : {0, 1, 3, 6}) {
+    for (int32_t path : {1, 3, 6}) {
         fakes.clear();
         EXPECT_EQ(c.convert(&src, &dst, path, nullptr, nullptr), kEngineUnsupportedPair) << path;
         EXPECT_TRUE(fakes.calls().empty());

@@ -1,0 +1,856 @@
+// The scalar road on guarded pictures: every pair it lists converts exactly
+// as its kernel (and second step, or single-buffer kernel) called directly
+// does, with the pair's matrix kind stored in the context; every other pair
+// is declined, and so are negative counts, missing planes and settings the
+// kernels cannot honour. A few conversions end to end check known colours.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cpu/cpu_info.h"
+#include "engine/colour_matrix.h"
+#include "engine/engine_context.h"
+#include "engine/engine_format.h"
+#include "engine/roads.h"
+#include "kernels/scalar/scalar_kernels.h"
+#include "picture/picture.h"
+#include "support/kernel_harness.h"
+#include "support/processor_state.h"
+
+namespace tlx {
+namespace {
+
+using test::Image;
+using test::Placement;
+using test::PlaneSpec;
+using test::Rng;
+using test::TestPicture;
+using Pair = std::pair<int, int>;
+
+std::vector<Pair> pairs(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<Pair> out;
+    for (std::string w; in >> w;) {
+        const size_t gt = w.find('>');
+        out.emplace_back(std::stoi(w.substr(0, gt)), std::stoi(w.substr(gt + 1)));
+    }
+    return out;
+}
+
+// The road's pairs with their MatrixKind: "source: destination(kind) ...";
+// u marks the two kinds built without rounding the coefficients.
+const char* const kPairList[] = {
+    "0: 0(0) 1(3) 2(3) 6(3) 7(3) 8(3) 9(3) 10(0) 11(3) 12(3) 13(3) 14(0) 16(3) 17(3) 23(3) "
+    "26(7) 27(7) 28(7) 31(7)",
+    "1: 0(4) 1(0) 2(0) 5(1) 17(0)",
+    "2: 0(4) 1(0) 2(0) 5(1) 6(0) 7(0) 8(0) 10(4) 11(0) 12(0) 13(0) 17(0) 18(0) 23(0) 24(0) "
+    "26(11u) 42(0)",
+    "3: 1(3) 3(0)",
+    "4: 1(2) 4(0)",
+    "5: 1(2) 2(2) 5(0) 9(2) 11(2) 12(2) 16(2) 17(2) 26(6) 27(6) 28(6) 31(6)",
+    "6: 0(4) 2(0) 5(1) 11(0)",
+    "8: 0(4) 5(1)",
+    "9: 0(4) 5(1)",
+    "10: 0(0) 2(3) 6(3) 7(3) 10(0) 11(3) 20(0) 26(7)",
+    "11: 0(4) 2(0) 5(1) 6(0) 7(0) 8(0) 10(4)",
+    "12: 2(0)",
+    "13: 13(0) 17(0)",
+    "14: 0(0) 2(3) 14(0) 17(3) 23(3) 26(7) 27(7)",
+    "15: 15(0) 16(0)",
+    "16: 0(4) 5(1) 13(0) 15(0) 17(0) 22(0) 23(0)",
+    "17: 0(4) 1(0) 2(0) 5(1) 10(4) 13(0) 14(4) 16(0) 17(0) 23(0)",
+    "19: 19(0)",
+    "21: 2(0)",
+    "24: 2(0)",
+    "26: 0(8) 2(12u) 5(5) 10(8) 14(8) 26(0) 27(0) 29(0) 31(0) 40(0)",
+    "27: 0(8) 5(5) 10(8) 26(0) 27(0) 28(0) 30(0) 31(0)",
+    "28: 0(8) 5(5) 27(0) 28(0) 32(0)",
+    "29: 29(0)",
+    "30: 30(0)",
+    "31: 0(8) 5(5) 26(0) 27(0) 31(0)",
+};
+
+struct Kind {
+    int kind;
+    bool unquantised;
+};
+
+std::map<Pair, Kind> pairKinds() {
+    std::map<Pair, Kind> out;
+    for (const char* line : kPairList) {
+        std::istringstream in(line);
+        std::string head;
+        in >> head;
+        const int src = std::stoi(head);
+        for (std::string w; in >> w;) {
+            const size_t open = w.find('(');
+            const int dst = std::stoi(w.substr(0, open));
+            out[{src, dst}] = Kind{std::stoi(w.substr(open + 1)), w.find('u') != std::string::npos};
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The kernels called directly, each with the argument list its call shape
+// gives, from a context whose planes are the direct run's.
+using Direct = std::function<void(const EngineContext&)>;
+
+Direct p(KernPackedFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0], x.dstPitches[0]);
+    };
+}
+// Row copies counting 32-bit units (one per 4:2:2 pair) or bytes.
+Direct pairUnits(KernPackedFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.width / 2, x.lines, x.srcPitches[0], x.dstPitches[0]);
+    };
+}
+Direct tripleBytes(KernPackedFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], 3 * x.width, x.lines, x.srcPitches[0], x.dstPitches[0]);
+    };
+}
+Direct pStatus(KernPackedStatusFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0], x.dstPitches[0]);
+    };
+}
+Direct pm(KernPackedMatrixFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0], x.dstPitches[0],
+          x.matrix, x.offsets);
+    };
+}
+Direct pf(KernPackedFillFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0], x.dstPitches[0],
+          x.alphaFill);
+    };
+}
+Direct pfm(KernPackedFillMatrixFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0], x.dstPitches[0],
+          x.alphaFill, x.matrix, x.offsets);
+    };
+}
+// The source code travels with the call; the mode only for 3>1 and 4>1.
+Direct modeMatrix(bool contextMode) {
+    return [contextMode](const EngineContext& x) {
+        kernPacked32ToPacked32Matrix(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines,
+                                     x.srcPitches[0], x.dstPitches[0], x.srcFormat,
+                                     contextMode ? x.alphaMode : 0, x.matrix, x.offsets);
+    };
+}
+Direct pd(KernToPlanarFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes, x.width, x.lines, x.srcPitches[0], x.dstPitches);
+    };
+}
+Direct pdm(KernToPlanarMatrixFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes, x.width, x.lines, x.srcPitches[0], x.dstPitches, x.matrix,
+          x.offsets);
+    };
+}
+Direct ps(KernFromPlanarFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes, x.dstPlanes[0], x.width, x.lines, x.srcPitches, x.dstPitches[0]);
+    };
+}
+Direct psm(KernFromPlanarMatrixFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes, x.dstPlanes[0], x.width, x.lines, x.srcPitches, x.dstPitches[0], x.matrix,
+          x.offsets);
+    };
+}
+Direct ad(KernToAlphaPlaneFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.dstPlanes[3], x.width, x.lines, x.srcPitches[0],
+          x.dstPitches[0], x.dstPitches[3]);
+    };
+}
+Direct adm(KernToAlphaPlaneMatrixFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.dstPlanes[0], x.dstPlanes[3], x.width, x.lines, x.srcPitches[0],
+          x.dstPitches[0], x.dstPitches[3], x.matrix, x.offsets);
+    };
+}
+Direct as(KernFromAlphaPlaneFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.srcPlanes[3], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0],
+          x.srcPitches[3], x.dstPitches[0]);
+    };
+}
+Direct asm_(KernFromAlphaPlaneMatrixFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.srcPlanes[3], x.dstPlanes[0], x.width, x.lines, x.srcPitches[0],
+          x.srcPitches[3], x.dstPitches[0], x.matrix, x.offsets);
+    };
+}
+Direct aa(KernAlphaPlanesFn* k) {
+    return [k](const EngineContext& x) {
+        k(x.srcPlanes[0], x.srcPlanes[3], x.dstPlanes[0], x.dstPlanes[3], x.width, x.lines,
+          x.srcPitches[0], x.srcPitches[3], x.dstPitches[0], x.dstPitches[3]);
+    };
+}
+Direct fillAlpha() {
+    return [](const EngineContext& x) {
+        kernFillRows8(x.dstPlanes[3], x.width, x.lines, x.dstPitches[3], x.alphaFill);
+    };
+}
+Direct copyAlpha() {
+    return [](const EngineContext& x) {
+        kernCopyRows8(x.srcPlanes[3], x.dstPlanes[3], x.width, x.lines, x.srcPitches[3],
+                      x.dstPitches[3]);
+    };
+}
+
+struct Selection {
+    const char* pairs;
+    Direct kernel;
+    Direct after = nullptr;
+};
+
+const std::vector<Selection>& selections() {
+    static const std::vector<Selection> table = {
+        {"0>0 1>1 3>3 4>4 5>5 13>13 14>14 15>15 31>31", p(kernCopyRows32)},
+        {"2>2 17>2 26>26 27>26 29>29", pairUnits(kernCopyRows32)},
+        {"10>10", tripleBytes(kernCopyRows8)},
+        {"3>1 4>1", modeMatrix(true)},
+        {"0>1 0>31 1>0 1>5 5>1 5>31 31>0 31>5", modeMatrix(false)},
+        {"0>2 0>26 5>2 5>26 14>2 14>26", pm(kernRgb32ToUyvy)},
+        {"0>6", pdm(kernRgb32ToPlanar420)},
+        {"0>7", pdm(kernRgb32ToPlanar422)},
+        {"0>8", pdm(kernRgb32ToPlanar420Interlaced)},
+        {"0>9 5>9", pdm(kernRgb32ToPlanar411)},
+        {"0>10", p(kernRgb32ToRgb24)},
+        {"0>11 5>11", pm(kernRgb32ToYuy2)},
+        {"0>12 5>12", pdm(kernRgb32ToBlock422)},
+        {"0>13 14>23", pm(kernRgb32ToYuva32Luma)},
+        {"0>14", p(kernRgb32ToRgb32Premul)},
+        {"0>16 0>28 5>16 5>28", adm(kernRgb32ToUyvyAlphaPremul)},
+        {"0>17 0>27 5>17 5>27", adm(kernRgb32ToUyvyAlpha)},
+        {"0>23", pm(kernRgb32ToYuva32LumaPremul)},
+        {"1>2 31>26", p(kernYuva32ToUyvy)},
+        {"1>17 15>16 31>27", ad(kernYuva32ToUyvyAlpha)},
+        {"2>0 2>5 26>0 26>5 26>14", pfm(kernUyvyToRgb32)},
+        {"2>1 26>31", pf(kernUyvyToYuva32)},
+        {"2>6", pd(kernUyvyToPlanar420)},
+        {"2>7", pd(kernUyvyToPlanar422)},
+        {"2>8", pd(kernUyvyToPlanar420Interlaced)},
+        {"2>10 17>10 26>10 27>10", pm(kernUyvyToRgb24)},
+        {"2>11", p(kernUyvyToYuy2)},
+        {"2>12", pd(kernUyvyToBlock422)},
+        {"2>13", pf(kernUyvyToYuva32Luma)},
+        {"2>18 26>29", p(kernUyvyToUyvyGrey)},
+        {"2>23", pf(kernUyvyToYuva32LumaPremul)},
+        {"2>24", p(kernUyvyToYuv24Luma)},
+        {"2>26 26>2", pm(kernUyvyToUyvyMatrix)},
+        {"2>42 26>40", pStatus(kernUyvyToUyvy10)},
+        {"6>0 6>5", psm(kernPlanar420ToRgb32)},
+        {"6>2", ps(kernPlanar420ToUyvy)},
+        {"6>11", ps(kernPlanar420ToYuy2)},
+        {"8>0 8>5", psm(kernPlanar420InterlacedToRgb32)},
+        {"9>0 9>5", psm(kernPlanar411ToRgb32)},
+        {"10>0 10>20", pf(kernRgb24ToRgb32)},
+        {"10>2 10>26", pm(kernRgb24ToUyvy)},
+        {"10>6", pdm(kernRgb24ToPlanar420)},
+        {"10>7", pdm(kernRgb24ToPlanar422)},
+        {"10>11", pm(kernRgb24ToYuy2)},
+        {"11>0 11>5", pfm(kernYuy2ToRgb32)},
+        {"11>2", p(kernYuy2ToUyvy)},
+        {"11>6", pd(kernYuy2ToPlanar420)},
+        {"11>7", pd(kernYuy2ToPlanar422)},
+        {"11>8", pd(kernYuy2ToPlanar420Interlaced)},
+        {"11>10", pm(kernYuy2ToRgb24)},
+        {"12>2", ps(kernBlock422ToUyvy)},
+        {"13>17", ad(kernYuva32LumaToUyvyAlpha)},
+        {"14>0", p(kernRgb32ToRgb32Unpremul)},
+        {"14>17 14>27", adm(kernRgb32ToUyvyAlphaUnpremul)},
+        {"16>0 16>5 28>0 28>5", asm_(kernUyvyAlphaToRgb32Unpremul)},
+        {"16>13", as(kernUyvyAlphaToYuva32LumaUnpremul)},
+        {"16>15 17>1 27>31", as(kernUyvyAlphaToYuva32)},
+        {"16>17 28>27", aa(kernUyvyAlphaToUyvyAlphaUnpremul)},
+        {"16>23 17>13", as(kernUyvyAlphaToYuva32Luma)},
+        {"17>0 17>5 27>0 27>5", asm_(kernUyvyAlphaToRgb32)},
+        {"17>14", asm_(kernUyvyAlphaToRgb32Premul)},
+        {"17>16 27>28", aa(kernUyvyAlphaToUyvyAlphaPremul)},
+        {"17>23", as(kernUyvyAlphaToYuva32LumaPremul)},
+        {"21>2", p(kernYuv24ToUyvy)},
+        {"24>2", p(kernYuv24LumaToUyvy)},
+        {"2>17 26>27", pairUnits(kernCopyRows32), fillAlpha()},
+        {"16>22 27>30 28>32", p(kernUyvyToUyvyGrey), copyAlpha()},
+        {"17>17 19>19 27>27 28>28 30>30", pairUnits(kernCopyRows32), copyAlpha()},
+    };
+    return table;
+}
+
+// The single-buffer kernels that replace a pair's kernel; the planar side is
+// one buffer with the pitch equal to the width.
+struct FlatSelection {
+    const char* pairs;
+    Direct kernel;
+};
+
+const std::vector<FlatSelection>& flatSelections() {
+    static const std::vector<FlatSelection> table = {
+        {"0>6", pm(kernRgb32ToPlanar420Flat)},
+        {"0>8", pm(kernRgb32ToPlanar420InterlacedFlat)},
+        {"0>9 5>9", pm(kernRgb32ToPlanar411Flat)},
+        {"2>6", p(kernUyvyToPlanar420Flat)},
+        {"2>7", p(kernUyvyToPlanar422Flat)},
+        {"6>0 6>5", pm(kernPlanar420ToRgb32Flat)},
+        {"8>0 8>5", pm(kernPlanar420InterlacedToRgb32Flat)},
+    };
+    return table;
+}
+
+// ---------------------------------------------------------------------------
+// Plane shapes of each layout (slots Y or packed, Cb, Cr, alpha).
+using Slots = std::array<PlaneSpec, 4>;
+
+Slots planesOf(int format, int32_t w, int32_t l) {
+    const PlaneSpec none = PlaneSpec::none();
+    const int32_t pairsPerLine = (w + 1) / 2;
+    switch (format) {
+    case 0: case 1: case 3: case 4: case 5: case 13: case 14: case 15: case 20: case 23:
+    case 31:
+        return {PlaneSpec::units(w, l), none, none, none};
+    case 2: case 11: case 18: case 26: case 29:
+        return {PlaneSpec::units(pairsPerLine, l), none, none, none};
+    case 16: case 17: case 19: case 22: case 27: case 28: case 30: case 32:
+        return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
+    case 10: case 21: case 24:
+        return {PlaneSpec::bytes(3 * w, l), none, none, none};
+    case 6: case 8: {
+        const PlaneSpec chroma = PlaneSpec::bytes(pairsPerLine, (l + 1) / 2);
+        return {PlaneSpec::bytes(w, l), chroma, chroma, none};
+    }
+    case 7:
+        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(pairsPerLine, l),
+                PlaneSpec::bytes(pairsPerLine, l), none};
+    case 9:
+        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes((w + 3) / 4, l),
+                PlaneSpec::bytes((w + 3) / 4, l), none};
+    case 12:  // one chroma line as long as the luma line, behind slots 1 and 2
+        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(w, l), PlaneSpec::alias(1), none};
+    case 40: case 42:  // 20 bytes per 8 pixels
+        return {PlaneSpec::bytes((w + 7) / 8 * 20, l), none, none, none};
+    }
+    ADD_FAILURE() << "no planes for format " << format;
+    return {none, none, none, none};
+}
+
+bool isPlanar(int format) { return format >= 6 && format <= 9; }
+
+// A single buffer of a planar layout with the pitch equal to the width.
+PlaneSpec flatBuffer(int format, int32_t w, int32_t l) {
+    return PlaneSpec::bytes(format == 7 ? 2 * w * l : w * l * 3 / 2, 1);
+}
+
+std::unique_ptr<TestPicture> picture(const char* name, const Slots& s, const Placement& where,
+                                     Rng& rng) {
+    auto out = std::make_unique<TestPicture>(name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]},
+                                             where, rng);
+    out->randomize(rng);
+    return out;
+}
+
+std::unique_ptr<TestPicture> copyOf(const char* name, const TestPicture& from, const Slots& s,
+                                    const Placement& where, Rng& rng) {
+    auto out = picture(name, s, where, rng);
+    const std::array<Image, 4> images = from.images();
+    for (int i = 0; i < 4; ++i)
+        if (s[i].rowBytes >= 0) out->load(i, images[i]);
+    return out;
+}
+
+// A single buffer (flatPitch > 0) is addressed with the width as its pitch.
+void usePlanes(uint8_t* planes[4], int32_t pitches[4], const TestPicture& pic,
+               int32_t flatPitch = 0) {
+    for (int i = 0; i < 4; ++i) {
+        planes[i] = pic.plane(i);
+        pitches[i] = pic.pitch(i);
+    }
+    if (flatPitch > 0) pitches[0] = flatPitch;
+}
+
+// One pair on the road and directly: the road's destination, the direct
+// run's, and the context the road leaves.
+struct PairRun {
+    int32_t result;
+    std::array<Image, 4> road;
+    std::array<Image, 4> direct;
+    EngineContext context;
+};
+
+struct RunShape {
+    int32_t width;
+    int32_t lines;
+    Placement placement;
+    bool flat = false;  // the planar side as one buffer, with singleBuffer set
+    uint8_t alphaFill = 0x5A;
+    int32_t alphaMode = 0;
+};
+
+PairRun runPair(const Pair& pair, const RunShape& s, Rng& rng, const Direct& direct,
+            const Direct& after = nullptr) {
+    const int32_t w = s.width, l = s.lines;
+    Slots src = planesOf(pair.first, w, l), dst = planesOf(pair.second, w, l);
+    if (s.flat) {
+        if (isPlanar(pair.first)) src = {flatBuffer(pair.first, w, l), {}, {}, {}};
+        if (isPlanar(pair.second)) dst = {flatBuffer(pair.second, w, l), {}, {}, {}};
+    }
+    auto source = picture("source", src, s.placement, rng);
+    auto road = picture("road destination", dst, test::otherEnd(s.placement), rng);
+    auto twin = copyOf("direct destination", *road, dst, s.placement, rng);
+    const std::array<Image, 4> sourceImages = source->images();
+
+    const bool flatSource = s.flat && isPlanar(pair.first);
+    const bool flatDestination = s.flat && isPlanar(pair.second);
+    EngineContext c;
+    usePlanes(c.srcPlanes, c.srcPitches, *source, flatSource ? w : 0);
+    usePlanes(c.dstPlanes, c.dstPitches, *road, flatDestination ? w : 0);
+    c.width = w;
+    c.lines = l;
+    c.srcFormat = pair.first;
+    c.dstFormat = pair.second;
+    c.singleBuffer = s.flat ? 1 : 0;
+    c.alphaFill = s.alphaFill;
+    c.alphaMode = s.alphaMode;
+
+    PairRun out{};
+    EXPECT_TRUE(test::checkedCall([&] { out.result = roadForPath(kPathScalar)(c); },
+                                  {source.get(), road.get()}));
+    out.context = c;
+
+    EngineContext d = c;  // the matrix and offsets the road stored
+    usePlanes(d.dstPlanes, d.dstPitches, *twin, flatDestination ? w : 0);
+    if (out.result == kEngineDone) {
+        direct(d);
+        if (after) after(d);
+    }
+    EXPECT_TRUE(twin->intact());
+    EXPECT_TRUE(source->matches(sourceImages));
+    out.road = road->images();
+    out.direct = twin->images();
+    return out;
+}
+
+::testing::AssertionResult sameImages(const std::array<Image, 4>& want,
+                                      const std::array<Image, 4>& got) {
+    for (int i = 0; i < 4; ++i) {
+        ::testing::AssertionResult r =
+            test::sameImage(want[i], got[i], "destination slot " + std::to_string(i));
+        if (!r) return r;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The matrix and offsets buildMatrixForKind gives the kind.
+::testing::AssertionResult holdsKind(const EngineContext& c, const Kind& k) {
+    ColourMatrix m = {};
+    ColourOffsets o = {};
+    buildMatrixForKind(m, o, k.kind, k.unquantised, 12);
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col)
+            if (c.matrix[r][col] != m[r][col])
+                return ::testing::AssertionFailure() << "matrix[" << r << "][" << col << "] is "
+                                                     << c.matrix[r][col] << ", kind " << k.kind
+                                                     << " has " << m[r][col];
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 4; ++col)
+            if (c.offsets[r][col] != o[r][col])
+                return ::testing::AssertionFailure() << "offsets[" << r << "][" << col << "] is "
+                                                     << c.offsets[r][col] << ", kind " << k.kind
+                                                     << " has " << o[r][col];
+    return ::testing::AssertionSuccess();
+}
+
+bool isUyvy10Pair(const Pair& p) { return p.second == kFmtUyvy10 || p.second == kFmtUyvy10_601; }
+
+// ---------------------------------------------------------------------------
+TEST(ScalarRoadTable, KernelTableCoversThePairList) {
+    const std::map<Pair, Kind> kinds = pairKinds();
+    ASSERT_EQ(kinds.size(), 142u);
+    std::multiset<Pair> selected;
+    for (const Selection& s : selections())
+        for (const Pair& p : pairs(s.pairs)) selected.insert(p);
+    std::multiset<Pair> listed;
+    for (const auto& [pair, kind] : kinds) listed.insert(pair);
+    EXPECT_EQ(selected, listed);
+
+    // The kinds are those of the pair table of buildMatrixForFormats, but for
+    // the luma-first destinations of full-range RGB.
+    const std::set<Pair> ownKind = {{0, 13}, {0, 23}, {14, 23}};
+    for (const auto& [pair, kind] : kinds) {
+        const int want = ownKind.count(pair) ? kMatrixFullRgbToYcbcr601
+                                              : matrixKindForFormats(pair.first, pair.second);
+        EXPECT_EQ(kind.kind, want) << pair.first << ">" << pair.second;
+    }
+}
+
+TEST(ScalarRoad, EveryListedPairRunsItsKernelsAndStoresItsKind) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    const std::map<Pair, Kind> kinds = pairKinds();
+    Placement bottomUp;
+    bottomUp.bottomUp = true;
+    const RunShape setups[] = {{16, 4, Placement{}}, {9, 5, bottomUp}};
+    for (const RunShape& setup : setups) {
+        for (const Selection& sel : selections()) {
+            for (const Pair& pair : pairs(sel.pairs)) {
+                SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second << " at "
+                                                << setup.width << "x" << setup.lines);
+                const PairRun r = runPair(pair, setup, rng, sel.kernel, sel.after);
+                if (isUyvy10Pair(pair) && setup.width % 8 != 0) {
+                    // 10-bit packing takes whole groups of 8 pixels only.
+                    EXPECT_EQ(r.result, kEngineBadSetting);
+                } else {
+                    EXPECT_EQ(r.result, kEngineDone);
+                }
+                EXPECT_TRUE(sameImages(r.direct, r.road));
+                EXPECT_TRUE(holdsKind(r.context, kinds.at(pair)));
+            }
+        }
+    }
+}
+
+TEST(ScalarRoad, SingleBufferRunsTheFlatKernels) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    RunShape setup{8, 4, Placement{}};
+    setup.flat = true;
+    for (const FlatSelection& sel : flatSelections()) {
+        for (const Pair& pair : pairs(sel.pairs)) {
+            SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
+            const PairRun r = runPair(pair, setup, rng, sel.kernel);
+            EXPECT_EQ(r.result, kEngineDone);
+            EXPECT_TRUE(sameImages(r.direct, r.road));
+        }
+    }
+    // Pairs without a single-buffer kernel keep theirs, on the planes as given.
+    setup.flat = false;
+    for (const Pair& pair : pairs("9>0 0>7 11>6")) {
+        SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
+        Direct kernel;
+        for (const Selection& sel : selections())
+            for (const Pair& q : pairs(sel.pairs))
+                if (q == pair) kernel = sel.kernel;
+        // singleBuffer set by hand on the ordinary planes.
+        Slots src = planesOf(pair.first, 8, 4), dst = planesOf(pair.second, 8, 4);
+        auto source = picture("source", src, Placement{}, rng);
+        auto road = picture("road destination", dst, Placement{}, rng);
+        auto twin = copyOf("direct destination", *road, dst, Placement{}, rng);
+        EngineContext c;
+        usePlanes(c.srcPlanes, c.srcPitches, *source);
+        usePlanes(c.dstPlanes, c.dstPitches, *road);
+        c.width = 8;
+        c.lines = 4;
+        c.srcFormat = pair.first;
+        c.dstFormat = pair.second;
+        c.singleBuffer = 1;
+        ASSERT_EQ(c.convertScalar(), kEngineDone);
+        EngineContext d = c;
+        usePlanes(d.dstPlanes, d.dstPitches, *twin);
+        kernel(d);
+        EXPECT_TRUE(sameImages(twin->images(), road->images()));
+        EXPECT_TRUE(road->intact());
+    }
+}
+
+TEST(ScalarRoad, UnlistedPairsAreDeclinedUntouched) {
+    const std::map<Pair, Kind> kinds = pairKinds();
+    uint8_t src[64] = {}, dst[64] = {};
+    std::vector<int> codes;
+    for (int i = 0; i <= 42; ++i) codes.push_back(i);
+    codes.push_back(kFmtUnknown);
+    for (int s : codes) {
+        for (int d : codes) {
+            if (kinds.count({s, d})) continue;
+            EngineContext c;
+            for (int i = 0; i < 4; ++i) {
+                c.srcPlanes[i] = src;
+                c.dstPlanes[i] = dst;
+                c.srcPitches[i] = c.dstPitches[i] = 16;
+            }
+            c.width = 2;
+            c.lines = 2;
+            c.srcFormat = s;
+            c.dstFormat = d;
+            c.matrix[0][0] = 3.0;
+            c.offsets[1][0] = 7.0;
+            ASSERT_EQ(roadForPath(kPathScalar)(c), kEngineUnsupportedPair) << s << ">" << d;
+            ASSERT_EQ(c.matrix[0][0], 3.0);
+            ASSERT_EQ(c.offsets[1][0], 7.0);
+        }
+    }
+    for (uint8_t b : dst) ASSERT_EQ(b, 0);
+}
+
+class ScalarRoadCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.matrix[0][0] = 3.0;
+        for (int i = 0; i < 4; ++i) {
+            c.srcPlanes[i] = src[i];
+            c.dstPlanes[i] = dst[i];
+            c.srcPitches[i] = c.dstPitches[i] = 64;
+        }
+        for (auto& plane : dst)
+            for (uint8_t& b : plane) b = 0xA5;
+        for (auto& plane : src)
+            for (uint8_t& b : plane) b = 0x40;
+        c.width = 8;
+        c.lines = 2;
+    }
+    bool untouched() const {
+        for (const auto& plane : dst)
+            for (uint8_t b : plane)
+                if (b != 0xA5) return false;
+        return true;
+    }
+    int32_t run(int s, int d) {
+        c.srcFormat = s;
+        c.dstFormat = d;
+        return c.convertScalar();
+    }
+
+    uint8_t src[4][256];
+    uint8_t dst[4][256];
+    EngineContext c;
+};
+
+TEST_F(ScalarRoadCalls, NegativeCountsAndMissingPlanes) {
+    for (const Pair& pair : pairs("0>2 2>0 0>6 17>17 2>42")) {
+        SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
+        c.width = -8;
+        EXPECT_EQ(run(pair.first, pair.second), kEngineNegativeWidth);
+        c.width = 8;
+        c.lines = -2;
+        EXPECT_EQ(run(pair.first, pair.second), kEngineNegativeWidth);
+        c.lines = 2;
+        EXPECT_TRUE(untouched());
+        EXPECT_EQ(c.matrix[0][0], 3.0);  // nothing built
+    }
+    c.width = -1;
+    c.dstPlanes[0] = nullptr;
+    EXPECT_EQ(run(0, 2), kEngineMissingPlane);  // before the width
+    c.width = 8;
+    c.dstPlanes[0] = dst[0];
+
+    // A slot the pair's kernel or second step hands on is missing.
+    c.srcPlanes[3] = nullptr;
+    EXPECT_EQ(run(17, 0), kEngineMissingPlane);
+    EXPECT_EQ(run(17, 17), kEngineMissingPlane);  // the alpha copy after the pairs
+    c.srcPlanes[3] = src[3];
+    c.dstPlanes[3] = nullptr;
+    EXPECT_EQ(run(2, 17), kEngineMissingPlane);   // the fill
+    EXPECT_EQ(run(0, 16), kEngineMissingPlane);
+    c.dstPlanes[3] = dst[3];
+    c.dstPlanes[2] = nullptr;
+    EXPECT_EQ(run(0, 6), kEngineMissingPlane);
+    c.singleBuffer = 1;  // one buffer in slot 0
+    EXPECT_EQ(run(0, 6), kEngineDone);
+    c.singleBuffer = 0;
+    EXPECT_EQ(run(2, 12), kEngineDone);  // Block422's chroma is behind slot 1
+    c.dstPlanes[2] = dst[2];
+}
+
+TEST_F(ScalarRoadCalls, TenBitPackingOfAWidthItCannotPackFails) {
+    for (const Pair& pair : pairs("2>42 26>40")) {
+        for (int32_t width : {1, 7, 9, 12, 15}) {
+            c.width = width;
+            EXPECT_EQ(run(pair.first, pair.second), kEngineBadSetting) << width;
+            EXPECT_TRUE(untouched());
+        }
+        c.width = 8;
+        EXPECT_EQ(run(pair.first, pair.second), kEngineDone);
+        EXPECT_FALSE(untouched());
+        SetUp();
+    }
+    // The worked example: (Cb 128, Y 16, Cr 128, Y 235) packs into 00 02 01 20 EB.
+    const uint8_t pair[4] = {128, 16, 128, 235};
+    for (int i = 0; i < 16; ++i) src[0][i] = pair[i % 4];
+    c.width = 8;
+    c.lines = 1;
+    ASSERT_EQ(run(2, 42), kEngineDone);
+    const uint8_t want[5] = {0x00, 0x02, 0x01, 0x20, 0xEB};
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(dst[0][i], want[i % 5]) << i;
+    EXPECT_EQ(dst[0][20], 0xA5);
+}
+
+TEST_F(ScalarRoadCalls, AlphaModeOfTheClippedRgbSources) {
+    // Opaque mode makes every alpha 255; the others' mode is not handed on.
+    for (int i = 0; i < 32; i += 4) src[0][i + 3] = 9;
+    c.alphaMode = kAlphaOpaque;
+    ASSERT_EQ(run(3, 1), kEngineDone);
+    for (int i = 0; i < 32; i += 4) EXPECT_EQ(dst[0][i + 3], 255) << i;
+    ASSERT_EQ(run(0, 1), kEngineDone);
+    for (int i = 0; i < 32; i += 4) EXPECT_EQ(dst[0][i + 3], 9) << i;
+
+    // A mode the kernel has no treatment for: refused after the kind is stored.
+    ColourMatrix kind2 = {};
+    ColourOffsets kind2Offsets = {};
+    buildMatrixForKind(kind2, kind2Offsets, kMatrixStudioRgbToYcbcr601, false, 12);
+    for (int32_t mode : {7, -1, 100}) {
+        SetUp();
+        c.alphaMode = mode;
+        EXPECT_EQ(run(4, 1), kEngineBadSetting) << mode;
+        EXPECT_TRUE(untouched());
+        EXPECT_EQ(c.matrix[0][0], kind2[0][0]);
+    }
+}
+
+TEST_F(ScalarRoadCalls, CallerMatrixAndOffsets) {
+    const double mine[4][4] = {{0.5, 0, 0, 0}, {0, 0.5, 0, 0}, {0, 0, 0.5, 0}, {0, 0, 0, 1}};
+    ColourMatrix kind3 = {};
+    ColourOffsets kind3Offsets = {};
+    buildMatrixForKind(kind3, kind3Offsets, kMatrixFullRgbToYcbcr601, false, 12);
+
+    // A matrix without offsets: the kind's offsets are stored, the matrix stays.
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) c.matrix[r][k] = mine[r][k];
+    c.hasUserMatrix = 1;
+    ASSERT_EQ(run(0, 13), kEngineDone);
+    EXPECT_EQ(c.matrix[1][1], 0.5);
+    EXPECT_EQ(c.offsets[1][0], 128.5);
+    // Source bytes 0x40: Y = 0.5 x 64 + 16.5, Cb = Cr = 0.5 x 64 + 128.5, A = 64.5.
+    EXPECT_EQ(dst[0][0], 48);
+    EXPECT_EQ(dst[0][1], 160);
+    EXPECT_EQ(dst[0][2], 160);
+    EXPECT_EQ(dst[0][3], 64);
+
+    // Offsets without a matrix: the kind's matrix is stored, the offsets stay.
+    c.hasUserMatrix = 0;
+    c.hasUserOffsets = 1;
+    c.offsets[1][0] = 3.0;
+    ASSERT_EQ(run(0, 13), kEngineDone);
+    EXPECT_EQ(c.matrix[1][1], kind3[1][1]);
+    EXPECT_EQ(c.offsets[1][0], 3.0);
+
+    // Both: nothing is built, the context holds what the caller gave.
+    c.hasUserMatrix = 1;
+    c.matrix[0][0] = 0.25;
+    ASSERT_EQ(run(0, 13), kEngineDone);
+    EXPECT_EQ(c.matrix[0][0], 0.25);
+    EXPECT_EQ(c.matrix[1][1], kind3[1][1]);
+    EXPECT_EQ(c.offsets[1][0], 3.0);
+    EXPECT_EQ(c.offsets[1][1], kind3Offsets[1][1]);
+
+    // A copy stores kind 0: the identity and the rounding halves.
+    c.hasUserMatrix = c.hasUserOffsets = 0;
+    c.width = 0;
+    ASSERT_EQ(run(0, 0), kEngineDone);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(c.matrix[r][k], r == k ? 1.0 : 0.0);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(c.offsets[1][k], 0.5);
+}
+
+TEST_F(ScalarRoadCalls, SameBytesOnEveryProcessorClass) {
+    std::vector<uint8_t> first;
+    for (int32_t cpuClass : {kCpuMmx, kCpuSse2}) {
+        setCpuClassCapForTests(cpuClass);
+        SetUp();
+        for (int i = 0; i < 256; ++i) src[0][i] = uint8_t(i * 7);
+        c.disableMmxExt = uint8_t(cpuClass == kCpuSse2);
+        ASSERT_EQ(run(0, 2), kEngineDone);
+        std::vector<uint8_t> bytes(dst[0], dst[0] + 256);
+        if (first.empty())
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first);
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
+// ---------------------------------------------------------------------------
+// End to end through EngineContext::convert on pictures.
+PictureFormat formatOf(int32_t w, int32_t h, int32_t model, int32_t sampling, int32_t order,
+                       int32_t planar) {
+    return PictureFormat(w, h, model, sampling, order, planar, 0, 0, 0, 1.0f, 0);
+}
+
+uint8_t* pixelAt(const Picture& p, uint32_t plane, int32_t x, int32_t y, int32_t bytes) {
+    return p.planeData(plane) + ptrdiff_t(y) * p.planePitch(plane) + x * bytes;
+}
+
+TEST(ScalarRoadColours, Rgb32WhiteAndBlackToPlanar420InStudioRange) {
+    PictureFormat rgbFormat = formatOf(8, 4, kColourRgb, kSampling4444, kOrderNone, 0);
+    PictureFormat yuvFormat = formatOf(8, 4, kColourYuv, kSampling420, kOrderPlanarYuv, 1);
+    Picture rgb(&rgbFormat, 16, 16), yuv(&yuvFormat, 16, 16);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const uint8_t v = x < 4 ? 255 : 0;  // white on the left, black on the right
+            uint8_t* px = pixelAt(rgb, 0, x, y, 4);
+            px[0] = px[1] = px[2] = v;
+            px[3] = 255;
+        }
+    const PictureView src(&rgb), dst(&yuv);
+    EngineContext c;
+    ASSERT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, nullptr), kEngineDone);
+    ASSERT_EQ(c.srcFormat, kFmtRgb32);
+    ASSERT_EQ(c.dstFormat, kFmtPlanar420);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(*pixelAt(yuv, 0, x, y, 1), x < 4 ? 235 : 16) << x << "," << y;
+    for (uint32_t plane : {1u, 2u})
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(*pixelAt(yuv, plane, x, y, 1), 128);
+}
+
+TEST(ScalarRoadColours, UyvyStudioWhiteAndBlackToFullRangeRgb32) {
+    PictureFormat uyvyFormat = formatOf(4, 2, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+    PictureFormat rgbFormat = formatOf(4, 2, kColourRgb, kSampling4444, kOrderNone, 0);
+    Picture uyvy(&uyvyFormat, 16, 16), rgb(&rgbFormat, 16, 16);
+    for (int32_t y = 0; y < 2; ++y) {
+        const uint8_t luma = y == 0 ? 235 : 16;
+        for (int32_t pair = 0; pair < 2; ++pair) {
+            uint8_t* u = pixelAt(uyvy, 0, 2 * pair, y, 2);
+            u[0] = u[2] = 128;
+            u[1] = u[3] = luma;
+        }
+    }
+    const PictureView src(&uyvy), dst(&rgb);
+    EngineContext c;
+    c.setAlphaFill(200);
+    ASSERT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, nullptr), kEngineDone);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint8_t* px = pixelAt(rgb, 0, x, y, 4);
+            const uint8_t v = y == 0 ? 255 : 0;
+            EXPECT_EQ(px[0], v);
+            EXPECT_EQ(px[1], v);
+            EXPECT_EQ(px[2], v);
+            EXPECT_EQ(px[3], 200);  // the alpha fill
+        }
+}
+
+TEST(ScalarRoadColours, Bt709GreyKeepsItsLevelsIntoBt601) {
+    PictureFormat f709 = formatOf(4, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+    f709.matrixStandard = kMatrixBt709;
+    PictureFormat f601 = formatOf(4, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+    Picture a(&f709, 16, 16), b(&f601, 16, 16);
+    const uint8_t grey[8] = {128, 100, 128, 180, 128, 16, 128, 235};
+    uint8_t* const in = a.planeData(0);
+    ASSERT_NE(in, nullptr);
+    for (int i = 0; i < 8; ++i) in[i] = grey[i];
+    const PictureView src(&a), dst(&b);
+    EngineContext c;
+    ASSERT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, nullptr), kEngineDone);
+    ASSERT_EQ(c.srcFormat, kFmtUyvy709);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(b.planeData(0)[i], grey[i]) << i;
+}
+
+}  // namespace
+}  // namespace tlx

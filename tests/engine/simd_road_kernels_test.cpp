@@ -4,9 +4,9 @@
 // each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
-// stated distance of the scalar twin (which converts every pixel) run on
-// tight copies of the pictures, nothing outside the pictures changes and the
-// processor state is as it was.
+// stated distance of what the scalar road (the kernels' scalar twins, which
+// convert every pixel) makes of copies of the pictures, nothing outside the
+// pictures changes and the processor state is as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,9 +115,12 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     using S = PlaneSpec;
     using List = std::initializer_list<S>;
     switch (layout) {
-    case Layout::kRgb32: return std::make_unique<TestPicture>(name, List{S::bytes(4 * pw, pl)}, at, rng);
-    case Layout::kRgb24: return std::make_unique<TestPicture>(name, List{S::bytes(3 * pw, pl)}, at, rng);
-    case Layout::kUyvy: return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl)}, at, rng);
+    case Layout::kRgb32:
+        return std::make_unique<TestPicture>(name, List{S::bytes(4 * pw, pl)}, at, rng);
+    case Layout::kRgb24:
+        return std::make_unique<TestPicture>(name, List{S::bytes(3 * pw, pl)}, at, rng);
+    case Layout::kUyvy:
+        return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl)}, at, rng);
     case Layout::kPlanar420:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
@@ -130,7 +133,8 @@ int32_t planeCount(Layout layout) { return layout == Layout::kPlanar420 ? 3 : 1;
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const Layout layout = layoutOf(code);
-    const int32_t model = layout == Layout::kUyvy || layout == Layout::kPlanar420 ? kColourYuv : kColourRgb;
+    const int32_t model =
+        layout == Layout::kUyvy || layout == Layout::kPlanar420 ? kColourYuv : kColourRgb;
     const int32_t sampling = layout == Layout::kRgb32   ? kSampling4444
                              : layout == Layout::kRgb24 ? kSampling444
                              : layout == Layout::kUyvy  ? kSampling422
@@ -186,16 +190,6 @@ Side sideOf(const EnginePicture& p) {
     return s;
 }
 
-Side sideOf(Images& images) {
-    Side s;
-    for (int i = 0; i < 4; ++i) {
-        if (images[i].rowBytes == 0) continue;
-        s.planes[i] = images[i].bytes.data();
-        s.pitches[i] = images[i].rowBytes;
-    }
-    return s;
-}
-
 KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
     KernelArgs a;
     a.src = s.planes[0];
@@ -211,14 +205,7 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
     return a;
 }
 
-// The pair's scalar twin: the conversion's double-precision arithmetic.
-RoadKernel twinOf(Layout src, Layout dst) {
-    if (src == Layout::kPlanar420) return kernPlanar420ToRgb32;
-    if (dst == Layout::kPlanar420) return src == Layout::kRgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420;
-    return src == Layout::kUyvy ? RoadKernel(kernUyvyToRgb32) : RoadKernel(kernRgb32ToUyvy);
-}
-
-// How far each destination byte may be from the twin's with the engine's own
+// How far each destination byte may be from the scalar twin's with the engine's own
 // matrices (below, above): 4:2:0 to RGB rounds each of its three products
 // down to 1/16 (the twin's byte or one less); UYVY to RGB is exact, also on
 // SSE2 with the rounding half it adds for full-range destinations; into
@@ -236,8 +223,8 @@ Tolerance toleranceOf(Layout src) {
     return {1, 1};
 }
 
-::testing::AssertionResult nearTwin(const Images& got, const Images& twin, Tolerance t,
-                                    const std::function<bool(int32_t x)>& skipByte) {
+::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
+                                          const std::function<bool(int32_t x)>& skipByte) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
@@ -246,7 +233,7 @@ Tolerance toleranceOf(Layout src) {
                 if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
                            << "plane " << s << " byte " << x << " of line " << y << ": "
-                           << int(got[s].at(x, y)) << ", the twin " << int(twin[s].at(x, y));
+                           << int(got[s].at(x, y)) << ", the scalar road " << int(twin[s].at(x, y));
             }
     return ::testing::AssertionSuccess();
 }
@@ -292,12 +279,13 @@ struct Conversion {
     std::string describe() const {
         return std::to_string(pair.src) + ">" + std::to_string(pair.dst) + " class " +
                std::to_string(cpuClass) + (disable ? " (extensions off)" : "") + ", " +
-               std::to_string(width) + "x" + std::to_string(lines) + (matrix ? ", caller matrix" : "");
+               std::to_string(width) + "x" + std::to_string(lines) +
+               (matrix ? ", caller matrix" : "");
     }
 };
 
 // One conversion through EngineContext::convert, held to the kernel the
-// class selects and to the twin.
+// class selects and to the scalar road.
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
@@ -357,21 +345,30 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
     if (r.matrix) return;
 
-    // The twin on tight copies: every pixel of the view converted, nothing
-    // else written.
-    Images tightIn = in, twin = before;
-    Side ts = sideOf(tightIn), td = sideOf(twin);
-    KernelArgs t = argsOf(ts, td, r.width, r.lines);
-    t.matrix = coefs.matrix;
-    t.offsets = coefs.offsets;
-    t.bytes[0] = r.alphaFill;
-    twinOf(src.layout, dst.layout)(t);
+    // The scalar road on copies whose pitches are whole 32-bit units, as its
+    // kernels step them: every pixel of the view converted, nothing else
+    // written.
+    // The scalar road has no 2>14; a premultiplied destination converts as
+    // full-range RGB, its colour not multiplied by the fill.
+    const int32_t scalarDstCode =
+        r.pair.src == kFmtUyvy && r.pair.dst == kFmtRgb32Premul ? kFmtRgb32 : r.pair.dst;
+    const Placement units{false, test::Anchor::End, 0, 4};
+    EnginePicture scalarSrc("scalar source", r.pair.src, r.width, r.lines, units, false, rng);
+    EnginePicture scalarDst("scalar destination", scalarDstCode, r.width, r.lines, units, false,
+                            rng);
+    for (int i = 0; i < planeCount(src.layout); ++i) scalarSrc.planes->load(i, in[i]);
+    for (int i = 0; i < planeCount(dst.layout); ++i) scalarDst.planes->load(i, before[i]);
+    EngineContext scalar;
+    scalar.setAlphaFill(r.alphaFill);
+    ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
+              kEngineDone);
+    const Images scalarBytes = scalarDst.planes->images();
     std::function<bool(int32_t)> skip;
     if (dst.layout == Layout::kUyvy) {
         const int32_t x0 = r.width - r.width % (r.cpuClass == kCpuSse2 ? 16 : 4);
         skip = [x0](int32_t byte) { return byte % 2 == 0 && 2 * (byte / 4) >= x0; };
     }
-    EXPECT_TRUE(nearTwin(dst.planes->images(), twin, toleranceOf(src.layout), skip));
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, toleranceOf(src.layout), skip));
 }
 
 Placement randomPlacement(Rng& rng) {
@@ -393,9 +390,10 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
             for (const PairKernels& p : kPairs)
                 for (int32_t w : widths)
                     for (int32_t l : lineCounts) {
-                        const Conversion r{p, cpuClass, disable, w, l, uint8_t(rng.coin() ? 255 : rng.byte()),
-                                    nullptr, randomPlacement(rng), randomPlacement(rng)};
-                        checkRun(r, spies, rng);
+                        const uint8_t fill = rng.coin() ? 255 : rng.byte();
+                        const Placement srcAt = randomPlacement(rng), dstAt = randomPlacement(rng);
+                        checkRun({p, cpuClass, disable, w, l, fill, nullptr, srcAt, dstAt}, spies,
+                                 rng);
                         if (::testing::Test::HasFailure()) return;
                     }
     }
@@ -414,7 +412,8 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
             ASSERT_TRUE(buildKernelCoefs(p.src, p.dst, false, m, false, o, pairOwn));
             for (auto& row : m)
                 for (double& e : row) e *= 0.75;
-            const Conversion r{p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng), randomPlacement(rng)};
+            const Conversion r{
+                p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng), randomPlacement(rng)};
             checkRun(r, spies, rng);
         }
     }
@@ -444,7 +443,8 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
             for (int i = 0; i < planeCount(dst.layout); ++i) dstUp.planes->load(i, out[i]);
             EngineContext c, up;
             ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr), kEngineDone);
-            ASSERT_EQ(up.convert(&srcUp.view, &dstUp.view, kPathSimd, nullptr, nullptr), kEngineDone);
+            ASSERT_EQ(up.convert(&srcUp.view, &dstUp.view, kPathSimd, nullptr, nullptr),
+                      kEngineDone);
             EXPECT_LT(up.dstPitches[0], 0);
             EXPECT_TRUE(dstUp.planes->matches(dst.planes->images()));
         }
@@ -514,7 +514,8 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 KernelCoefs coefs;
                 double m[4][4] = {}, o[2][4] = {};
                 ASSERT_TRUE(buildKernelCoefs(k.src, k.dst, false, m, false, o, coefs));
-                KernelArgs a = fromPlanar ? argsOf(three, packed, w, l) : argsOf(packed, three, w, l);
+                KernelArgs a =
+                    fromPlanar ? argsOf(three, packed, w, l) : argsOf(packed, three, w, l);
                 a.coefs = &coefs;
                 a.bytes[0] = useMmxExt;
                 realKernel(cpuClass == kCpuSse2 ? k.planar4 : k.planarBelow)(a);
@@ -548,7 +549,8 @@ TEST(SimdRoadKernels, EachClassGivesItsOwnKernelsBytes) {
 
         EnginePicture grey("grey", kFmtUyvy, 16, 2, at, false, rng);
         Image words(32, 2);
-        for (int32_t i = 0; i < 16; ++i) words.setUnit(i % 8, i / 8, 0xA0F0A080u);  // Cb 128, Y 160, Cr 240
+        for (int32_t i = 0; i < 16; ++i)
+            words.setUnit(i % 8, i / 8, 0xA0F0A080u);  // Cb 128, Y 160, Cr 240
         grey.planes->load(0, words);
         EnginePicture plain("own matrix", kFmtRgb32, 16, 2, at, false, rng);
         EnginePicture blueOnCr("blue on Cr", kFmtRgb32, 16, 2, at, false, rng);

@@ -117,6 +117,16 @@ void forCases(const std::vector<KernelCase>& cases,
     }
 }
 
+std::vector<KernelCase> offGridPitchCases()
+{
+    std::vector<KernelCase> cases;
+    for (const int32_t w : {5, 16, 21, 37})
+        for (const int32_t l : {2, 3, 4})
+            for (const int32_t gap : {1, 2, 3})
+                cases.push_back({w, l, Placement{false, Anchor::End, 0, gap}});
+    return cases;
+}
+
 std::vector<int32_t> reachableClasses()
 {
     std::vector<int32_t> classes;

@@ -51,6 +51,11 @@ const std::vector<uint8_t>& flagValues();
 void forCases(const std::vector<KernelCase>& cases,
               const std::function<void(const KernelCase&)>& body);
 
+// Top-down cases whose lines lie 1 to 3 bytes past their pixels, so that a
+// plane of 32-bit units (given as bytes) has a pitch off the multiples of 4;
+// widths below one step of 16, one step, and steps with a rest.
+std::vector<KernelCase> offGridPitchCases();
+
 // Every processor class this machine can be capped to, lowest first.
 std::vector<int32_t> reachableClasses();
 

@@ -92,25 +92,19 @@ TEST(SimdPlanar420ToRgb32, DestinationPitchesOffTheWordGrid)
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     for (Version v : {Version::First, Version::Alt}) {
-        for (const int32_t w : {5, 16, 21, 37}) {
-            for (const int32_t l : {2, 3, 4}) {
-                for (const int32_t gap : {1, 2, 3}) {
-                    const KernelCase c{w, l, Placement{false, Anchor::End, 0, gap}};
-                    SCOPED_TRACE(c.describe());
-                    const KernelCoefs k = pickCoefs(rng, kFmtPlanar420, kFmtRgb32);
-                    checkKernel(
-                        c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-                        {PlaneSpec::bytes(4 * w, l)},
-                        [&](const Images& in, Images& out) {
-                            expectPlanar420ToRgb32(in, out[0], w, l, v, k);
-                        },
-                        [&](TestPicture& s, TestPicture& d) {
-                            planarKernel(v)(s.srcPlanes(), d.plane(0), w, l, s.pitches(),
-                                            d.pitch(0), k, 1);
-                        });
-                }
-            }
-        }
+        forCases(offGridPitchCases(), [&](const KernelCase& c) {
+            const KernelCoefs k = pickCoefs(rng, kFmtPlanar420, kFmtRgb32);
+            const int32_t w = c.width, l = c.lines;
+            checkKernel(
+                c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
+                {PlaneSpec::bytes(4 * w, l)},
+                [&](const Images& in, Images& out) {
+                    expectPlanar420ToRgb32(in, out[0], w, l, v, k);
+                },
+                [&](TestPicture& s, TestPicture& d) {
+                    planarKernel(v)(s.srcPlanes(), d.plane(0), w, l, s.pitches(), d.pitch(0), k, 1);
+                });
+        });
     }
 }
 

@@ -91,25 +91,18 @@ TEST(SimdRgbToPlanar420, SourcePitchesOffTheWordGrid)
 {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
-    for (const int32_t w : {5, 16, 21, 37}) {
-        for (const int32_t l : {2, 3, 4}) {
-            for (const int32_t gap : {1, 2, 3}) {
-                const KernelCase c{w, l, Placement{false, Anchor::End, 0, gap}};
-                SCOPED_TRACE(c.describe());
-                const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420);
-                checkKernel(
-                    c, rng, {PlaneSpec::bytes(4 * w, l)},
-                    {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-                    [&](const Images& in, Images& out) {
-                        expectRgbToPlanar420(in, out, w, l, false, k);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        kernRgb32ToPlanar420Mmx(s.plane(0), d.planes(), w, l, s.pitch(0),
-                                                d.pitches(), k, 1);
-                    });
-            }
-        }
-    }
+    forCases(offGridPitchCases(), [&](const KernelCase& c) {
+        const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420);
+        const int32_t w = c.width, l = c.lines;
+        checkKernel(
+            c, rng, {PlaneSpec::bytes(4 * w, l)},
+            {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
+            [&](const Images& in, Images& out) { expectRgbToPlanar420(in, out, w, l, false, k); },
+            [&](TestPicture& s, TestPicture& d) {
+                kernRgb32ToPlanar420Mmx(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), k,
+                                        1);
+            });
+    });
 }
 
 // A 16 x 2 picture of one colour: the steps' limits and offsets, whatever the

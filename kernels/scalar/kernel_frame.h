@@ -200,6 +200,25 @@ FlatPlanes<uint8_t> flatPlanes(FlatLayout layout, uint8_t* base, uint32_t width,
 FlatPlanes<const uint8_t> flatPlanes(FlatLayout layout, const uint8_t* base, uint32_t width,
                                      uint32_t lines, int32_t pitch);
 
+// A single-buffer form: the planar kernel on the planes the Flat layout finds
+// in the one destination buffer (intoFlat) or source buffer (fromFlat); the
+// other arguments pass through.
+template <class PlanarKernel, class... Rest>
+inline void intoFlat(FlatLayout layout, PlanarKernel* kernel, const uint8_t* src, uint8_t* dst,
+                     int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch, Rest... rest)
+{
+    const auto flat = flatPlanes(layout, dst, countOf(width), countOf(lines), dstPitch);
+    kernel(src, flat.planes, width, lines, srcPitch, flat.pitches, rest...);
+}
+
+template <class PlanarKernel, class... Rest>
+inline void fromFlat(FlatLayout layout, PlanarKernel* kernel, const uint8_t* src, uint8_t* dst,
+                     int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch, Rest... rest)
+{
+    const auto flat = flatPlanes(layout, src, countOf(width), countOf(lines), srcPitch);
+    kernel(flat.planes, dst, width, lines, flat.pitches, dstPitch, rest...);
+}
+
 } // namespace scalar
 
 // ---------------------------------------------------------------------------

@@ -122,9 +122,8 @@ void kernUyvyToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_
 void kernUyvyToPlanar422Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                              int32_t srcPitch, int32_t dstPitch)
 {
-    const auto flat =
-        flatPlanes(FlatLayout::Planar422, dst, countOf(width), countOf(lines), dstPitch);
-    kernUyvyToPlanar422(src, flat.planes, width, lines, srcPitch, flat.pitches);
+    intoFlat(FlatLayout::Planar422, kernUyvyToPlanar422, src, dst, width, lines, srcPitch,
+             dstPitch);
 }
 
 void kernYuy2ToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
@@ -142,9 +141,8 @@ void kernUyvyToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_
 void kernUyvyToPlanar420Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                              int32_t srcPitch, int32_t dstPitch)
 {
-    const auto flat =
-        flatPlanes(FlatLayout::Planar420Store, dst, countOf(width), countOf(lines), dstPitch);
-    kernUyvyToPlanar420(src, flat.planes, width, lines, srcPitch, flat.pitches);
+    intoFlat(FlatLayout::Planar420Store, kernUyvyToPlanar420, src, dst, width, lines, srcPitch,
+             dstPitch);
 }
 
 void kernYuy2ToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,

@@ -44,9 +44,8 @@ void kernPlanar420ToRgb32Flat(const uint8_t* src, uint8_t* dst, int32_t width, i
                               int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
                               const double offsets[2][4])
 {
-    const auto flat =
-        flatPlanes(FlatLayout::Planar420Read, src, countOf(width), countOf(lines), srcPitch);
-    kernPlanar420ToRgb32(flat.planes, dst, width, lines, flat.pitches, dstPitch, matrix, offsets);
+    fromFlat(FlatLayout::Planar420Read, kernPlanar420ToRgb32, src, dst, width, lines, srcPitch,
+             dstPitch, matrix, offsets);
 }
 
 void kernPlanar420InterlacedToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst,
@@ -62,10 +61,8 @@ void kernPlanar420InterlacedToRgb32Flat(const uint8_t* src, uint8_t* dst, int32_
                                         int32_t lines, int32_t srcPitch, int32_t dstPitch,
                                         const double matrix[4][4], const double offsets[2][4])
 {
-    const auto flat =
-        flatPlanes(FlatLayout::Planar420Read, src, countOf(width), countOf(lines), srcPitch);
-    kernPlanar420InterlacedToRgb32(flat.planes, dst, width, lines, flat.pitches, dstPitch,
-                                   matrix, offsets);
+    fromFlat(FlatLayout::Planar420Read, kernPlanar420InterlacedToRgb32, src, dst, width, lines,
+             srcPitch, dstPitch, matrix, offsets);
 }
 
 void kernPlanar411ToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,

@@ -10,26 +10,42 @@ using namespace scalar;
 
 namespace {
 
-template <class Source>
-void rgbToPlanar420(const uint8_t* src, uint8_t* const planes[4], uint32_t width,
-                    uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
-                    const double matrix[4][4], const double offsets[2][4])
+// The pixels that share one chroma sample: the 2 x 2 block of 4:2:0 and the
+// group of four across of 4:1:1, in the order they are fetched and stored.
+struct Block420 {
+    static constexpr uint32_t kAcross = 2, kDown = 2;
+    static uint32_t dx(unsigned i) { return i & 1; }
+    static uint32_t dy(unsigned i) { return i >> 1; }
+    static constexpr auto put = &putPixelPlanar420;
+};
+
+struct Group411 {
+    static constexpr uint32_t kAcross = 4, kDown = 1;
+    static uint32_t dx(unsigned i) { return i; }
+    static uint32_t dy(unsigned) { return 0; }
+    static constexpr auto put = &putPixelPlanar411;
+};
+
+template <class Source, class Group>
+void rgbToPlanarGroups(const uint8_t* src, uint8_t* const planes[4], uint32_t width,
+                       uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
+                       const double matrix[4][4], const double offsets[2][4])
 {
-    for (uint32_t y = 0; y < lines; y += 2) {
-        for (uint32_t x = 0; x < width; x += 2) {
+    for (uint32_t y = 0; y < lines; y += Group::kDown) {
+        for (uint32_t x = 0; x < width; x += Group::kAcross) {
             uint32_t t[4];
             uint32_t cb = 0;
             uint32_t cr = 0;
             for (unsigned i = 0; i < 4; ++i) {
-                const uint32_t pixel =
-                    Source::fetch(src, width, lines, srcPitch, x + (i & 1), y + (i >> 1));
+                const uint32_t pixel = Source::fetch(src, width, lines, srcPitch,
+                                                     x + Group::dx(i), y + Group::dy(i));
                 t[i] = transformPixel32(pixel, matrix, offsets);
                 cb += byteOf(t[i], 0);
                 cr += byteOf(t[i], 2);
             }
             for (unsigned i = 0; i < 4; ++i)
-                putPixelPlanar420(planes, width, lines, pitches, x + (i & 1), y + (i >> 1),
-                                  uint8_t(byteOf(t[i], 1)), uint8_t(cb >> 2), uint8_t(cr >> 2));
+                Group::put(planes, width, lines, pitches, x + Group::dx(i), y + Group::dy(i),
+                           uint8_t(byteOf(t[i], 1)), uint8_t(cb >> 2), uint8_t(cr >> 2));
         }
     }
 }
@@ -58,28 +74,6 @@ void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], ui
                 }
                 f.putBlock(width, pitches, x, y, lumaBytes, uint8_t(cb >> 2), uint8_t(cr >> 2));
             }
-        }
-    }
-}
-
-void rgb32ToPlanar411(const uint8_t* src, uint8_t* const planes[4], uint32_t width,
-                      uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
-                      const double matrix[4][4], const double offsets[2][4])
-{
-    for (uint32_t y = 0; y < lines; ++y) {
-        for (uint32_t x = 0; x < width; x += 4) {
-            uint32_t t[4];
-            uint32_t cb = 0;
-            uint32_t cr = 0;
-            for (unsigned i = 0; i < 4; ++i) {
-                t[i] = transformPixel32(fetchPixel32(src, width, lines, srcPitch, x + i, y), matrix,
-                                        offsets);
-                cb += byteOf(t[i], 0);
-                cr += byteOf(t[i], 2);
-            }
-            for (unsigned i = 0; i < 4; ++i)
-                putPixelPlanar411(planes, width, lines, pitches, x + i, y,
-                                  uint8_t(byteOf(t[i], 1)), uint8_t(cb >> 2), uint8_t(cr >> 2));
         }
     }
 }
@@ -132,25 +126,24 @@ void kernRgb32ToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                           const double matrix[4][4], const double offsets[2][4])
 {
-    rgbToPlanar420<Rgb32Source>(src, dstPlanes, countOf(width), countOf(lines), srcPitch,
-                                dstPitches, matrix, offsets);
+    rgbToPlanarGroups<Rgb32Source, Block420>(src, dstPlanes, countOf(width), countOf(lines),
+                                             srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb32ToPlanar420Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                               int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
                               const double offsets[2][4])
 {
-    const auto flat =
-        flatPlanes(FlatLayout::Planar420Store, dst, countOf(width), countOf(lines), dstPitch);
-    kernRgb32ToPlanar420(src, flat.planes, width, lines, srcPitch, flat.pitches, matrix, offsets);
+    intoFlat(FlatLayout::Planar420Store, kernRgb32ToPlanar420, src, dst, width, lines, srcPitch,
+             dstPitch, matrix, offsets);
 }
 
 void kernRgb24ToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                           const double matrix[4][4], const double offsets[2][4])
 {
-    rgbToPlanar420<Rgb24Source>(src, dstPlanes, countOf(width), countOf(lines), srcPitch,
-                                dstPitches, matrix, offsets);
+    rgbToPlanarGroups<Rgb24Source, Block420>(src, dstPlanes, countOf(width), countOf(lines),
+                                             srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4],
@@ -166,27 +159,24 @@ void kernRgb32ToPlanar420InterlacedFlat(const uint8_t* src, uint8_t* dst, int32_
                                         int32_t lines, int32_t srcPitch, int32_t dstPitch,
                                         const double matrix[4][4], const double offsets[2][4])
 {
-    const auto flat = flatPlanes(FlatLayout::Planar420InterlacedStore, dst, countOf(width),
-                                 countOf(lines), dstPitch);
-    kernRgb32ToPlanar420Interlaced(src, flat.planes, width, lines, srcPitch, flat.pitches, matrix,
-                                   offsets);
+    intoFlat(FlatLayout::Planar420InterlacedStore, kernRgb32ToPlanar420Interlaced, src, dst, width,
+             lines, srcPitch, dstPitch, matrix, offsets);
 }
 
 void kernRgb32ToPlanar411(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                           const double matrix[4][4], const double offsets[2][4])
 {
-    rgb32ToPlanar411(src, dstPlanes, countOf(width), countOf(lines), srcPitch, dstPitches, matrix,
-                     offsets);
+    rgbToPlanarGroups<Rgb32Source, Group411>(src, dstPlanes, countOf(width), countOf(lines),
+                                             srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb32ToPlanar411Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                               int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
                               const double offsets[2][4])
 {
-    const auto flat =
-        flatPlanes(FlatLayout::Planar411Store, dst, countOf(width), countOf(lines), dstPitch);
-    kernRgb32ToPlanar411(src, flat.planes, width, lines, srcPitch, flat.pitches, matrix, offsets);
+    intoFlat(FlatLayout::Planar411Store, kernRgb32ToPlanar411, src, dst, width, lines, srcPitch,
+             dstPitch, matrix, offsets);
 }
 
 void kernRgb32ToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,

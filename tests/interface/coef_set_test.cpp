@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 
@@ -106,6 +107,20 @@ struct ColourCase {
     Triple in, out;
 };
 
+// Each case converted in place under its selector.
+template <size_t N>
+void expectColours(int32_t (*convert)(uint8_t*, uint8_t*, uint8_t*), const ColourCase (&cases)[N]) {
+    for (const ColourCase& c : cases) {
+        ASSERT_EQ(TlxSwitchCSCoef(c.selector), 0);
+        Triple t = c.in;
+        ASSERT_EQ(convert(&t.a, &t.b, &t.c), 0);
+        EXPECT_EQ(t.a, c.out.a) << "selector " << c.selector << " in " << int(c.in.a) << "," << int(c.in.b) << ","
+                                << int(c.in.c);
+        EXPECT_EQ(t.b, c.out.b);
+        EXPECT_EQ(t.c, c.out.c);
+    }
+}
+
 TEST_F(CoefTest, RgbToYuvSingleColours) {
     const ColourCase cases[] = {
         {0, {255, 255, 255}, {128, 235, 128}}, {0, {0, 0, 0}, {128, 16, 128}},
@@ -114,15 +129,7 @@ TEST_F(CoefTest, RgbToYuvSingleColours) {
         {1, {0, 0, 0}, {128, 16, 128}},        // the bounds hold whatever the scale
         {1, {255, 255, 255}, {128, 235, 128}},
     };
-    for (const ColourCase& c : cases) {
-        ASSERT_EQ(TlxSwitchCSCoef(c.selector), 0);
-        Triple t = c.in;
-        ASSERT_EQ(Tlx_RGB_YUV(&t.a, &t.b, &t.c), 0);
-        EXPECT_EQ(t.a, c.out.a) << "selector " << c.selector << " in " << int(c.in.a) << "," << int(c.in.b) << ","
-                                << int(c.in.c);
-        EXPECT_EQ(t.b, c.out.b);
-        EXPECT_EQ(t.c, c.out.c);
-    }
+    expectColours(Tlx_RGB_YUV, cases);
 }
 
 TEST_F(CoefTest, YuvToRgbSingleColours) {
@@ -132,15 +139,7 @@ TEST_F(CoefTest, YuvToRgbSingleColours) {
         {2, {128, 235, 128}, {219, 219, 219}}, {0, {0, 0, 0}, {0, 136, 0}},
         {0, {255, 255, 255}, {255, 125, 255}},
     };
-    for (const ColourCase& c : cases) {
-        ASSERT_EQ(TlxSwitchCSCoef(c.selector), 0);
-        Triple t = c.in;
-        ASSERT_EQ(Tlx_YUV_RGB(&t.a, &t.b, &t.c), 0);
-        EXPECT_EQ(t.a, c.out.a) << "selector " << c.selector << " in " << int(c.in.a) << "," << int(c.in.b) << ","
-                                << int(c.in.c);
-        EXPECT_EQ(t.b, c.out.b);
-        EXPECT_EQ(t.c, c.out.c);
-    }
+    expectColours(Tlx_YUV_RGB, cases);
 }
 
 TEST_F(CoefTest, NullBytePointersWriteNothing) {

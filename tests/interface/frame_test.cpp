@@ -17,6 +17,13 @@ FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch =
     return testing::makeFrameDesc(cs, layout, w, h, pitch);
 }
 
+// A frame at the fake base with the planes completePlanes derives for it.
+FrameDesc completed(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch) {
+    FrameDesc f = testing::makeFrameDesc(cs, layout, w, h, pitch, kFakeBase);
+    completePlanes(&f);
+    return f;
+}
+
 TEST(FormatIndex, MapsEveryPairOfTheTable) {
     struct Case {
         int32_t cs, layout, index;
@@ -140,34 +147,25 @@ TEST(FrameSize, NullFrameIsAPointerError) {
 }
 
 TEST(CompletePlanes, PlanarFrameTopDown) {
-    FrameDesc f = desc(5, 3, 720, 576, 720);
-    f.plane0 = kFakeBase;
-    completePlanes(&f);
+    const FrameDesc f = completed(5, 3, 720, 576, 720);
     EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 414720);
     EXPECT_EQ(bytesBetween(f.plane1, f.plane2), 103680);
 }
 
 TEST(CompletePlanes, PlanarFrameBottomUpAddressesEachPlanesTopLine) {
-    FrameDesc f = desc(5, 3, 720, 576, -720);
-    f.plane0 = kFakeBase;
-    completePlanes(&f);
+    const FrameDesc f = completed(5, 3, 720, 576, -720);
     EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 720 + 103680 - 360);
     EXPECT_EQ(bytesBetween(f.plane1, f.plane2), 103680);
 }
 
 TEST(CompletePlanes, NegativeHeightDerivesAsItsMagnitude) {
-    FrameDesc up = desc(7, 3, 16, 8, 16);
-    FrameDesc neg = desc(7, 3, 16, -8, 16);
-    up.plane0 = neg.plane0 = kFakeBase;
-    completePlanes(&up);
-    completePlanes(&neg);
+    const FrameDesc up = completed(7, 3, 16, 8, 16);
+    const FrameDesc neg = completed(7, 3, 16, -8, 16);
     EXPECT_EQ(neg.plane1, up.plane1);
     EXPECT_EQ(neg.plane2, up.plane2);
     EXPECT_EQ(bytesBetween(kFakeBase, neg.plane1), 128);
 
-    FrameDesc negUp = desc(5, 3, 16, -8, -16);
-    negUp.plane0 = kFakeBase;
-    completePlanes(&negUp);
+    const FrameDesc negUp = completed(5, 3, 16, -8, -16);
     EXPECT_EQ(bytesBetween(kFakeBase, negUp.plane1), 16 + 32 - 8);
 }
 
@@ -185,23 +183,17 @@ TEST(CompletePlanes, KeepsWhatTheCallerSet) {
     completePlanes(&both);
     EXPECT_EQ(both.plane2, kFakeBase + 7);
 
-    FrameDesc none = desc(5, 0, 720, 576, 720);
-    none.plane0 = kFakeBase;
-    completePlanes(&none);
+    const FrameDesc none = completed(5, 0, 720, 576, 720);
     EXPECT_EQ(none.plane1, nullptr);
     EXPECT_EQ(none.plane2, nullptr);
 }
 
 TEST(CompletePlanes, PackedLayoutsGetOnlyTheSecondPlane) {
-    FrameDesc block = desc(15, 1, 16, 4, 32);
-    block.plane0 = kFakeBase;
-    completePlanes(&block);
+    const FrameDesc block = completed(15, 1, 16, 4, 32);
     EXPECT_EQ(bytesBetween(kFakeBase, block.plane1), 128);
     EXPECT_EQ(block.plane2, nullptr);
 
-    FrameDesc blockUp = desc(15, 1, 16, 4, -32);
-    blockUp.plane0 = kFakeBase;
-    completePlanes(&blockUp);
+    const FrameDesc blockUp = completed(15, 1, 16, 4, -32);
     EXPECT_EQ(bytesBetween(kFakeBase, blockUp.plane1), 32 + 128 - 32);
 
     // The alpha value of a packed Y, Cb, Cr, A destination stays.
@@ -212,24 +204,18 @@ TEST(CompletePlanes, PackedLayoutsGetOnlyTheSecondPlane) {
     EXPECT_EQ(bytesBetween(kFakeBase, yuva.plane1), 64);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(yuva.plane2), 0x80u);
 
-    FrameDesc uyvyAlpha = desc(7, -2, 8, 4, 16);
-    uyvyAlpha.plane0 = kFakeBase;
-    completePlanes(&uyvyAlpha);
+    const FrameDesc uyvyAlpha = completed(7, -2, 8, 4, 16);
     EXPECT_EQ(bytesBetween(kFakeBase, uyvyAlpha.plane1), 64);
     EXPECT_EQ(uyvyAlpha.plane2, nullptr);
 }
 
 // Its converter reads Cb and Cr through planes 1 and 2 at half the pitch.
 TEST(CompletePlanes, Yuv420Layout1GetsAllThreePlanes) {
-    FrameDesc f = desc(5, 1, 720, 576, 720);
-    f.plane0 = kFakeBase;
-    completePlanes(&f);
+    const FrameDesc f = completed(5, 1, 720, 576, 720);
     EXPECT_EQ(bytesBetween(kFakeBase, f.plane1), 414720);
     EXPECT_EQ(bytesBetween(f.plane1, f.plane2), 103680);
 
-    FrameDesc up = desc(5, 1, 720, 576, -720);
-    up.plane0 = kFakeBase;
-    completePlanes(&up);
+    const FrameDesc up = completed(5, 1, 720, 576, -720);
     EXPECT_EQ(bytesBetween(kFakeBase, up.plane1), 720 + 103680 - 360);
     EXPECT_EQ(bytesBetween(up.plane1, up.plane2), 103680);
 }

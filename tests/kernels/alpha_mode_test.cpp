@@ -61,12 +61,9 @@ Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx)
 
 TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
     const int32_t sources[] = {kClippedRgb, kClippedStudioRgb, kRgb32, kYuva32, kStudioRgb,
                                kYuva32Bt709};
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t source = sources[rng.below(6)];
         const int32_t mode = int32_t(rng.below(7));
         const int32_t w = c.width, l = c.lines;

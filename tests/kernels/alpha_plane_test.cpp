@@ -19,9 +19,7 @@ struct AlphaIn {
 
 void checkUyvyToYuva32(bool alphaPlane)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         const AlphaIn alpha{alphaPlane, rng.byte()};
         auto oracle = [&](const Images& in, Images& out) {
@@ -55,11 +53,9 @@ enum class PairSource { Yuva32, Yuva32WithPlane, Yuva32LumaWithPlane };
 
 void checkYuva32ToUyvy(PairSource kind)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
     const bool lumaFirst = kind == PairSource::Yuva32LumaWithPlane;
     const bool plane = kind != PairSource::Yuva32;
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         auto oracle = [&](const Images& in, Images& out) {
             for (int32_t y = 0; y < l; ++y) {
@@ -104,9 +100,7 @@ enum class Scale { None, Premul, Unpremul };
 
 void checkUyvyToLumaFirst(bool alphaPlane, Scale scale)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         const AlphaIn alpha{alphaPlane, rng.byte()};
         auto oracle = [&](const Images& in, Images& out) {
@@ -166,9 +160,7 @@ TEST(LumaFirst, UyvyAlphaToYuva32LumaUnpremulDividesByEachPixelsAlpha)
 
 TEST(LumaFirst, Yuv24LumaBothWays)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l)}, {rgb24Plane(w, l)},

@@ -6,39 +6,25 @@
 namespace tlx::test {
 namespace {
 
-TEST(CopyRows, Copy32MovesCountUnitsPerLine)
+// The copy moves every picture byte of a plane of that shape and nothing else.
+void checkCopy(KernCopyRowsFn* kernel, PlaneSpec (*plane)(int32_t w, int32_t l))
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         checkKernel(
-            c, rng, {rgb32Plane(c.width, c.lines)}, {rgb32Plane(c.width, c.lines)},
+            c, rng, {plane(c.width, c.lines)}, {plane(c.width, c.lines)},
             [&](const auto& in, auto& out) { out[0] = in[0]; },
             [&](TestPicture& s, TestPicture& d) {
-                kernCopyRows32(s.plane(0), d.plane(0), c.width, c.lines, s.pitch(0), d.pitch(0));
+                kernel(s.plane(0), d.plane(0), c.width, c.lines, s.pitch(0), d.pitch(0));
             });
     });
 }
 
-TEST(CopyRows, Copy8MovesCountBytesPerLine)
-{
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        checkKernel(
-            c, rng, {bytePlane(c.width, c.lines)}, {bytePlane(c.width, c.lines)},
-            [&](const auto& in, auto& out) { out[0] = in[0]; },
-            [&](TestPicture& s, TestPicture& d) {
-                kernCopyRows8(s.plane(0), d.plane(0), c.width, c.lines, s.pitch(0), d.pitch(0));
-            });
-    });
-}
+TEST(CopyRows, Copy32MovesCountUnitsPerLine) { checkCopy(kernCopyRows32, rgb32Plane); }
+TEST(CopyRows, Copy8MovesCountBytesPerLine) { checkCopy(kernCopyRows8, bytePlane); }
 
 TEST(CopyRows, Fill8SetsCountBytesPerLine)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const uint8_t value = rng.byte();
         checkKernel(
             c, rng, {}, {bytePlane(c.width, c.lines)},

@@ -28,6 +28,18 @@ Matrix rgbToYuvMatrix();
 // columns 3 and the alpha offsets random, so their (non-)effect is seen.
 Matrix pickMatrix(Rng& rng);
 
+// forEachKernelCase with a matrix drawn first for each case: body(case, rng, mx).
+template <class Body>
+void forEachMatrixCase(Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5)
+{
+    forEachKernelCase(
+        [&](const KernelCase& c, Rng& rng) {
+            const Matrix mx = pickMatrix(rng);
+            body(c, rng, mx);
+        },
+        maxWidth, maxLines);
+}
+
 // Limit to 0..255, truncate toward zero.
 uint8_t refByte(double v);
 // p = in + o[0]; out_r = ((p2 m[r][2] + p1 m[r][1]) + p0 m[r][0]) + o[1][r];

@@ -10,9 +10,7 @@ using Images = std::array<Image, 4>;
 
 void checkPackedToPlanar422(bool yuy2)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l)},
@@ -41,9 +39,7 @@ TEST(PackedToPlanar, Yuy2ToPlanar422ConvertsWholePairs) { checkPackedToPlanar422
 
 void checkPackedToPlanar420(bool yuy2)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l)},
@@ -76,11 +72,8 @@ TEST(PackedToPlanar, Yuy2ToPlanar420AveragesLinePairs) { checkPackedToPlanar420(
 
 void checkPackedToPlanar420Interlaced(bool yuy2)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(
-        rng,
-        [&](const KernelCase& c) {
+    forEachKernelCase(
+        [&](const KernelCase& c, Rng& rng) {
             const int32_t w = c.width, l = c.lines;
             checkKernel(
                 c, rng, {packed422Plane(w, l)},
@@ -120,9 +113,7 @@ TEST(PackedToPlanar, Yuy2ToPlanar420InterlacedAveragesWithinFields)
 
 void checkPlanar420ToPacked(bool yuy2)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
@@ -152,9 +143,7 @@ TEST(PlanarToPacked, Planar420ToYuy2RepeatsChromaOverLinePairs) { checkPlanar420
 
 TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb24Plane(w, l)}, {packed422Plane(w, l)},
@@ -179,9 +168,7 @@ TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine)
 
 TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
@@ -205,9 +192,7 @@ TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder)
 
 TEST(Block422, Block422ToUyvyReadsPairChromaFromBlockOrder)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, {packed422Plane(w, l)},

@@ -15,11 +15,9 @@ enum class Repack { UyvyToYuy2, Yuy2ToUyvy, Grey };
 
 void checkRepack(Repack kind)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
     const bool srcYuy2 = kind == Repack::Yuy2ToUyvy;
     const bool dstYuy2 = kind == Repack::UyvyToYuy2;
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l)}, {packed422Plane(w, l)},
@@ -52,10 +50,7 @@ TEST(PackedRepack, GreyKeepsLumaAndNeutralisesChroma) { checkRepack(Repack::Grey
 
 TEST(PackedRepack, UyvyMatrixTransformsBothPixelsAndAveragesChroma)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l)}, {packed422Plane(w, l)},
@@ -100,9 +95,7 @@ TEST(PackedRepack, SwapsRoundTrip)
 // 10-bit packing: a little-endian stream of 10-bit fields, each 4 x sample.
 TEST(Uyvy10, PacksSixteenSamplesIntoTwentyBytes)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         const bool converts = w % 8 == 0;
         int32_t status = 0;
@@ -165,9 +158,7 @@ int32_t floorShift16(int32_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 6
 
 TEST(Fixed601, ConvertsWithTheFixedCoefficientsAndKeepsAlpha)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},

@@ -12,10 +12,7 @@ using Images = std::array<Image, 4>;
 
 void checkPackedToRgb(bool yuy2, bool rgb24)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const uint8_t fill = rng.byte();
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -55,10 +52,7 @@ TEST(PackedToRgb, Yuy2ToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(t
 // kernRgb24ToYuy2 alone writes that pair's odd luma (of black).
 void checkRgbToPacked(bool rgb24, bool yuy2)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         const bool wholeUnits = rgb24 && yuy2;
         checkKernel(
@@ -92,9 +86,7 @@ TEST(RgbToPacked, Rgb24ToYuy2WritesWholeUnits) { checkRgbToPacked(true, true); }
 
 TEST(RgbRepack, Rgb24ToRgb32AddsTheFillAlpha)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const uint8_t fill = rng.byte();
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -114,9 +106,7 @@ TEST(RgbRepack, Rgb24ToRgb32AddsTheFillAlpha)
 
 TEST(RgbRepack, Rgb32ToRgb24DropsAlpha)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb32Plane(w, l)}, {rgb24Plane(w, l)},

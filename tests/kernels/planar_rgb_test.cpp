@@ -30,10 +30,7 @@ void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, 
 
 void checkPlanar420ToRgb32(bool interlaced)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
@@ -57,10 +54,7 @@ TEST(PlanarToRgb, Planar420InterlacedTakesEachFieldsChromaLines)
 
 TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {bytePlane(w, l), chroma411Plane(w, l), chroma411Plane(w, l)},
@@ -111,10 +105,7 @@ void expectRgbToPlanar420(const Image& in, Images& out, int32_t w, int32_t l, Rg
 
 void checkRgbToPlanar420(bool rgb24)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)},
@@ -134,12 +125,8 @@ TEST(RgbToPlanar, Rgb24ToPlanar420AveragesTransformedBlocks) { checkRgbToPlanar4
 
 TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(
-        rng,
-        [&](const KernelCase& c) {
-            const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase(
+        [&](const KernelCase& c, Rng& rng, const Matrix& mx) {
             const int32_t w = c.width, l = c.lines;
             checkKernel(
                 c, rng, {rgb32Plane(w, l)},
@@ -174,10 +161,7 @@ TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField)
 
 TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb32Plane(w, l)},
@@ -209,10 +193,7 @@ TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour)
 // 1 and 2, Cb then Cr per group of 16 pixels).
 void checkRgbToPlanar422(bool rgb24, bool block)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         const RgbAt at = rgb24 ? rgb24At : rgb32At;
         auto oracle = [&](const Images& in, Images& out) {

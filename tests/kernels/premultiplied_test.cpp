@@ -62,10 +62,7 @@ TEST(AlphaRules, EveryColourAndAlphaPair)
 
 void checkRgb32ToYuva32Luma(bool premul)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
@@ -97,10 +94,7 @@ enum class Mode { Straight, Premul, Unpremul };
 
 void checkUyvyAlphaToRgb32(Mode mode)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {packed422Plane(w, l), {}, {}, bytePlane(w, l)}, {rgb32Plane(w, l)},
@@ -139,10 +133,7 @@ TEST(Premultiplied, UyvyAlphaToRgb32UnpremulDividesFirst) { checkUyvyAlphaToRgb3
 
 void checkRgb32ToUyvyAlpha(Mode mode)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const Matrix mx = pickMatrix(rng);
+    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {rgb32Plane(w, l)}, {packed422Plane(w, l), {}, {}, bytePlane(w, l)},

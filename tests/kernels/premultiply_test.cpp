@@ -35,55 +35,54 @@ uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a)
 
 using RgbRule = uint8_t (*)(int32_t c, int32_t a);
 
-void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule, bool inPlace)
+// Each kernel from a separate source and in place.
+void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
-        const int32_t w = c.width, l = c.lines;
-        auto oracle = [&](const Images& in, Images& out) {
-            for (int32_t y = 0; y < l; ++y)
-                for (int32_t x = 0; x < w; ++x) {
-                    const Px p = bytesOf(in[0].unit(x, y));
-                    out[0].setUnit(x, y, word({rule(p[0], p[3]), rule(p[1], p[3]), rule(p[2], p[3]), p[3]}));
-                }
-        };
-        if (inPlace)
-            checkKernel(c, rng, {}, {rgb32Plane(w, l)},
-                        [&](const Images&, Images& out) { oracle(out, out); },
-                        [&](TestPicture&, TestPicture& d) {
-                            kernel(d.plane(0), d.plane(0), w, l, d.pitch(0), d.pitch(0));
-                        });
-        else
-            checkKernel(c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)}, oracle,
-                        [&](TestPicture& s, TestPicture& d) {
-                            kernel(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0));
-                        });
-    });
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "separate source");
+        forEachKernelCase([&](const KernelCase& c, Rng& rng) {
+            const int32_t w = c.width, l = c.lines;
+            auto oracle = [&](const Images& in, Images& out) {
+                for (int32_t y = 0; y < l; ++y)
+                    for (int32_t x = 0; x < w; ++x) {
+                        const Px p = bytesOf(in[0].unit(x, y));
+                        out[0].setUnit(x, y, word({rule(p[0], p[3]), rule(p[1], p[3]),
+                                                   rule(p[2], p[3]), p[3]}));
+                    }
+            };
+            if (inPlace)
+                checkKernel(c, rng, {}, {rgb32Plane(w, l)},
+                            [&](const Images&, Images& out) { oracle(out, out); },
+                            [&](TestPicture&, TestPicture& d) {
+                                kernel(d.plane(0), d.plane(0), w, l, d.pitch(0), d.pitch(0));
+                            });
+            else
+                checkKernel(c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)}, oracle,
+                            [&](TestPicture& s, TestPicture& d) {
+                                kernel(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0));
+                            });
+        });
+    }
 }
 
 TEST(Rgb32Premultiply, RoundsToNearest)
 {
-    checkRgb32Scale(kernRgb32ToRgb32Premul, refPremulRgbNearest, false);
-    checkRgb32Scale(kernRgb32ToRgb32Premul, refPremulRgbNearest, true);
+    checkRgb32Scale(kernRgb32ToRgb32Premul, refPremulRgbNearest);
 }
 
 TEST(Rgb32Premultiply, ExactFormAddsHalfThenDivides)
 {
-    checkRgb32Scale(kernRgb32ToRgb32PremulExact, refPremulRgbBiased, false);
-    checkRgb32Scale(kernRgb32ToRgb32PremulExact, refPremulRgbBiased, true);
+    checkRgb32Scale(kernRgb32ToRgb32PremulExact, refPremulRgbBiased);
 }
 
 TEST(Rgb32Unpremultiply, TableFormLimitsInvalidSamples)
 {
-    checkRgb32Scale(kernRgb32ToRgb32Unpremul, refUnpremulRgbTable, false);
-    checkRgb32Scale(kernRgb32ToRgb32Unpremul, refUnpremulRgbTable, true);
+    checkRgb32Scale(kernRgb32ToRgb32Unpremul, refUnpremulRgbTable);
 }
 
 TEST(Rgb32Unpremultiply, ExactFormRoundsHalfUp)
 {
-    checkRgb32Scale(kernRgb32ToRgb32UnpremulExact, refUnpremulRgb, false);
-    checkRgb32Scale(kernRgb32ToRgb32UnpremulExact, refUnpremulRgb, true);
+    checkRgb32Scale(kernRgb32ToRgb32UnpremulExact, refUnpremulRgb);
 }
 
 uint8_t runRgb(KernPackedFn* kernel, uint8_t c, uint8_t a)
@@ -177,9 +176,7 @@ enum class AlphaOut { Separate, Same, None };
 
 void checkUyvyAlphaScale(KernAlphaPlanesFn* kernel, YuvRule rule, AlphaOut alphaOut, bool inPlace)
 {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) {
+    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         auto oracle = [&](const Images& in, Images& out) {
             for (int32_t y = 0; y < l; ++y) {

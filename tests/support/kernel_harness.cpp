@@ -213,12 +213,12 @@ TestPicture::TestPicture(const char* name, std::initializer_list<PlaneSpec> slot
     if (slots.size() > 4)
         throw std::invalid_argument("more than four slots");
     int slot = 0;
-    for (const PlaneSpec& spec : slots) {
-        if (spec.aliasOf >= 0) {
-            alias_[slot] = spec.aliasOf;
-            planes_[slot] = planes_[spec.aliasOf];
-            pitches_[slot] = pitches_[spec.aliasOf];
-        } else if (spec.rowBytes >= 0) {
+    for (const PlaneSpec& slotDesc : slots) {
+        if (slotDesc.aliasOf >= 0) {
+            alias_[slot] = slotDesc.aliasOf;
+            planes_[slot] = planes_[slotDesc.aliasOf];
+            pitches_[slot] = pitches_[slotDesc.aliasOf];
+        } else if (slotDesc.rowBytes >= 0) {
             // Each plane gets its own gap, anchor and offset.
             Placement p = placement;
             if (slot > 0) {
@@ -226,7 +226,8 @@ TestPicture::TestPicture(const char* name, std::initializer_list<PlaneSpec> slot
                 p.misalign = rng.below(64);
                 p.gap = 1 + int32_t(rng.below(24));
             }
-            owned_[slot] = new GuardedPlane(spec.rowBytes, spec.lines, spec.unit, p, rng);
+            owned_[slot] =
+                new GuardedPlane(slotDesc.rowBytes, slotDesc.lines, slotDesc.unit, p, rng);
             planes_[slot] = owned_[slot]->origin();
             pitches_[slot] = owned_[slot]->pitch();
         }

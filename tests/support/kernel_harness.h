@@ -39,6 +39,8 @@
 // Driving a kernel
 //   forEachCase(rng, body)  body(KernelCase) for every case of kernelCases(), with
 //                         the case in the failure trace; stops at the first failure.
+//   forEachKernelCase(body)  the same with Rng::forTest(), its seed in the trace:
+//                         body(KernelCase, Rng&).
 //   checkKernel(case, rng, sourceSlots, destinationSlots, oracle, call)
 //                         builds both pictures (random contents, the destination's
 //                         first plane anchored at the other end), lets
@@ -242,6 +244,16 @@ void forEachCase(Rng& rng, Body&& body, int32_t maxWidth = 70, int32_t maxLines 
         if (::testing::Test::HasFailure())
             return;
     }
+}
+
+// forEachCase under the running test's own generator, its seed in the trace:
+// body(case, rng) for every case.
+template <class Body>
+void forEachKernelCase(Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5)
+{
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    forEachCase(rng, [&](const KernelCase& c) { body(c, rng); }, maxWidth, maxLines);
 }
 
 inline Placement otherEnd(Placement p)

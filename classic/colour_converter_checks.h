@@ -1,9 +1,12 @@
 // The checks every converter between YUV and RGB makes before it reads the
-// thread's coefficients or touches a pixel.
+// thread's coefficients or touches a pixel, the start they share, and the
+// byte limit of their double forms.
 #pragma once
 
 #include <cstdint>
 
+#include "interface/coef_set.h"
+#include "interface/frame.h"
 #include "tlxconv.h"
 
 namespace tlx {
@@ -21,6 +24,23 @@ inline int32_t checkColourFrames(const FrameDesc& source, const FrameDesc& desti
 // Converters that read the source at the destination's coordinates.
 inline bool sourceCovers(const FrameDesc& source, const FrameDesc& destination) {
     return source.width >= destination.width && source.height >= destination.height;
+}
+
+// The start of the table's converters between YUV and RGB: the planes of
+// their planar side completed, the checks, then the calling thread's
+// coefficients in *set. 0, or the failure to return.
+inline int32_t prepareColourConversion(FrameDesc* planarSide, const FrameDesc& source,
+                                       const FrameDesc& destination, CoefSet* set) {
+    completePlanes(planarSide);
+    if (const int32_t r = checkColourFrames(source, destination); r != 0) return r;
+    return getThreadCoefSet(set);
+}
+
+// A double result as a byte: limited to 0..255, then truncated.
+inline uint8_t clampToByte(double v) {
+    if (v < 0.0) return 0;
+    if (v > 255.0) return 255;
+    return static_cast<uint8_t>(v);
 }
 
 }  // namespace tlx

@@ -43,6 +43,44 @@ void forEachChroma(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d
     body(ChromaPair{s->plane2, s->pitch / sourceDivisor, d->plane2, d->pitch / destinationDivisor});
 }
 
+// The three ways a chroma line of the destination follows the source's:
+// body(in, out) for line L from line L, body(in, out) for lines 2k and 2k + 1
+// from line k, and merge(top, bottom, out) for line k from lines 2k and 2k + 1.
+template <class Body>
+void sameChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
+                     Body body) {
+    const int32_t lines = s->height;
+    forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
+        for (int32_t line = 0; line < lines; ++line)
+            body(lineAt(c.source, c.sourcePitch, line), lineAt(c.destination, c.destinationPitch, line));
+    });
+}
+
+template <class Body>
+void spreadChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
+                       Body body) {
+    const int32_t rows = s->height / 2;
+    forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* in = lineAt(c.source, c.sourcePitch, k);
+            body(in, lineAt(c.destination, c.destinationPitch, 2 * k));
+            body(in, lineAt(c.destination, c.destinationPitch, 2 * k + 1));
+        }
+    });
+}
+
+template <class Merge>
+void mergeChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
+                      Merge merge) {
+    const int32_t rows = s->height / 2;
+    forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
+        for (int32_t k = 0; k < rows; ++k) {
+            merge(lineAt(c.source, c.sourcePitch, 2 * k), lineAt(c.source, c.sourcePitch, 2 * k + 1),
+                  lineAt(c.destination, c.destinationPitch, k));
+        }
+    });
+}
+
 // Each sample written twice.
 void doubleSamples(const uint8_t* in, uint8_t* out, ptrdiff_t samples) {
     for (ptrdiff_t i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = in[i];
@@ -67,6 +105,19 @@ void blockSpans(const uint8_t* cb, const uint8_t* cr, uint8_t* out, ptrdiff_t sp
     }
 }
 
+// Planar 4:2:2 (Repeat 1) or 4:1:1 (Repeat 2) into Block422, line by line.
+template <int Repeat>
+int32_t planarToBlock422(FrameDesc* s, FrameDesc* d) {
+    if (!startPlanar(s, d)) return E_NOTIMPL;
+    const ptrdiff_t spans = s->width / kSpan;
+    const int32_t chromaPitch = s->pitch / (2 * Repeat);
+    for (int32_t line = 0; line < s->height; ++line) {
+        blockSpans<Repeat>(lineAt(s->plane1, chromaPitch, line), lineAt(s->plane2, chromaPitch, line),
+                           lineAt(d->plane1, d->pitch, line), spans);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int32_t copyPlanar422(FrameDesc* s, FrameDesc* d) {
@@ -89,25 +140,8 @@ int32_t copyPlanar422(FrameDesc* s, FrameDesc* d) {
     return 0;
 }
 
-int32_t convPlanar422ToBlock422(FrameDesc* s, FrameDesc* d) {
-    if (!startPlanar(s, d)) return E_NOTIMPL;
-    const ptrdiff_t spans = s->width / kSpan;
-    for (int32_t line = 0; line < s->height; ++line) {
-        blockSpans<1>(lineAt(s->plane1, s->pitch / 2, line), lineAt(s->plane2, s->pitch / 2, line),
-                      lineAt(d->plane1, d->pitch, line), spans);
-    }
-    return 0;
-}
-
-int32_t convPlanar411ToBlock422(FrameDesc* s, FrameDesc* d) {
-    if (!startPlanar(s, d)) return E_NOTIMPL;
-    const ptrdiff_t spans = s->width / kSpan;
-    for (int32_t line = 0; line < s->height; ++line) {
-        blockSpans<2>(lineAt(s->plane1, s->pitch / 4, line), lineAt(s->plane2, s->pitch / 4, line),
-                      lineAt(d->plane1, d->pitch, line), spans);
-    }
-    return 0;
-}
+int32_t convPlanar422ToBlock422(FrameDesc* s, FrameDesc* d) { return planarToBlock422<1>(s, d); }
+int32_t convPlanar411ToBlock422(FrameDesc* s, FrameDesc* d) { return planarToBlock422<2>(s, d); }
 
 int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
@@ -124,54 +158,29 @@ int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar411ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples of the whole spans
-    const int32_t lines = s->height;
-    forEachChroma(s, 4, d, 2, [&](const ChromaPair& c) {
-        for (int32_t line = 0; line < lines; ++line)
-            doubleSamples(lineAt(c.source, c.sourcePitch, line), lineAt(c.destination, c.destinationPitch, line),
-                          samples);
-    });
+    sameChromaLines(s, 4, d, 2, [&](const uint8_t* in, uint8_t* out) { doubleSamples(in, out, samples); });
     return 0;
 }
 
 int32_t convPlanar420ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 8 * ptrdiff_t(s->width / kSpan);
-    const int32_t rows = s->height / 2;
-    forEachChroma(s, 2, d, 2, [&](const ChromaPair& c) {
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* in = lineAt(c.source, c.sourcePitch, k);
-            for (int32_t line = 2 * k; line <= 2 * k + 1; ++line)
-                copyLines(in, 0, lineAt(c.destination, c.destinationPitch, line), 0, samples, 1);
-        }
-    });
+    spreadChromaLines(s, 2, d, 2, [&](const uint8_t* in, uint8_t* out) { copyLines(in, 0, out, 0, samples, 1); });
     return 0;
 }
 
 int32_t convPlanar420ToPlanar411(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
-    const int32_t rows = s->height / 2;
-    forEachChroma(s, 2, d, 4, [&](const ChromaPair& c) {
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* in = lineAt(c.source, c.sourcePitch, k);
-            halveSamples(in, lineAt(c.destination, c.destinationPitch, 2 * k), samples);
-            halveSamples(in, lineAt(c.destination, c.destinationPitch, 2 * k + 1), samples);
-        }
-    });
+    spreadChromaLines(s, 2, d, 4, [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
     return 0;
 }
 
 int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples read per line
-    const int32_t rows = s->height / 2;
-    forEachChroma(s, 4, d, 2, [&](const ChromaPair& c) {
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* top = lineAt(c.source, c.sourcePitch, 2 * k);
-            const uint8_t* bottom = lineAt(c.source, c.sourcePitch, 2 * k + 1);
-            uint8_t* out = lineAt(c.destination, c.destinationPitch, k);
-            for (ptrdiff_t i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = roundingAverage(top[i], bottom[i]);
-        }
+    mergeChromaLines(s, 4, d, 2, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
+        for (ptrdiff_t i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = roundingAverage(top[i], bottom[i]);
     });
     return 0;
 }
@@ -179,26 +188,15 @@ int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar422ToPlanar411(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
-    const int32_t lines = s->height;
-    forEachChroma(s, 2, d, 4, [&](const ChromaPair& c) {
-        for (int32_t line = 0; line < lines; ++line)
-            halveSamples(lineAt(c.source, c.sourcePitch, line), lineAt(c.destination, c.destinationPitch, line),
-                         samples);
-    });
+    sameChromaLines(s, 2, d, 4, [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
     return 0;
 }
 
 int32_t convPlanar422ToPlanar420(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / 8);  // spans of 8 pixels
-    const int32_t rows = s->height / 2;
-    forEachChroma(s, 2, d, 2, [&](const ChromaPair& c) {
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* top = lineAt(c.source, c.sourcePitch, 2 * k);
-            const uint8_t* bottom = lineAt(c.source, c.sourcePitch, 2 * k + 1);
-            uint8_t* out = lineAt(c.destination, c.destinationPitch, k);
-            for (ptrdiff_t i = 0; i < samples; ++i) out[i] = truncatingAverage(top[i], bottom[i]);
-        }
+    mergeChromaLines(s, 2, d, 2, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
+        for (ptrdiff_t i = 0; i < samples; ++i) out[i] = truncatingAverage(top[i], bottom[i]);
     });
     return 0;
 }

@@ -1,10 +1,13 @@
 // Routines the planar and packed 4:2:x converters share: the planar-to-Yuy2
 // resampler (also the first stage of the converters to 16-bit and 24-bit RGB),
-// the Yuy2/Uyvy byte-pair swap and the single-plane copy.
+// the Yuy2/Uyvy byte-pair swap, the single-plane copy, and the choice between
+// an equal-size repack and the resampler.
 #pragma once
 
 #include <cstdint>
 
+#include "classic/packed422_rows.h"
+#include "interface/frame.h"
 #include "tlxconv.h"
 
 namespace tlx {
@@ -34,6 +37,17 @@ int32_t planarToYuy2Scale(FrameDesc* source, FrameDesc* destination, int32_t chr
 // Swaps the two bytes of every 16-bit word of the frame's whole pixel pairs
 // (Yuy2 <-> Uyvy) in place. 0.
 int32_t swapYuy2UyvyInPlace(FrameDesc* frame);
+
+// A planar source into packed 4:2:2 of byte order Order: equal sizes through
+// sameSizeBody(source, destination), other sizes through planarToYuy2 and,
+// for Uyvy, the swap afterwards.
+template <PackedOrder Order, class SameSizeBody>
+int32_t planarToPacked(FrameDesc* source, FrameDesc* destination, int32_t chromaMode, SameSizeBody sameSizeBody) {
+    if (sameSize(source, destination)) return sameSizeBody(source, destination);
+    const int32_t r = planarToYuy2(source, destination, chromaMode);
+    if (Order == PackedOrder::kYuy2 || r < 0) return r;
+    return swapYuy2UyvyInPlace(destination);
+}
 
 // destination->width bytes of each of destination->height lines, from
 // source->plane0 at source->pitch to destination->plane0 at

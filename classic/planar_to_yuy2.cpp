@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "classic/frame_lines.h"
+#include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
 #include "interface/frame.h"
 
@@ -67,11 +68,9 @@ int32_t ratioOf(int32_t source, int32_t destination) {
     return 0;
 }
 
+// Every pair the resampler writes is in Yuy2 order.
 inline void storePair(uint8_t* out, uint8_t y0, uint8_t cb, uint8_t y1, uint8_t cr) {
-    out[0] = y0;
-    out[1] = cb;
-    out[2] = y1;
-    out[3] = cr;
+    storePackedPair<PackedOrder::kYuy2>(out, y0, cb, y1, cr);
 }
 
 template <int N>

@@ -85,16 +85,11 @@ int32_t swapYuy2Uyvy(FrameDesc* s, FrameDesc* d) {
 }
 
 int32_t convPlanar420ToYuy2(FrameDesc* s, FrameDesc* d) {
-    if (sameSize(s, d)) return repackPlanar420<PackedOrder::kYuy2>(s, d);
-    return planarToYuy2(s, d, kChromaMode420);
+    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode420, &repackPlanar420<PackedOrder::kYuy2>);
 }
 
 int32_t convPlanar420ToUyvy(FrameDesc* s, FrameDesc* d) {
-    if (sameSize(s, d)) return repackPlanar420<PackedOrder::kUyvy>(s, d);
-    const int32_t r = planarToYuy2(s, d, kChromaMode420);
-    if (r < 0) return r;
-    swapYuy2UyvyInPlace(d);
-    return 0;
+    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode420, &repackPlanar420<PackedOrder::kUyvy>);
 }
 
 int32_t convPlanar420TwinToYuy2(FrameDesc* s, FrameDesc* d) { return convPlanar420ToYuy2(s, d); }

@@ -17,12 +17,6 @@
 namespace tlx {
 namespace {
 
-uint8_t clampToByte(double v) {
-    if (v < 0.0) return 0;
-    if (v > 255.0) return 255;
-    return static_cast<uint8_t>(v);
-}
-
 // One row of the RGB-to-YUV matrix applied to the pixel at p (B, G, R).
 double rowOf(const double* k, int r, int g, int b, const uint8_t* p) {
     return k[r] * p[2] + k[g] * p[1] + k[b] * p[0];
@@ -190,17 +184,9 @@ int32_t extractAlphaPlane(const FrameDesc* a, const FrameDesc* s) {
 
 namespace {
 
-// The checks and the thread's coefficients every converter of this family
-// starts with.
-int32_t prepare(FrameDesc* s, FrameDesc* d, CoefSet* set) {
-    completePlanes(d);
-    if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
-    return getThreadCoefSet(set);
-}
-
 int32_t rgbToPlanar(FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPerPixel) {
     CoefSet set;
-    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(d, *s, *d, &set); r != 0) return r;
     if (sameSize(s, d)) {
         const int32_t r = rgbToYuvViaEngine(s, d);
         if (r >= 0) return r;
@@ -233,7 +219,7 @@ int32_t convBgr24ToPlanarByCode(FrameDesc* s, FrameDesc* d, int32_t code) {
 
 int32_t convBgraToPlanar422(FrameDesc* s, FrameDesc* d) {
     CoefSet set;
-    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(d, *s, *d, &set); r != 0) return r;
     const int32_t r = rgbToYuvViaEngine(s, d);
     if (r >= 0) return r;
     return rgb32ToPlanar422Mmx(s, d, set);
@@ -248,7 +234,7 @@ int32_t convBgraToYuy2(FrameDesc* s, FrameDesc* d) {
 
 int32_t convBgraToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
     CoefSet set;
-    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(d, *s, *d, &set); r != 0) return r;
     FrameDesc colour = *d;
     colour.layout = TLX_LAYOUT_PLANAR3;
     int32_t r = rgbToYuvViaEngine(s, &colour);

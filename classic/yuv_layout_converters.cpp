@@ -153,15 +153,11 @@ int32_t convYuv444ToPlanar420(FrameDesc* s, FrameDesc* d) {
 }
 
 int32_t convPlanar411ToYuy2(FrameDesc* s, FrameDesc* d) {
-    if (sameSize(s, d)) return planar411ToPacked<PackedOrder::kYuy2>(s, d);
-    return planarToYuy2(s, d, kChromaMode411);
+    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode411, &planar411ToPacked<PackedOrder::kYuy2>);
 }
 
 int32_t convPlanar411ToUyvy(FrameDesc* s, FrameDesc* d) {
-    if (sameSize(s, d)) return planar411ToPacked<PackedOrder::kUyvy>(s, d);
-    const int32_t r = planarToYuy2(s, d, kChromaMode411);
-    if (r < 0) return r;
-    return swapYuy2UyvyInPlace(d);
+    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode411, &planar411ToPacked<PackedOrder::kUyvy>);
 }
 
 int32_t convPlanar411ToYuy2Hq(FrameDesc* s, FrameDesc* d) {

@@ -112,14 +112,19 @@ void clearTail(uint8_t* line, int32_t width) {
     std::memset(line + size_t(4) * whole, 0, size_t(4) * (width - whole));
 }
 
-TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const PlanarExtent& extent,
-                                  const CoefSet& set) {
-    const int64_t vstep = int64_t{s->height} * 65536 / d->height;
-    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, extent};
-    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / 2;
-    const FiveBitForm form = FiveBitForm::of(set);
-    const int32_t groups = d->width / 4;
+// What both scaling loops step by: the 16.16 line step, the columns, the
+// source pitches and the steps of four destination pixels per line.
+struct ScaledGeometry {
+    int64_t vstep;
+    ScaledColumns cols;
+    ptrdiff_t pitch, chromaPitch;
+    int32_t groups;
+};
 
+TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g, const CoefSet& set) {
+    const auto& [vstep, cols, pitch, chromaPitch, groups] = g;
+    const PlanarExtent& extent = cols.extent;
+    const FiveBitForm form = FiveBitForm::of(set);
     for (int32_t j = 0; j < d->height / 2; ++j) {
         const int64_t line = (2 * int64_t{j} * vstep) >> 16;
         const uint8_t* upper = s->plane0 + static_cast<ptrdiff_t>(line) * pitch;
@@ -143,14 +148,10 @@ TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const 
     _mm_empty();
 }
 
-TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const PlanarExtent& extent,
-                                  const CoefSet& set) {
-    const int64_t vstep = int64_t{s->height} * 65536 / d->height;
-    const ScaledColumns cols{int64_t{s->width} * 65536 / d->width, extent};
-    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / 4;
+TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g, const CoefSet& set) {
+    const auto& [vstep, cols, pitch, chromaPitch, groups] = g;
+    const PlanarExtent& extent = cols.extent;
     const FiveBitForm form = FiveBitForm::of(set);
-    const int32_t groups = d->width / 4;
-
     for (int32_t j = 0; j < d->height; ++j) {
         const int64_t line = (int64_t{j} * vstep) >> 16;
         const uint8_t* luma = s->plane0 + static_cast<ptrdiff_t>(line) * pitch;
@@ -168,15 +169,18 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
     _mm_empty();
 }
 
-using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, const PlanarExtent&, const CoefSet&);
+using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, ScaledGeometry, const CoefSet&);
 
 int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode mode, ScaleLines lines) {
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
-    const ptrdiff_t chromaPitch = sourcePitch(*s) / (mode == kChroma411 ? 4 : 2);
+    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / (mode == kChroma411 ? 4 : 2);
     const PlanarExtent extent(s->width, s->height, static_cast<int32_t>(chromaPitch), mode);
     if (extent.empty()) return E_NOTIMPL;
-    lines(s, d, extent, set);
+    const ScaledGeometry g{int64_t{s->height} * 65536 / d->height,
+                           ScaledColumns{int64_t{s->width} * 65536 / d->width, extent}, pitch, chromaPitch,
+                           d->width / 4};
+    lines(s, d, g, set);
     return 0;
 }
 
@@ -191,19 +195,11 @@ int32_t scalePlanar411ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
 
 namespace {
 
-// The checks and the thread's coefficients every converter of this family
-// starts with; 0 and the set in *set, or the failure to return.
-int32_t prepare(FrameDesc* s, FrameDesc* d, CoefSet* set) {
-    completePlanes(s);
-    if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
-    return getThreadCoefSet(set);
-}
-
 using ScaleFn = int32_t (*)(FrameDesc*, FrameDesc*, const CoefSet&);
 
 int32_t scaleWithThreadCoefs(FrameDesc* s, FrameDesc* d, ScaleFn scale) {
     CoefSet set;
-    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(s, *s, *d, &set); r != 0) return r;
     return scale(s, d, set);
 }
 
@@ -242,7 +238,7 @@ int32_t convPlanar420ToBgraHq(FrameDesc* s, FrameDesc* d) {
 
 int32_t convPlanar422ToBgra(FrameDesc* s, FrameDesc* d) {
     CoefSet set;
-    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(s, *s, *d, &set); r != 0) return r;
     int32_t r = yuvToRgbViaEngine(s, d);
     if (r >= 0) return r;
     r = convPlanar422ToBgraMmx(s, d, set);
@@ -266,7 +262,7 @@ TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDes
 
 int32_t convPlanar422AlphaToBgra(FrameDesc* s, FrameDesc* d) {
     CoefSet set;
-    if (const int32_t r = prepare(s, d, &set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(s, *s, *d, &set); r != 0) return r;
     // It converts the source's size; a destination of another size would
     // be written past its edges.
     if (!sameSize(s, d)) return E_NOTIMPL;

@@ -11,11 +11,6 @@
 namespace tlx {
 namespace {
 
-uint8_t clampToByte(double v) {
-    if (v < 0.0) return 0;
-    if (v > 255.0) return 255;
-    return static_cast<uint8_t>(v);
-}
 int32_t clampTo(int32_t v, int32_t high) { return std::min(std::max(v, 0), high); }
 
 // Truncation toward zero of a coefficient product that always fits.

@@ -79,10 +79,8 @@ using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int3
 
 int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode, RowKernel kernel,
                                int32_t bytesPerPixel) {
-    completePlanes(s);
-    if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
     CoefSet set;
-    if (const int32_t r = getThreadCoefSet(&set); r != 0) return r;
+    if (const int32_t r = prepareColourConversion(s, *s, *d, &set); r != 0) return r;
 
     // The scratch is a Yuy2 frame of the rounded-up width and the
     // destination's height, its lines without gaps.

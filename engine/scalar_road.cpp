@@ -9,6 +9,7 @@
 #include "engine/colour_matrix.h"
 #include "engine/engine_format.h"
 #include "engine/road_kernel.h"
+#include "engine/road_rows.h"
 #include "engine/road_step.h"
 #include "engine/roads.h"
 #include "kernels/scalar/scalar_kernels.h"
@@ -53,16 +54,10 @@ struct ScalarRow {
 };
 
 constexpr ScalarRow row(std::initializer_list<ScalarPair> pairs, ScalarStep main) {
-    ScalarRow r;
-    for (const ScalarPair& p : pairs) r.pairs[r.pairCount++] = p;
-    r.main = main;
-    return r;
+    return roadRow<ScalarRow>(pairs, main);
 }
 
-constexpr ScalarRow withFlat(ScalarRow r, ScalarStep flat) {
-    r.flat = flat;
-    return r;
-}
+constexpr ScalarRow withFlat(ScalarRow r, ScalarStep flat) { return roadRowWithFlat(r, flat); }
 
 constexpr ScalarRow then(ScalarRow r, ScalarStep after) {
     r.after = after;
@@ -188,8 +183,6 @@ constexpr ScalarRow kRows[] = {
          kCopyAlphaPlane),
 };
 
-constexpr size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
-
 // Every step names a kernel whose type takes the step's arguments.
 constexpr bool stepFits(const ScalarStep& s) {
     return !s.kernel.present() || stepTakes(s.args, s.kernel.form());
@@ -203,37 +196,13 @@ constexpr bool tableFits() {
 }
 static_assert(tableFits(), "a step's arguments do not fit its kernel's type");
 
-constexpr bool samePair(const ScalarPair& a, const ScalarPair& b) {
-    return a.src == b.src && a.dst == b.dst;
-}
 constexpr size_t pairCount() {
     size_t n = 0;
     for (const ScalarRow& r : kRows) n += r.pairCount;
     return n;
 }
-constexpr bool pairsUnique() {
-    for (size_t i = 0; i < kRowCount; ++i)
-        for (size_t a = 0; a < kRows[i].pairCount; ++a)
-            for (size_t j = i; j < kRowCount; ++j)
-                for (size_t b = (j == i ? a + 1 : 0); b < kRows[j].pairCount; ++b)
-                    if (samePair(kRows[i].pairs[a], kRows[j].pairs[b])) return false;
-    return true;
-}
-static_assert(pairsUnique(), "a pair has two rows");
+static_assert(rowPairsUnique(kRows), "a pair has two rows");
 static_assert(pairCount() == 142, "the road converts 142 pairs");
-
-struct Found {
-    const ScalarRow* row;
-    int32_t kind;
-};
-
-Found findScalarRow(int32_t srcFormat, int32_t dstFormat) {
-    for (const ScalarRow& r : kRows)
-        for (size_t i = 0; i < r.pairCount; ++i)
-            if (r.pairs[i].src == srcFormat && r.pairs[i].dst == dstFormat)
-                return Found{&r, r.pairs[i].kind};
-    return Found{nullptr, 0};
-}
 
 // The pair's matrix and offsets, each stored only where the caller gave none.
 void storeDefaultTransform(EngineContext& c, int32_t kind) {
@@ -254,7 +223,7 @@ void storeDefaultTransform(EngineContext& c, int32_t kind) {
 
 int32_t runScalarRoad(EngineContext& c) {
     if (const int32_t r = checkRoadBasics(c)) return r;
-    const Found found = findScalarRow(c.srcFormat, c.dstFormat);
+    const RowPair<ScalarRow> found = findRowPair(kRows, c.srcFormat, c.dstFormat);
     if (found.row == nullptr) return kEngineUnsupportedPair;
     const ScalarRow& row = *found.row;
 
@@ -265,7 +234,7 @@ int32_t runScalarRoad(EngineContext& c) {
         (row.after.kernel.present() && !stepPlanesPresent(c, row.after.args)))
         return kEngineMissingPlane;
 
-    storeDefaultTransform(c, found.kind);
+    storeDefaultTransform(c, row.pairs[found.pair].kind);
     // The kernel would write nothing for a mode outside 0..6; the SIMD road
     // answers 5 for it too.
     if (row.contextAlphaMode && !isAlphaMode(c.alphaMode)) return kEngineBadSetting;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "engine/engine_format.h"
+#include "engine/road_rows.h"
 #include "engine/simd_kernels.h"
 
 namespace tlx {
@@ -27,16 +28,10 @@ constexpr SimdChoice split(RoadStep sse2, RoadStep below) {
 }
 
 constexpr SimdRow row(std::initializer_list<SimdPair> pairs, SimdChoice main) {
-    SimdRow r;
-    for (const SimdPair& p : pairs) r.pairs[r.pairCount++] = p;
-    r.main = main;
-    return r;
+    return roadRow<SimdRow>(pairs, main);
 }
 
-constexpr SimdRow withFlat(SimdRow r, SimdChoice flat) {
-    r.flat = flat;
-    return r;
-}
+constexpr SimdRow withFlat(SimdRow r, SimdChoice flat) { return roadRowWithFlat(r, flat); }
 
 constexpr SimdRow withSse(SimdRow r, RoadStep sse) {
     r.main.sse = sse;
@@ -228,27 +223,12 @@ constexpr bool tableFits() {
 }
 static_assert(tableFits(), "a step's arguments do not fit its kernel's type");
 
-// Each pair has exactly one row.
-constexpr bool pairsUnique() {
-    constexpr size_t n = sizeof(kRows) / sizeof(kRows[0]);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t a = 0; a < kRows[i].pairCount; ++a)
-            for (size_t j = i; j < n; ++j)
-                for (size_t b = (j == i ? a + 1 : 0); b < kRows[j].pairCount; ++b)
-                    if (kRows[i].pairs[a].src == kRows[j].pairs[b].src &&
-                        kRows[i].pairs[a].dst == kRows[j].pairs[b].dst)
-                        return false;
-    return true;
-}
-static_assert(pairsUnique(), "a pair has two rows");
+static_assert(rowPairsUnique(kRows), "a pair has two rows");
 
 }  // namespace
 
 const SimdRow* findSimdRow(int32_t srcFormat, int32_t dstFormat) {
-    for (const SimdRow& r : kRows)
-        for (size_t i = 0; i < r.pairCount; ++i)
-            if (r.pairs[i].src == srcFormat && r.pairs[i].dst == dstFormat) return &r;
-    return nullptr;
+    return findRowPair(kRows, srcFormat, dstFormat).row;
 }
 
 const SimdRow* simdRows() { return kRows; }

@@ -236,4 +236,20 @@ void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cas
     }
 }
 
+void checkEachConversion(const std::vector<Conversion>& conversions, const FrameCase& fc, Rng& rng,
+                         const Oracle& oracle, const std::vector<DestinationSize>& sizes) {
+    for (const Conversion& c : conversions) {
+        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
+        for (const DestinationSize& size : sizes) checkConversion(c, fc, rng, oracle, size.width, size.height);
+    }
+}
+
+int32_t copyAll(const Planes& in, Planes& out, const RunInfo&) {
+    out = in;
+    return 0;
+}
+
+int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
+int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
+
 }  // namespace tlx::test

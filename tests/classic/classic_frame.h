@@ -135,6 +135,22 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
 // Every case of `cases`, stopping at the first failure.
 void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cases, Rng& rng, const Oracle& oracle);
 
+// A destination size for checkConversion; {-1, -1}: the source's.
+struct DestinationSize {
+    int32_t width;
+    int32_t height;
+};
+
+// Each conversion in turn, named in the trace, into each destination size.
+void checkEachConversion(const std::vector<Conversion>& conversions, const FrameCase& fc, Rng& rng,
+                         const Oracle& oracle, const std::vector<DestinationSize>& sizes = {{-1, -1}});
+
+// Oracles of converters that copy every byte, or that answer E_NOTIMPL or
+// E_FAIL and write nothing.
+int32_t copyAll(const Planes& in, Planes& out, const RunInfo&);
+int32_t notImplemented(const Planes&, Planes&, const RunInfo&);
+int32_t failure(const Planes&, Planes&, const RunInfo&);
+
 // The three quality classes.
 inline const std::vector<int32_t> kAllClasses{0, 5000, 10000};
 

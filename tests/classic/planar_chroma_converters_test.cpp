@@ -85,8 +85,6 @@ Oracle withOpaqueAlpha(const Oracle& colour) {
     };
 }
 
-int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
-
 TEST(PlanarChromaConverters, EqualSizes) {
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());
@@ -118,15 +116,12 @@ TEST(PlanarChromaConverters, OtherSizesAreRefused) {
     FrameCase fc;
     fc.width = 32;
     fc.height = 4;
-    for (const Conversion& c : {Conversion{kPlanar411, kPlanar422, convPlanar411ToPlanar422, kAllClasses},
-                                Conversion{kPlanar420, kPlanar411, convPlanar420ToPlanar411, kAllClasses},
-                                Conversion{kPlanar422, kPlanar420, convPlanar422ToPlanar420, kAllClasses},
-                                Conversion{kPlanar422, kPlanar422, copyPlanar422, kAllClasses},
-                                Conversion{kPlanar420, kBlock422, convPlanar420ToBlock422, kAllClasses}}) {
-        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
-        checkConversion(c, fc, rng, notImplemented, 32, 2);
-        checkConversion(c, fc, rng, notImplemented, 16, 4);
-    }
+    checkEachConversion({{kPlanar411, kPlanar422, convPlanar411ToPlanar422, kAllClasses},
+                         {kPlanar420, kPlanar411, convPlanar420ToPlanar411, kAllClasses},
+                         {kPlanar422, kPlanar420, convPlanar422ToPlanar420, kAllClasses},
+                         {kPlanar422, kPlanar422, copyPlanar422, kAllClasses},
+                         {kPlanar420, kBlock422, convPlanar420ToBlock422, kAllClasses}},
+                        fc, rng, notImplemented, {{32, 2}, {16, 4}});
 }
 
 TEST(ToPlanar422Alpha, ColourThroughTheTableThenOpaqueAlpha) {

@@ -17,14 +17,6 @@
 namespace tlx::test {
 namespace {
 
-int32_t copyAll(const Planes& in, Planes& out, const RunInfo&) {
-    out = in;
-    return 0;
-}
-
-int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
-int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
-
 Oracle swapOracle() {
     return [](const Planes& in, Planes& out, const RunInfo& run) {
         Image swapped = in[0];
@@ -76,14 +68,11 @@ TEST(RelayoutConverters, CopiesRefuseFramesOfOtherSizes) {
     FrameCase fc;
     fc.width = 16;
     fc.height = 4;
-    for (const Conversion& c : {Conversion{kPlanar420, kPlanar420, copyPlanar420, kAllClasses},
-                                Conversion{kYuy2, kYuy2, convYuy2ToYuy2, kAllClasses},
-                                Conversion{kYuy2, kUyvy, swapYuy2Uyvy, kAllClasses},
-                                Conversion{kUyvy, kYuy2, swapYuy2Uyvy, kAllClasses}}) {
-        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
-        checkConversion(c, fc, rng, notImplemented, 16, 8);
-        checkConversion(c, fc, rng, notImplemented, 24, 4);
-    }
+    checkEachConversion({{kPlanar420, kPlanar420, copyPlanar420, kAllClasses},
+                         {kYuy2, kYuy2, convYuy2ToYuy2, kAllClasses},
+                         {kYuy2, kUyvy, swapYuy2Uyvy, kAllClasses},
+                         {kUyvy, kYuy2, swapYuy2Uyvy, kAllClasses}},
+                        fc, rng, notImplemented, {{16, 8}, {24, 4}});
 }
 
 TEST(RelayoutConverters, Interlaced420IntoProgressive420IsRefused) {
@@ -210,19 +199,17 @@ TEST(EngineRelayout, FailWithoutTheEngine) {
     FrameCase fc;
     fc.width = 16;
     fc.height = 4;
-    for (const Conversion& c : {Conversion{kYuy2, kPlanar420, convPackedToPlanarViaEngine, kAllClasses},
-                                Conversion{kYuy2, kPlanar422, convPackedToPlanarViaEngine, kAllClasses},
-                                Conversion{kUyvy, kPlanar420, convPackedToPlanarViaEngine, kAllClasses},
-                                Conversion{kUyvy, kPlanar422, convPackedToPlanarViaEngine, kAllClasses},
-                                Conversion{kUyvy, kUyvy, convPackedToPlanarViaEngine, kAllClasses},
-                                Conversion{kUyvyAlpha, kPlanar422, dropAlphaPlane, kAllClasses},
-                                Conversion{kUyvyAlpha, kUyvy, dropAlphaPlane, kAllClasses},
-                                Conversion{kUyvyAlpha, kBgr24, dropAlphaPlane, kAllClasses},
-                                Conversion{kUyvyAlpha, kBgra, convUyvyAlphaToBgra, kAllClasses},
-                                Conversion{kUyvyAlpha, kPlanar422Alpha, convUyvyAlphaToPlanar422Alpha, kAllClasses}}) {
-        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
-        checkConversion(c, fc, rng, failure);
-    }
+    checkEachConversion({{kYuy2, kPlanar420, convPackedToPlanarViaEngine, kAllClasses},
+                         {kYuy2, kPlanar422, convPackedToPlanarViaEngine, kAllClasses},
+                         {kUyvy, kPlanar420, convPackedToPlanarViaEngine, kAllClasses},
+                         {kUyvy, kPlanar422, convPackedToPlanarViaEngine, kAllClasses},
+                         {kUyvy, kUyvy, convPackedToPlanarViaEngine, kAllClasses},
+                         {kUyvyAlpha, kPlanar422, dropAlphaPlane, kAllClasses},
+                         {kUyvyAlpha, kUyvy, dropAlphaPlane, kAllClasses},
+                         {kUyvyAlpha, kBgr24, dropAlphaPlane, kAllClasses},
+                         {kUyvyAlpha, kBgra, convUyvyAlphaToBgra, kAllClasses},
+                         {kUyvyAlpha, kPlanar422Alpha, convUyvyAlphaToPlanar422Alpha, kAllClasses}},
+                        fc, rng, failure);
 }
 
 // UyvyAlpha into BGRA: the colour from the engine's UYVY kernel (SSE2 on

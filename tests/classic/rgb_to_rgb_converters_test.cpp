@@ -12,13 +12,6 @@
 namespace tlx::test {
 namespace {
 
-int32_t copyAll(const Planes& in, Planes& out, const RunInfo&) {
-    out = in;
-    return 0;
-}
-
-int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
-
 // B, G, R of each pixel; a 4-byte destination gets alpha 255.
 Oracle repackOracle(int32_t inBytes, int32_t outBytes) {
     return [=](const Planes& in, Planes& out, const RunInfo& run) {

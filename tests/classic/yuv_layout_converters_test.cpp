@@ -109,9 +109,6 @@ void opaque(Image& alpha, int32_t width, int32_t height) {
         for (int32_t x = 0; x < width; ++x) alpha.at(x, y) = 255;
 }
 
-int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
-int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
-
 TEST(YuvLayoutConverters, FromPackedYuva) {
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());

@@ -101,9 +101,6 @@ Oracle planar420ThroughScalerOracle(uint8_t a) {
     };
 }
 
-int32_t notImplemented(const Planes&, Planes&, const RunInfo&) { return E_NOTIMPL; }
-int32_t failure(const Planes&, Planes&, const RunInfo&) { return E_FAIL; }
-
 TEST(YuvaConverters, EqualSizes) {
     ScalerOnOffer noScaler(Scaler::kNone);
     ASSERT_TRUE(noScaler.ready());

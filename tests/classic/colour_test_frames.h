@@ -4,10 +4,12 @@
 // wider than their pixels, so every byte written outside the picture shows.
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "interface/test_memory.h"
@@ -15,6 +17,18 @@
 #include "tlxconv.h"
 
 namespace tlx::testing {
+
+// The test name of a parameter with a `name`: every character that is not a
+// letter or a digit becomes '_'.
+struct ParamName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    }
+};
 
 // One 8-bit plane of `lines` lines of `pitch` bytes.
 struct SourcePlane {

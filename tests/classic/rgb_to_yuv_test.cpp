@@ -2,7 +2,6 @@
 #include <mmintrin.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -400,12 +399,7 @@ const Family kFamily[] = {
 };
 
 class RgbToYuvFailures : public ::testing::TestWithParam<Family> {};
-INSTANTIATE_TEST_SUITE_P(EveryConverter, RgbToYuvFailures, ::testing::ValuesIn(kFamily), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(EveryConverter, RgbToYuvFailures, ::testing::ValuesIn(kFamily), testing::ParamName{});
 
 TEST_P(RgbToYuvFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();

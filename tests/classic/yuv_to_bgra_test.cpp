@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -569,13 +568,7 @@ const Family kFamily[] = {
 };
 
 class YuvToBgraFailures : public ::testing::TestWithParam<Family> {};
-INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToBgraFailures, ::testing::ValuesIn(kFamily),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToBgraFailures, ::testing::ValuesIn(kFamily), testing::ParamName{});
 
 TEST_P(YuvToBgraFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -207,13 +206,7 @@ const Family kFamily[] = {
 };
 
 class YuvToRgb16And24Failures : public ::testing::TestWithParam<Family> {};
-INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToRgb16And24Failures, ::testing::ValuesIn(kFamily),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToRgb16And24Failures, ::testing::ValuesIn(kFamily), testing::ParamName{});
 
 TEST_P(YuvToRgb16And24Failures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();

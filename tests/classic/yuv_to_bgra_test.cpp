@@ -39,6 +39,20 @@ void fillEdges(PlanarFrame& s) {
            [](int32_t x, int32_t y) { return edgePattern(x, y, 11); });
 }
 
+// `s` through TlxConvert into a Bgra frame of its width and `height` lines:
+// pixel (x, y) of the first `lines` lines is want(x, y), and nothing past
+// them is written.
+template <typename Want>
+void expectResampled(PlanarFrame& s, int32_t height, int32_t pitch, int32_t lines, Want want) {
+    const int32_t width = s.desc.width;
+    PackedFrame d = testing::bgraFrame(width, height, pitch);
+    FrameDesc src = s.desc, dst = d.desc;
+    ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+    for (int32_t y = 0; y < lines; ++y)
+        for (int32_t x = 0; x < width; ++x) ASSERT_EQ(bgrAt(d, x, y), want(x, y)) << x << "," << y;
+    EXPECT_TRUE(d.untouchedBeyond(width, lines));
+}
+
 // Each selector in turn on the calling thread; the thread is left on 0. No
 // image scaler is findable unless a test offers one.
 class YuvToBgra : public ::testing::TestWithParam<int32_t> {
@@ -131,27 +145,17 @@ TEST_P(YuvToBgra, Planar422DoublesOrHalvesLinesOfEqualWidth) {
     const auto integer = [&](int Y, int Cb, int Cr, int i) { return testing::integerForm(set, 5, Y, Cb, Cr, i); };
     for (int32_t height : {6, 7}) {
         SCOPED_TRACE(::testing::Message() << "destination height " << height);
-        PackedFrame d = testing::bgraFrame(16, height, 80);
-        FrameDesc src = s.desc, dst = d.desc;
-        ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-        for (int32_t y = 0; y < 6; ++y)
-            for (int32_t x = 0; x < 16; ++x) {
-                const Bgr want = integer(s.y.at(x, y / 2), s.cb.at(x / 2, y / 2), s.cr.at(x / 2, y / 2), x % 4);
-                ASSERT_EQ(bgrAt(d, x, y), want) << x << "," << y;
-            }
         // An odd last line has no source line of its own.
-        EXPECT_TRUE(d.untouchedBeyond(16, 6));
+        expectResampled(s, height, 80, 6, [&](int32_t x, int32_t y) {
+            return integer(s.y.at(x, y / 2), s.cb.at(x / 2, y / 2), s.cr.at(x / 2, y / 2), x % 4);
+        });
     }
 
     PlanarFrame tall(TLX_CS_YUV422, 16, 6, 16);
     fillEdges(tall);
-    PackedFrame d = testing::bgraFrame(16, 3, 64);
-    FrameDesc src = tall.desc, dst = d.desc;
-    ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-    for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 16; ++x)
-            ASSERT_EQ(bgrAt(d, x, y), integer(tall.y.at(x, 2 * y), tall.cb.at(x / 2, 2 * y), tall.cr.at(x / 2, 2 * y), x % 4));
-    EXPECT_TRUE(d.untouchedBeyond(16, 3));
+    expectResampled(tall, 3, 64, 3, [&](int32_t x, int32_t y) {
+        return integer(tall.y.at(x, 2 * y), tall.cb.at(x / 2, 2 * y), tall.cr.at(x / 2, 2 * y), x % 4);
+    });
 }
 
 // Widths that are not a multiple of 8 leave the MMX converter for the
@@ -168,16 +172,10 @@ TEST_P(YuvToBgra, Planar422OutsideTheMmxGeometryTakesTheScalarForms) {
     // 16 x 3 into 16 x 5: neither doubled nor halved.
     PlanarFrame t(TLX_CS_YUV422, 16, 3, 16);
     fillEdges(t);
-    PackedFrame d = testing::bgraFrame(16, 5, 68);
-    FrameDesc src = t.desc, dst = d.desc;
-    ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-    for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 16; ++x) {
-            const int32_t sy = y * (3 * 65536 / 5) >> 16;
-            ASSERT_EQ(bgrAt(d, x, y), testing::tableForm(set, t.y.at(x, sy), t.cb.at(x / 2, sy), t.cr.at(x / 2, sy)))
-                << x << "," << y;
-        }
-    EXPECT_TRUE(d.untouchedBeyond(16, 5));
+    expectResampled(t, 5, 68, 5, [&](int32_t x, int32_t y) {
+        const int32_t sy = y * (3 * 65536 / 5) >> 16;
+        return testing::tableForm(set, t.y.at(x, sy), t.cb.at(x / 2, sy), t.cr.at(x / 2, sy));
+    });
 }
 
 // The table form's resampler in every chroma mode and bit depth, directly:

@@ -236,6 +236,26 @@ void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cas
     }
 }
 
+void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& rng, const Oracle& oracle,
+                  bool randomGap) {
+    SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name + ", " + rng.describe());
+    int n = 0;
+    for (const SizePair& p : sizes) {
+        for (int variant = 0; variant < 4; ++variant, ++n) {
+            FrameCase fc;
+            fc.width = p.sw;
+            fc.height = p.sh;
+            fc.bottomUp = (variant & 1) != 0;
+            fc.anchor = (variant & 2) != 0 ? Anchor::Start : Anchor::End;
+            fc.storage = n % 3 == 0 ? Storage::kContiguous : Storage::kSeparate;
+            if (randomGap) fc.gap = 4 + int32_t(rng.below(8));
+            SCOPED_TRACE(fc.describe() + " into " + std::to_string(p.dw) + "x" + std::to_string(p.dh));
+            checkConversion(c, fc, rng, oracle, p.dw, p.dh);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 void checkEachConversion(const std::vector<Conversion>& conversions, const FrameCase& fc, Rng& rng,
                          const Oracle& oracle, const std::vector<DestinationSize>& sizes) {
     for (const Conversion& c : conversions) {

@@ -135,6 +135,17 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
 // Every case of `cases`, stopping at the first failure.
 void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cases, Rng& rng, const Oracle& oracle);
 
+// A resize: the source's size, then the destination's.
+struct SizePair {
+    int32_t sw, sh, dw, dh;
+};
+
+// Each resize in four placements (top-down or bottom-up, at either guard
+// end), every third case in one contiguous block; with `randomGap` each
+// case draws its luma lines' gap. Stops at the first failure.
+void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& rng, const Oracle& oracle,
+                  bool randomGap);
+
 // A destination size for checkConversion; {-1, -1}: the source's.
 struct DestinationSize {
     int32_t width;

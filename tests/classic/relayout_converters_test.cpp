@@ -132,13 +132,9 @@ TEST(RelayoutConverters, Planar420ToPackedKnownBytes) {
     EXPECT_EQ(std::memcmp(out + 32, line1, 8), 0);  // line 1 repeats line 0's chroma
 }
 
-struct SizePair {
-    int32_t sw, sh, dw, dh;
-};
-
 // Exact ratios of 1, 2 and 4 decimate; every other pair scales, enlargements
 // and ratios of 1 and 2 included.
-const SizePair kResampleSizes[] = {
+const std::vector<SizePair> kResampleSizes = {
     {32, 8, 16, 4},  {64, 8, 16, 2},  {32, 16, 16, 4}, {64, 4, 32, 2},  {16, 8, 16, 4},  {16, 4, 32, 8},
     {10, 3, 30, 9},  {13, 5, 7, 3},   {48, 6, 10, 5},  {40, 4, 18, 6},  {24, 2, 48, 3},  {8, 2, 46, 5},
     {64, 6, 14, 2},  {6, 2, 6, 1},    {2, 1, 3, 2},    {17, 6, 16, 6},  {16, 6, 0, 4},   {16, 6, 8, 0},
@@ -146,22 +142,7 @@ const SizePair kResampleSizes[] = {
 };
 
 void checkResampling(const Conversion& c, Rng& rng, const Oracle& oracle) {
-    SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name + ", " + rng.describe());
-    int n = 0;
-    for (const SizePair& p : kResampleSizes) {
-        for (int variant = 0; variant < 4; ++variant, ++n) {
-            FrameCase fc;
-            fc.width = p.sw;
-            fc.height = p.sh;
-            fc.bottomUp = (variant & 1) != 0;
-            fc.anchor = (variant & 2) != 0 ? Anchor::Start : Anchor::End;
-            fc.storage = (n % 3) == 0 ? Storage::kContiguous : Storage::kSeparate;
-            fc.gap = 4 + int32_t(rng.below(8));
-            SCOPED_TRACE(fc.describe() + " into " + std::to_string(p.dw) + "x" + std::to_string(p.dh));
-            checkConversion(c, fc, rng, oracle, p.dw, p.dh);
-            if (::testing::Test::HasFailure()) return;
-        }
-    }
+    checkResizes(c, kResampleSizes, rng, oracle, true);
 }
 
 int32_t planarToYuy2Mode422(FrameDesc* s, FrameDesc* d) { return planarToYuy2(s, d, kChromaMode422); }

@@ -67,35 +67,17 @@ TEST(RgbToRgb, RepacksRefuseOtherSizes) {
     checkConversion({kBgr24, kBgra, convBgr24ToBgra, kAllClasses}, fc, rng, failure, 9, 4);
 }
 
-struct SizePair {
-    int32_t sw, sh, dw, dh;
-};
-
 // Halving, doubling (destination pixels 1 and 2 both take source pixel 1),
 // enlargements by more than two whose last index would reach the source's
 // size, odd ratios, and destinations the ratio cannot divide by.
-const SizePair kResampleSizes[] = {
+const std::vector<SizePair> kResampleSizes = {
     {720, 1, 360, 1}, {360, 1, 720, 1}, {8, 4, 4, 4}, {4, 4, 8, 4}, {3, 2, 7, 5}, {5, 3, 2, 1}, {1, 1, 4, 3},
     {7, 5, 3, 9},     {16, 6, 5, 6},    {2, 6, 2, 3}, {6, 4, 0, 3}, {6, 4, 3, 0}, {0, 0, 3, 2}, {0, 2, 0, 3},
 };
 
 template <class Ratio>
 void checkResampling(const Conversion& c, Rng& rng, int32_t bytes) {
-    SCOPED_TRACE(std::string(c.source.name) + " resampled, " + rng.describe());
-    int n = 0;
-    for (const SizePair& p : kResampleSizes) {
-        for (int variant = 0; variant < 4; ++variant, ++n) {
-            FrameCase fc;
-            fc.width = p.sw;
-            fc.height = p.sh;
-            fc.bottomUp = (variant & 1) != 0;
-            fc.anchor = (variant & 2) != 0 ? Anchor::Start : Anchor::End;
-            fc.storage = n % 3 == 0 ? Storage::kContiguous : Storage::kSeparate;
-            SCOPED_TRACE(fc.describe() + " into " + std::to_string(p.dw) + "x" + std::to_string(p.dh));
-            checkConversion(c, fc, rng, resampleOracle<Ratio>(bytes), p.dw, p.dh);
-            if (::testing::Test::HasFailure()) return;
-        }
-    }
+    checkResizes(c, kResampleSizes, rng, resampleOracle<Ratio>(bytes), false);
 }
 
 TEST(RgbToRgb, ResamplesByNearestNeighbour) {

@@ -25,7 +25,8 @@ struct Frame {
     FrameDesc desc{};
 
     // A frame of `size` bytes of noise, its planes derived.
-    Frame(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch, size_t size) : bytes(size) {
+    Frame(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch, size_t size)
+        : bytes(size) {
         uint32_t s = 0x9E3779B9u;
         for (auto& b : bytes) {
             s = s * 1664525u + 1013904223u;
@@ -77,7 +78,9 @@ void Planar422ToBgra(benchmark::State& state) {
     switch (state.range(0)) {
     case 0: run(state, s, d, convPlanar422ToBgra); break;
     case 1:
-        run(state, s, d, [&](FrameDesc* a, FrameDesc* b) { return convPlanarToBgraScalar(a, b, kChroma422, set); });
+        run(state, s, d, [&](FrameDesc* a, FrameDesc* b) {
+            return convPlanarToBgraScalar(a, b, kChroma422, set);
+        });
         break;
     default: memcpyOf(state, s, d);
     }
@@ -112,7 +115,8 @@ void BgraToPlanar420(benchmark::State& state) {
 void sizes(benchmark::internal::Benchmark* b, int roads) {
     b->ArgNames({"road", "w", "h"});
     for (int road = 0; road < roads; ++road)
-        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{720, 576}}) b->Args({road, w, h});
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{720, 576}})
+            b->Args({road, w, h});
 }
 
 BENCHMARK(Planar422ToBgra)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 3); });

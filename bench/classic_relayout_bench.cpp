@@ -58,7 +58,8 @@ const Case kCases[] = {
 
 void runConverter(benchmark::State& state, const Case& c) {
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    OwnedFrame src(c.sourceSpace, c.sourceLayout, w, h), dst(c.destinationSpace, c.destinationLayout, w, h);
+    OwnedFrame src(c.sourceSpace, c.sourceLayout, w, h),
+        dst(c.destinationSpace, c.destinationLayout, w, h);
     for (auto _ : state) {
         FrameDesc s = src.desc, d = dst.desc;
         benchmark::DoNotOptimize(c.fn(&s, &d));
@@ -69,7 +70,8 @@ void runConverter(benchmark::State& state, const Case& c) {
 
 void runMemcpy(benchmark::State& state, const Case& c) {
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
-    OwnedFrame src(c.destinationSpace, c.destinationLayout, w, h), dst(c.destinationSpace, c.destinationLayout, w, h);
+    OwnedFrame src(c.destinationSpace, c.destinationLayout, w, h),
+        dst(c.destinationSpace, c.destinationLayout, w, h);
     for (auto _ : state) {
         std::memcpy(dst.bytes.data(), src.bytes.data(), dst.bytes.size());
         benchmark::ClobberMemory();
@@ -80,7 +82,8 @@ void runMemcpy(benchmark::State& state, const Case& c) {
 int registerAll() {
     for (const Case& c : kCases) {
         for (auto* b : {benchmark::RegisterBenchmark(c.name, runConverter, c),
-                        benchmark::RegisterBenchmark((std::string(c.name) + "/memcpy").c_str(), runMemcpy, c)})
+                        benchmark::RegisterBenchmark((std::string(c.name) + "/memcpy").c_str(),
+                                                     runMemcpy, c)})
             b->Args({1920, 1080})->Args({720, 576});
     }
     return 0;

@@ -25,8 +25,7 @@ namespace {
 
 using namespace tlx;
 
-std::vector<uint8_t> noise(size_t n)
-{
+std::vector<uint8_t> noise(size_t n) {
     std::vector<uint8_t> v(n);
     uint32_t s = 0x9E3779B9u;
     for (auto& b : v) {
@@ -43,8 +42,7 @@ struct Side {
     Side(bool planar, int32_t rowBytes, int32_t w, int32_t h)
         : planar(planar),
           bytes(planar ? noise(size_t(w) * h + 2 * size_t(w / 2) * (h / 2))
-                       : noise(size_t(rowBytes) * h))
-    {
+                       : noise(size_t(rowBytes) * h)) {
         uint8_t* base = bytes.data();
         planes[0] = base;
         pitches[0] = planar ? w : rowBytes;
@@ -65,8 +63,7 @@ struct Side {
 struct Frame {
     Frame(int32_t w, int32_t h, bool srcPlanar, int32_t srcRow, bool dstPlanar, int32_t dstRow,
           int32_t srcFormat, int32_t dstFormat)
-        : w(w), h(h), src(srcPlanar, srcRow, w, h), dst(dstPlanar, dstRow, w, h)
-    {
+        : w(w), h(h), src(srcPlanar, srcRow, w, h), dst(dstPlanar, dstRow, w, h) {
         buildFlatMatrixForFormats(&matrix[0][0], &offsets[0][0], srcFormat, dstFormat);
         fillKernelCoefs(coefs, srcFormat, dstFormat, matrix, offsets);
     }
@@ -79,8 +76,7 @@ struct Frame {
 };
 
 template <class Convert>
-void runFrames(benchmark::State& state, Frame& f, Convert&& convert)
-{
+void runFrames(benchmark::State& state, Frame& f, Convert&& convert) {
     for (auto _ : state) {
         convert(f);
         benchmark::DoNotOptimize(f.dst.bytes.data());
@@ -90,8 +86,7 @@ void runFrames(benchmark::State& state, Frame& f, Convert&& convert)
                             int64_t(f.src.bytes.size() + f.dst.bytes.size()));
 }
 
-void copyFrames(benchmark::State& state, Frame& f)
-{
+void copyFrames(benchmark::State& state, Frame& f) {
     const size_t half = (f.src.bytes.size() + f.dst.bytes.size()) / 2;
     std::vector<uint8_t> from = noise(half), to(half);
     for (auto _ : state) {
@@ -105,16 +100,14 @@ void copyFrames(benchmark::State& state, Frame& f)
 enum Which { kMemcpy, kScalar, kPlain, kExt, kSse2, kAltPlain, kAltExt, kFlatExt, kAltFlatExt };
 
 // 0>6 and 10>6.
-void rgbToPlanar420(benchmark::State& state, bool rgb24, Which which)
-{
+void rgbToPlanar420(benchmark::State& state, bool rgb24, Which which) {
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
     Frame f(w, h, false, (rgb24 ? 3 : 4) * w, true, 0, rgb24 ? kFmtRgb24 : kFmtRgb32,
             kFmtPlanar420);
     const auto simd = rgb24 ? kernRgb24ToPlanar420Mmx : kernRgb32ToPlanar420Mmx;
     const auto twin = rgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420;
     switch (which) {
-    case kMemcpy:
-        return copyFrames(state, f);
+    case kMemcpy: return copyFrames(state, f);
     case kScalar:
         return runFrames(state, f, [&](Frame& g) {
             twin(g.src.planes[0], g.dst.planes, g.w, g.h, g.src.pitches[0], g.dst.pitches, g.matrix,
@@ -134,16 +127,14 @@ void rgbToPlanar420(benchmark::State& state, bool rgb24, Which which)
 }
 
 // 6>0.
-void planar420ToRgb32(benchmark::State& state, Which which)
-{
+void planar420ToRgb32(benchmark::State& state, Which which) {
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
     Frame f(w, h, true, 0, false, 4 * w, kFmtPlanar420, kFmtRgb32);
     const bool alt = which == kAltPlain || which == kAltExt || which == kAltFlatExt;
     const uint8_t ext =
         which == kExt || which == kAltExt || which == kFlatExt || which == kAltFlatExt;
     switch (which) {
-    case kMemcpy:
-        return copyFrames(state, f);
+    case kMemcpy: return copyFrames(state, f);
     case kScalar:
         return runFrames(state, f, [&](Frame& g) {
             kernPlanar420ToRgb32(g.src.in(), g.dst.planes[0], g.w, g.h, g.src.pitches,
@@ -169,25 +160,19 @@ void planar420ToRgb32(benchmark::State& state, Which which)
 // an SSE2 twin; rows of srcUnit and dstUnit bytes per pixel pair.
 template <class Scalar, class Mmx, class Sse2>
 void packedPair(benchmark::State& state, Which which, int32_t srcUnit, int32_t dstUnit,
-                int32_t srcFormat, int32_t dstFormat, Scalar scalar, Mmx mmx, Sse2 sse2)
-{
+                int32_t srcFormat, int32_t dstFormat, Scalar scalar, Mmx mmx, Sse2 sse2) {
     const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
     Frame f(w, h, false, srcUnit * w / 2, false, dstUnit * w / 2, srcFormat, dstFormat);
     switch (which) {
-    case kMemcpy:
-        return copyFrames(state, f);
-    case kScalar:
-        return runFrames(state, f, scalar);
-    case kSse2:
-        return runFrames(state, f, sse2);
-    default:
-        return runFrames(state, f, [&](Frame& g) { mmx(g, which == kExt ? 1 : 0); });
+    case kMemcpy: return copyFrames(state, f);
+    case kScalar: return runFrames(state, f, scalar);
+    case kSse2: return runFrames(state, f, sse2);
+    default: return runFrames(state, f, [&](Frame& g) { mmx(g, which == kExt ? 1 : 0); });
     }
 }
 
 // 2>0.
-void uyvyToRgb32(benchmark::State& state, Which which)
-{
+void uyvyToRgb32(benchmark::State& state, Which which) {
     packedPair(
         state, which, 4, 8, kFmtUyvy, kFmtRgb32,
         [](Frame& g) {
@@ -205,8 +190,7 @@ void uyvyToRgb32(benchmark::State& state, Which which)
 }
 
 // 0>2.
-void rgb32ToUyvy(benchmark::State& state, Which which)
-{
+void rgb32ToUyvy(benchmark::State& state, Which which) {
     packedPair(
         state, which, 8, 4, kFmtRgb32, kFmtUyvy,
         [](Frame& g) {
@@ -223,8 +207,7 @@ void rgb32ToUyvy(benchmark::State& state, Which which)
         });
 }
 
-void frames(benchmark::internal::Benchmark* b)
-{
+void frames(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({720, 576})->Unit(benchmark::kMicrosecond);
 }
 

@@ -16,7 +16,8 @@ namespace tlx {
 // step divisions and the line loops cannot take. 0 otherwise.
 inline int32_t checkColourFrames(const FrameDesc& source, const FrameDesc& destination) {
     if (source.plane0 == nullptr || destination.plane0 == nullptr) return E_POINTER;
-    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
+    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 ||
+        destination.height <= 0)
         return E_NOTIMPL;
     return 0;
 }

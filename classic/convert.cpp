@@ -11,8 +11,12 @@ namespace {
 bool isSeparateFieldOrder(int32_t fieldOrder) {
     return fieldOrder >= TLX_FIELDS_SEPARATE && fieldOrder <= TLX_FIELDS_SEPARATE_BOTTOM_FIRST;
 }
-bool isTopFirst(int32_t fo) { return fo == TLX_FIELDS_TOP_FIRST || fo == TLX_FIELDS_SEPARATE_TOP_FIRST; }
-bool isBottomFirst(int32_t fo) { return fo == TLX_FIELDS_BOTTOM_FIRST || fo == TLX_FIELDS_SEPARATE_BOTTOM_FIRST; }
+bool isTopFirst(int32_t fo) {
+    return fo == TLX_FIELDS_TOP_FIRST || fo == TLX_FIELDS_SEPARATE_TOP_FIRST;
+}
+bool isBottomFirst(int32_t fo) {
+    return fo == TLX_FIELDS_BOTTOM_FIRST || fo == TLX_FIELDS_SEPARATE_BOTTOM_FIRST;
+}
 
 // Whether the frames' field structure matters for the conversion.
 bool needsFieldRoad(const FrameDesc& s, const FrameDesc& d) {
@@ -26,7 +30,9 @@ bool needsFieldRoad(const FrameDesc& s, const FrameDesc& d) {
         return false;
     }
     if (sf == 0 || s.width == 1) return false;
-    if (sameSize(&s, &d) && (df == TLX_FIELDS_PROGRESSIVE || df == TLX_FIELDS_INTERLACED || df == sf)) return false;
+    if (sameSize(&s, &d) &&
+        (df == TLX_FIELDS_PROGRESSIVE || df == TLX_FIELDS_INTERLACED || df == sf))
+        return false;
     return true;
 }
 
@@ -42,7 +48,8 @@ ConversionRoute routeConversion(const FrameDesc& s, const FrameDesc& d) {
 }
 
 int32_t convertFrames(FrameDesc* s, FrameDesc* d, int32_t quality) {
-    const ConverterFn fn = converterFor(qualityClass(quality), formatIndexOf(*s), formatIndexOf(*d));
+    const ConverterFn fn =
+        converterFor(qualityClass(quality), formatIndexOf(*s), formatIndexOf(*d));
     if (fn == nullptr) return E_NOTIMPL;
     const ConversionRoute route = routeConversion(*s, *d);
     switch (route.road) {

@@ -204,7 +204,8 @@ ConverterFn converterFor(int32_t cls, int32_t sourceIndex, int32_t destinationIn
     return g_table.classes[cls][sourceIndex][destinationIndex];
 }
 
-ConverterFn replaceConverterForTests(int32_t cls, int32_t sourceIndex, int32_t destinationIndex, ConverterFn fn) {
+ConverterFn replaceConverterForTests(int32_t cls, int32_t sourceIndex, int32_t destinationIndex,
+                                     ConverterFn fn) {
     ConverterFn old = g_table.classes[cls][sourceIndex][destinationIndex];
     g_table.classes[cls][sourceIndex][destinationIndex] = fn;
     return old;

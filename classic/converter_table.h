@@ -39,7 +39,7 @@ void initConverterTableStatics();
 ConverterFn converterFor(int32_t qualityClass, int32_t sourceIndex, int32_t destinationIndex);
 
 // Test seam, never exported: stores fn in a cell and returns what it held.
-ConverterFn replaceConverterForTests(int32_t qualityClass, int32_t sourceIndex, int32_t destinationIndex,
-                                     ConverterFn fn);
+ConverterFn replaceConverterForTests(int32_t qualityClass, int32_t sourceIndex,
+                                     int32_t destinationIndex, ConverterFn fn);
 
 }  // namespace tlx

@@ -173,8 +173,8 @@ int32_t convertViaEngine(FrameDesc* s, FrameDesc* d, const double matrix[4][4],
         // Destinations without a third plane carry the alpha to write in its word.
         if (d->layout >= TLX_LAYOUT_UYVY_ALPHA && d->layout <= TLX_LAYOUT_PLANAR)
             context.setAlphaFill(static_cast<uint8_t>(reinterpret_cast<uintptr_t>(d->plane2)));
-        const int32_t r = context.convert(&sourceView, &destinationView, kLibraryConversionPath,
-                                          matrix, offsets);
+        const int32_t r =
+            context.convert(&sourceView, &destinationView, kLibraryConversionPath, matrix, offsets);
         result = r == 0 ? 0 : E_FAIL;
     }
     releasePicture(sp);
@@ -219,7 +219,9 @@ int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
     f->plane0 = planeAt(0);
     f->plane1 = has1 ? planeAt(1) : nullptr;
     f->plane2 = has2 ? planeAt(2) : nullptr;
-    const int32_t layout = !has2 ? TLX_LAYOUT_PACKED : has1 ? TLX_LAYOUT_PLANAR3 : TLX_LAYOUT_PLANAR;
+    const int32_t layout = !has2  ? TLX_LAYOUT_PACKED
+                           : has1 ? TLX_LAYOUT_PLANAR3
+                                  : TLX_LAYOUT_PLANAR;
     f->layout = picture->componentOrder() == kOrderChromaFirst ? -layout : layout;
 
     const int32_t colourSpace = frameColourSpace(*picture);

@@ -47,7 +47,8 @@ SecondPlanes secondPlanesOf(const FrameDesc& f) {
         return f.layout == TLX_LAYOUT_PACKED ? SecondPlanes::kExtra : SecondPlanes::kNone;
     }
     // 4:2:0 with layout 1 is read through three planes by its converter.
-    if (f.layout > TLX_LAYOUT_PACKED || (f.colourSpace == TLX_CS_YUV420 && f.layout == TLX_LAYOUT_PACKED))
+    if (f.layout > TLX_LAYOUT_PACKED ||
+        (f.colourSpace == TLX_CS_YUV420 && f.layout == TLX_LAYOUT_PACKED))
         return SecondPlanes::kChroma;
     return f.layout == TLX_LAYOUT_UYVY_ALPHA ? SecondPlanes::kExtra : SecondPlanes::kNone;
 }
@@ -132,7 +133,8 @@ FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip
     piece.plane0 = offsetPointer(f.plane0, at.line * f.pitch);
     // A separately stored field holds its luma lines and then its other planes.
     const auto fieldRest = [&] {
-        return offsetPointer(f.plane0, at.field * f.height * int64_t(f.pitch) + int64_t(f.pitch) * f.height / 2);
+        return offsetPointer(
+            f.plane0, at.field * f.height * int64_t(f.pitch) + int64_t(f.pitch) * f.height / 2);
     };
     const int64_t secondOffset = at.secondLine * s.secondPitch;
     switch (s.planes) {
@@ -140,9 +142,10 @@ FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip
     case SecondPlanes::kChroma:
         if (s.separate) {
             piece.plane1 = offsetPointer(fieldRest(), secondOffset);
-            piece.plane2 = s.oneChromaPlane
-                               ? piece.plane1
-                               : offsetPointer(piece.plane1, fieldLines(s) / s.verticalFactor * s.secondPitch);
+            piece.plane2 =
+                s.oneChromaPlane
+                    ? piece.plane1
+                    : offsetPointer(piece.plane1, fieldLines(s) / s.verticalFactor * s.secondPitch);
         } else {
             piece.plane1 = offsetPointer(f.plane1, secondOffset);
             piece.plane2 = offsetPointer(f.plane2, secondOffset);
@@ -152,7 +155,8 @@ FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip
         if (!s.separate) {
             piece.plane1 = offsetPointer(f.plane1, secondOffset);
         } else if (s.extraPlaneGiven) {
-            piece.plane1 = offsetPointer(f.plane1, (at.field * fieldLines(s) + at.secondLine) * s.secondPitch);
+            piece.plane1 =
+                offsetPointer(f.plane1, (at.field * fieldLines(s) + at.secondLine) * s.secondPitch);
         } else {
             piece.plane1 = offsetPointer(fieldRest(), secondOffset);
         }
@@ -180,7 +184,8 @@ struct PiecePair {
 
 // Both pairs of field pieces, the first then the second; the first negative
 // result stops the work.
-int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d, const PiecePair (&pairs)[2]) {
+int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d,
+                          const PiecePair (&pairs)[2]) {
     for (const PiecePair& p : pairs) {
         if (p.sourceLines <= 0 || p.destinationLines <= 0) return E_NOTIMPL;  // too short to split
     }
@@ -195,7 +200,8 @@ int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d
     return result;
 }
 
-int32_t convertStrip(const FieldSide& s, FieldLine sourceLine, const FieldSide& d, FieldLine destinationLine) {
+int32_t convertStrip(const FieldSide& s, FieldLine sourceLine, const FieldSide& d,
+                     FieldLine destinationLine) {
     FrameDesc source = pieceOf(s, sourceLine, 1, true);
     FrameDesc destination = pieceOf(d, destinationLine, 1, true);
     return TlxConvert(&source, &destination, kStripQuality);
@@ -228,24 +234,28 @@ void repairLine(const FieldSide& d, FieldLine from, FieldLine to) {
                               ? f.width
                               : chromaLineBytes(f.colourSpace, f.layout, f.width);
     copyPlaneLine(a.plane1, b.plane1, bytes, d.secondPitch);
-    if (d.planes == SecondPlanes::kChroma && !d.oneChromaPlane) copyPlaneLine(a.plane2, b.plane2, bytes, d.secondPitch);
+    if (d.planes == SecondPlanes::kChroma && !d.oneChromaPlane)
+        copyPlaneLine(a.plane2, b.plane2, bytes, d.secondPitch);
 }
 
 // The two pairs of field pieces and, with a shift, the strip; the 4:2:0 form
 // makes its strip one line earlier and repairs the line after it, since a
 // 4:2:0 chroma line serves two field lines.
-int32_t convertByFields(ConverterFn fn, const FieldSide& s, const FieldSide& d, int32_t shift, bool form420) {
+int32_t convertByFields(ConverterFn fn, const FieldSide& s, const FieldSide& d, int32_t shift,
+                        bool form420) {
     const int64_t hs = s.frame.height, hd = d.frame.height;
     const int64_t ns = hs / 2, nd = hd / 2;
     const int64_t cut = form420 ? 4 : 2;  // field lines left to the strip and the repair
     const int64_t ss = (hs - cut) / 2, sd = (hd - cut) / 2;
     using L = FieldLine;
     if (shift == 0) {
-        const PiecePair pairs[2] = {{L::kF1First, ns, L::kF1First, nd}, {L::kF2First, ns, L::kF2First, nd}};
+        const PiecePair pairs[2] = {{L::kF1First, ns, L::kF1First, nd},
+                                    {L::kF2First, ns, L::kF2First, nd}};
         return convertPiecePairs(fn, s, d, pairs);
     }
     if (shift > 0) {
-        const PiecePair pairs[2] = {{L::kF1Second, ss, L::kF2First, sd}, {L::kF2First, ns, L::kF1First, nd}};
+        const PiecePair pairs[2] = {{L::kF1Second, ss, L::kF2First, sd},
+                                    {L::kF2First, ns, L::kF1First, nd}};
         int32_t r = convertPiecePairs(fn, s, d, pairs);
         if (r < 0) return r;
         if (!form420) return convertStrip(s, L::kF1Last, d, L::kF2Last);
@@ -254,7 +264,8 @@ int32_t convertByFields(ConverterFn fn, const FieldSide& s, const FieldSide& d, 
         repairLine(d, L::kF2BeforeLast, L::kF2Last);
         return r;
     }
-    const PiecePair pairs[2] = {{L::kF1First, ns, L::kF2First, nd}, {L::kF2First, ss, L::kF1Second, sd}};
+    const PiecePair pairs[2] = {{L::kF1First, ns, L::kF2First, nd},
+                                {L::kF2First, ss, L::kF1Second, sd}};
     int32_t r = convertPiecePairs(fn, s, d, pairs);
     if (r < 0) return r;
     if (!form420) return convertStrip(s, L::kF2First, d, L::kF1First);

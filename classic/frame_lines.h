@@ -38,7 +38,7 @@ inline uint8_t* planarAlphaPlane(const FrameDesc& f) {
 
 // rowBytes bytes of each of `lines` lines (nothing when either is below 1);
 // one run when the lines of both planes follow one another without a gap.
-void copyLines(const uint8_t* source, int32_t sourcePitch, uint8_t* destination, int32_t destinationPitch,
-               int64_t rowBytes, int32_t lines);
+void copyLines(const uint8_t* source, int32_t sourcePitch, uint8_t* destination,
+               int32_t destinationPitch, int64_t rowBytes, int32_t lines);
 
 }  // namespace tlx

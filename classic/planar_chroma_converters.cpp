@@ -14,8 +14,12 @@ namespace {
 
 constexpr int32_t kSpan = 16;
 
-inline uint8_t truncatingAverage(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b) >> 1); }
-inline uint8_t roundingAverage(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b + 1) >> 1); }
+inline uint8_t truncatingAverage(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a + b) >> 1);
+}
+inline uint8_t roundingAverage(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a + b + 1) >> 1);
+}
 
 // The common start: equal sizes (else false), both frames completed, luma
 // copied with the source's width and height.
@@ -37,8 +41,8 @@ struct ChromaPair {
 
 // Runs body on Cb and then on Cr; the divisors give each side's chroma pitch.
 template <class Body>
-void forEachChroma(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
-                   Body body) {
+void forEachChroma(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
+                   int32_t destinationDivisor, Body body) {
     body(ChromaPair{s->plane1, s->pitch / sourceDivisor, d->plane1, d->pitch / destinationDivisor});
     body(ChromaPair{s->plane2, s->pitch / sourceDivisor, d->plane2, d->pitch / destinationDivisor});
 }
@@ -47,18 +51,19 @@ void forEachChroma(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d
 // body(in, out) for line L from line L, body(in, out) for lines 2k and 2k + 1
 // from line k, and merge(top, bottom, out) for line k from lines 2k and 2k + 1.
 template <class Body>
-void sameChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
-                     Body body) {
+void sameChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
+                     int32_t destinationDivisor, Body body) {
     const int32_t lines = s->height;
     forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
         for (int32_t line = 0; line < lines; ++line)
-            body(lineAt(c.source, c.sourcePitch, line), lineAt(c.destination, c.destinationPitch, line));
+            body(lineAt(c.source, c.sourcePitch, line),
+                 lineAt(c.destination, c.destinationPitch, line));
     });
 }
 
 template <class Body>
-void spreadChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
-                       Body body) {
+void spreadChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
+                       int32_t destinationDivisor, Body body) {
     const int32_t rows = s->height / 2;
     forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
         for (int32_t k = 0; k < rows; ++k) {
@@ -70,12 +75,13 @@ void spreadChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDes
 }
 
 template <class Merge>
-void mergeChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d, int32_t destinationDivisor,
-                      Merge merge) {
+void mergeChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
+                      int32_t destinationDivisor, Merge merge) {
     const int32_t rows = s->height / 2;
     forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
         for (int32_t k = 0; k < rows; ++k) {
-            merge(lineAt(c.source, c.sourcePitch, 2 * k), lineAt(c.source, c.sourcePitch, 2 * k + 1),
+            merge(lineAt(c.source, c.sourcePitch, 2 * k),
+                  lineAt(c.source, c.sourcePitch, 2 * k + 1),
                   lineAt(c.destination, c.destinationPitch, k));
         }
     });
@@ -112,8 +118,9 @@ int32_t planarToBlock422(FrameDesc* s, FrameDesc* d) {
     const ptrdiff_t spans = s->width / kSpan;
     const int32_t chromaPitch = s->pitch / (2 * Repeat);
     for (int32_t line = 0; line < s->height; ++line) {
-        blockSpans<Repeat>(lineAt(s->plane1, chromaPitch, line), lineAt(s->plane2, chromaPitch, line),
-                           lineAt(d->plane1, d->pitch, line), spans);
+        blockSpans<Repeat>(lineAt(s->plane1, chromaPitch, line),
+                           lineAt(s->plane2, chromaPitch, line), lineAt(d->plane1, d->pitch, line),
+                           spans);
     }
     return 0;
 }
@@ -158,21 +165,24 @@ int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar411ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples of the whole spans
-    sameChromaLines(s, 4, d, 2, [&](const uint8_t* in, uint8_t* out) { doubleSamples(in, out, samples); });
+    sameChromaLines(s, 4, d, 2,
+                    [&](const uint8_t* in, uint8_t* out) { doubleSamples(in, out, samples); });
     return 0;
 }
 
 int32_t convPlanar420ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 8 * ptrdiff_t(s->width / kSpan);
-    spreadChromaLines(s, 2, d, 2, [&](const uint8_t* in, uint8_t* out) { copyLines(in, 0, out, 0, samples, 1); });
+    spreadChromaLines(
+        s, 2, d, 2, [&](const uint8_t* in, uint8_t* out) { copyLines(in, 0, out, 0, samples, 1); });
     return 0;
 }
 
 int32_t convPlanar420ToPlanar411(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
-    spreadChromaLines(s, 2, d, 4, [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
+    spreadChromaLines(s, 2, d, 4,
+                      [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
     return 0;
 }
 
@@ -180,7 +190,8 @@ int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples read per line
     mergeChromaLines(s, 4, d, 2, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
-        for (ptrdiff_t i = 0; i < samples; ++i) out[2 * i] = out[2 * i + 1] = roundingAverage(top[i], bottom[i]);
+        for (ptrdiff_t i = 0; i < samples; ++i)
+            out[2 * i] = out[2 * i + 1] = roundingAverage(top[i], bottom[i]);
     });
     return 0;
 }
@@ -188,7 +199,8 @@ int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar422ToPlanar411(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
-    sameChromaLines(s, 2, d, 4, [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
+    sameChromaLines(s, 2, d, 4,
+                    [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
     return 0;
 }
 

@@ -42,7 +42,8 @@ int32_t swapYuy2UyvyInPlace(FrameDesc* frame);
 // sameSizeBody(source, destination), other sizes through planarToYuy2 and,
 // for Uyvy, the swap afterwards.
 template <PackedOrder Order, class SameSizeBody>
-int32_t planarToPacked(FrameDesc* source, FrameDesc* destination, int32_t chromaMode, SameSizeBody sameSizeBody) {
+int32_t planarToPacked(FrameDesc* source, FrameDesc* destination, int32_t chromaMode,
+                       SameSizeBody sameSizeBody) {
     if (sameSize(source, destination)) return sameSizeBody(source, destination);
     const int32_t r = planarToYuy2(source, destination, chromaMode);
     if (Order == PackedOrder::kYuy2 || r < 0) return r;

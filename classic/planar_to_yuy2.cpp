@@ -85,10 +85,11 @@ inline uint8_t atLeast16(uint8_t v) { return v < 16 ? uint8_t{16} : v; }
 // One destination line of the decimator: N luma samples per pixel, chroma
 // column k x N (or (k / 2) x N for 4:1:1), held at the source's last column.
 template <int N, bool Quarter>
-void decimateLine(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, ptrdiff_t pairs,
-                  ptrdiff_t lastChroma) {
+void decimateLine(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                  ptrdiff_t pairs, ptrdiff_t lastChroma) {
     // Pairs whose chroma column lies inside the line run without a clamp.
-    const ptrdiff_t inside = std::min(pairs, Quarter ? 2 * (lastChroma / N) + 2 : lastChroma / N + 1);
+    const ptrdiff_t inside =
+        std::min(pairs, Quarter ? 2 * (lastChroma / N) + 2 : lastChroma / N + 1);
     for (ptrdiff_t k = 0; k < inside; ++k) {
         const ptrdiff_t c = Quarter ? (k / 2) * N : k * N;
         storePair(out + 4 * k, atLeast16(truncatedMean<N>(y + 2 * k * N)), cb[c],
@@ -100,7 +101,8 @@ void decimateLine(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_
     }
 }
 
-using DecimateLineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t, ptrdiff_t);
+using DecimateLineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, ptrdiff_t,
+                                ptrdiff_t);
 
 template <bool Quarter>
 DecimateLineFn decimateLineFor(int32_t ratio) {
@@ -120,11 +122,13 @@ int32_t planarToYuy2Decimate(FrameDesc* s, FrameDesc* d, int32_t mode) {
     const ptrdiff_t pairs = d->width / 2;
     if (d->height < 1 || pairs < 1) return 0;
     if (!src.hasSamples()) return E_NOTIMPL;
-    const DecimateLineFn line = g.divisor == 4 ? decimateLineFor<true>(hd) : decimateLineFor<false>(hd);
+    const DecimateLineFn line =
+        g.divisor == 4 ? decimateLineFor<true>(hd) : decimateLineFor<false>(hd);
     for (int32_t y = 0; y < d->height; ++y) {
-        const ptrdiff_t chromaLine = std::min<ptrdiff_t>(g.halfLines ? ptrdiff_t(y / 2) * vd : ptrdiff_t(y) * vd,
-                                                         src.lastChromaLine);
-        line(lineAt(src.y, src.pitch, ptrdiff_t(y) * vd), lineAt(src.cb, src.chromaPitch, chromaLine),
+        const ptrdiff_t chromaLine = std::min<ptrdiff_t>(
+            g.halfLines ? ptrdiff_t(y / 2) * vd : ptrdiff_t(y) * vd, src.lastChromaLine);
+        line(lineAt(src.y, src.pitch, ptrdiff_t(y) * vd),
+             lineAt(src.cb, src.chromaPitch, chromaLine),
              lineAt(src.cr, src.chromaPitch, chromaLine), lineAt(d->plane0, d->pitch, y), pairs,
              src.lastChromaColumn);
     }
@@ -143,7 +147,8 @@ int32_t planarToYuy2Scale(FrameDesc* s, FrameDesc* d, int32_t mode) {
     // Reducing by more than 2 averages 4 luma samples, by more than 1 two.
     const int taps = hstep > 512 ? 4 : hstep > 256 ? 2 : 1;
     for (int32_t y = 0; y < d->height; ++y) {
-        const uint8_t* yLine = lineAt(src.y, src.pitch, std::min<int64_t>(y * vstep / 256, src.lastLine));
+        const uint8_t* yLine =
+            lineAt(src.y, src.pitch, std::min<int64_t>(y * vstep / 256, src.lastLine));
         const int64_t c = g.halfLines ? y / 2 : y;
         const int64_t chromaLine = std::min<int64_t>(c * vstep / 256, src.lastChromaLine);
         const uint8_t* cbLine = lineAt(src.cb, src.chromaPitch, chromaLine);
@@ -151,13 +156,16 @@ int32_t planarToYuy2Scale(FrameDesc* s, FrameDesc* d, int32_t mode) {
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
         auto luma = [&](int64_t column) {
             unsigned sum = 0;
-            for (int i = 0; i < taps; ++i) sum += yLine[std::min<int64_t>(column + i, src.lastColumn)];
+            for (int i = 0; i < taps; ++i)
+                sum += yLine[std::min<int64_t>(column + i, src.lastColumn)];
             return static_cast<uint8_t>(sum / unsigned(taps));
         };
         for (ptrdiff_t k = 0; k < pairs; ++k) {
             const int64_t p = 2 * int64_t(k) * hstep;
-            const int64_t chromaColumn = std::min<int64_t>(p / g.divisor / 256, src.lastChromaColumn);
-            storePair(out + 4 * k, luma(p / 256), cbLine[chromaColumn], luma((p + hstep) / 256), crLine[chromaColumn]);
+            const int64_t chromaColumn =
+                std::min<int64_t>(p / g.divisor / 256, src.lastChromaColumn);
+            storePair(out + 4 * k, luma(p / 256), cbLine[chromaColumn], luma((p + hstep) / 256),
+                      crLine[chromaColumn]);
         }
     }
     return 0;

@@ -44,7 +44,8 @@ int32_t repackPlanar420(FrameDesc* s, FrameDesc* d) {
         const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
         const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);
         for (int32_t line = 2 * k; line <= 2 * k + 1; ++line)
-            packPairs<Order>(lineAt(s->plane0, s->pitch, line), cb, cr, lineAt(d->plane0, d->pitch, line), pairs);
+            packPairs<Order>(lineAt(s->plane0, s->pitch, line), cb, cr,
+                             lineAt(d->plane0, d->pitch, line), pairs);
     }
     return 0;
 }
@@ -85,18 +86,22 @@ int32_t swapYuy2Uyvy(FrameDesc* s, FrameDesc* d) {
 }
 
 int32_t convPlanar420ToYuy2(FrameDesc* s, FrameDesc* d) {
-    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode420, &repackPlanar420<PackedOrder::kYuy2>);
+    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode420,
+                                              &repackPlanar420<PackedOrder::kYuy2>);
 }
 
 int32_t convPlanar420ToUyvy(FrameDesc* s, FrameDesc* d) {
-    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode420, &repackPlanar420<PackedOrder::kUyvy>);
+    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode420,
+                                              &repackPlanar420<PackedOrder::kUyvy>);
 }
 
 int32_t convPlanar420TwinToYuy2(FrameDesc* s, FrameDesc* d) { return convPlanar420ToYuy2(s, d); }
 int32_t convPlanar420ToYuy2Hq(FrameDesc* s, FrameDesc* d) { return convPlanar420ToYuy2(s, d); }
 int32_t convPlanar420ToUyvyHq(FrameDesc* s, FrameDesc* d) { return convPlanar420ToUyvy(s, d); }
 
-int32_t convPackedToPlanarViaEngine(FrameDesc* s, FrameDesc* d) { return convertViaEngine(s, d, nullptr, nullptr); }
+int32_t convPackedToPlanarViaEngine(FrameDesc* s, FrameDesc* d) {
+    return convertViaEngine(s, d, nullptr, nullptr);
+}
 
 int32_t dropAlphaPlane(FrameDesc* s, FrameDesc* d) {
     FrameDesc colour = *s;

@@ -20,10 +20,12 @@ namespace {
 int32_t copyPackedFrame(const FrameDesc* s, const FrameDesc* d, uint32_t bytesPerPixel) {
     if (s->pitch == d->pitch && d->pitch > 0) {
         if (d->height >= 1)
-            std::memmove(d->plane0, s->plane0, static_cast<size_t>(d->height) * static_cast<size_t>(d->pitch));
+            std::memmove(d->plane0, s->plane0,
+                         static_cast<size_t>(d->height) * static_cast<size_t>(d->pitch));
         return 0;
     }
-    copyLines(s->plane0, s->pitch, d->plane0, d->pitch, int64_t(s->width) * bytesPerPixel, d->height);
+    copyLines(s->plane0, s->pitch, d->plane0, d->pitch, int64_t(s->width) * bytesPerPixel,
+              d->height);
     return 0;
 }
 
@@ -55,7 +57,8 @@ int32_t resamplePacked(const FrameDesc* s, FrameDesc* d) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, nearestIndex(y, vr, s->height));
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
         for (int32_t x = 0; x < d->width; ++x)
-            std::memcpy(out + BytesPerPixel * x, in + BytesPerPixel * nearestIndex(x, hr, s->width), BytesPerPixel);
+            std::memcpy(out + BytesPerPixel * x, in + BytesPerPixel * nearestIndex(x, hr, s->width),
+                        BytesPerPixel);
     }
     return 0;
 }
@@ -98,7 +101,8 @@ int32_t convBgr24ToBgra(FrameDesc* s, FrameDesc* d) {
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
         ptrdiff_t x = 0;
         for (; x + 4 <= d->width; x += 4) {  // 12 bytes in, 16 out
-            const uint32_t w0 = load32(in + 3 * x), w1 = load32(in + 3 * x + 4), w2 = load32(in + 3 * x + 8);
+            const uint32_t w0 = load32(in + 3 * x), w1 = load32(in + 3 * x + 4),
+                           w2 = load32(in + 3 * x + 8);
             store32(out + 4 * x, (w0 & 0xFFFFFFu) | kOpaque);
             store32(out + 4 * x + 4, ((w0 >> 24 | w1 << 8) & 0xFFFFFFu) | kOpaque);
             store32(out + 4 * x + 8, ((w1 >> 16 | w2 << 16) & 0xFFFFFFu) | kOpaque);

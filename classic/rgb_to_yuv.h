@@ -13,8 +13,8 @@ namespace tlx {
 // Double precision, one chroma sample per whole 2x2 block (kChroma420) or
 // 1x4 run (any other mode); the source is read at the destination's
 // coordinates. bitsPerPixel: 24 (B, G, R) or 32 (B, G, R, A).
-int32_t rgbToPlanarYuv(const FrameDesc* source, FrameDesc* destination, ChromaMode mode, int32_t bitsPerPixel,
-                       const CoefSet& set);
+int32_t rgbToPlanarYuv(const FrameDesc* source, FrameDesc* destination, ChromaMode mode,
+                       int32_t bitsPerPixel, const CoefSet& set);
 
 // Bgra32 to planar 4:2:2 in 16-bit fixed point, eight pixels per step.
 // E_FAIL when the sizes differ or the width is not a multiple of 8.

@@ -24,7 +24,8 @@ double rowOf(const double* k, int r, int g, int b, const uint8_t* p) {
 
 }  // namespace
 
-int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPerPixel, const CoefSet& set) {
+int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPerPixel,
+                       const CoefSet& set) {
     completePlanes(d);
     const double* k = set.rgbToYuv;
     const ptrdiff_t n = bitsPerPixel / 8;
@@ -39,12 +40,14 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
             for (int i = 0; i < 4; ++i) {
                 const int32_t px = x + (is420 ? i & 1 : i), py = y + (is420 ? i >> 1 : 0);
                 const uint8_t* p = s->plane0 + static_cast<ptrdiff_t>(py) * s->pitch + px * n;
-                d->plane0[static_cast<ptrdiff_t>(py) * d->pitch + px] = clampToByte(rowOf(k, kYR, kYG, kYB, p) + 16.5);
+                d->plane0[static_cast<ptrdiff_t>(py) * d->pitch + px] =
+                    clampToByte(rowOf(k, kYR, kYG, kYB, p) + 16.5);
                 // The block's chroma is the mean before any limit.
                 cb += rowOf(k, kCbR, kCbG, kCbB, p) + 128.5;
                 cr += rowOf(k, kCrR, kCrG, kCrB, p) + 128.5;
             }
-            const ptrdiff_t c = static_cast<ptrdiff_t>(is420 ? y / 2 : y) * chromaPitch + x / blockWidth;
+            const ptrdiff_t c =
+                static_cast<ptrdiff_t>(is420 ? y / 2 : y) * chromaPitch + x / blockWidth;
             d->plane1[c] = clampToByte(cb / 4);
             d->plane2[c] = clampToByte(cr / 4);
         }
@@ -63,7 +66,8 @@ TLX_TARGET_MMX inline __m64 rowSums(__m64 first, __m64 second, __m64 row) {
     return _mm_srai_pi32(_mm_add_pi32(_mm_unpacklo_pi32(a, b), _mm_unpackhi_pi32(a, b)), 15);
 }
 
-TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d, const CoefSet& set) {
+TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d,
+                                          const CoefSet& set) {
     const __m64 lumaRow = word(set.rgbToYuvFixed[0]);
     const __m64 cbRow = word(set.rgbToYuvFixed[1]), crRow = word(set.rgbToYuvFixed[2]);
     const __m64 zero = _mm_setzero_si64();
@@ -78,23 +82,28 @@ TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d
             __m64 luma[4], chroma[4];
             for (int j = 0; j < 4; ++j) {
                 const __m64 pair = load64(in + 8 * j);
-                const __m64 first = _mm_unpacklo_pi8(pair, zero), second = _mm_unpackhi_pi8(pair, zero);
+                const __m64 first = _mm_unpacklo_pi8(pair, zero),
+                            second = _mm_unpackhi_pi8(pair, zero);
                 luma[j] = rowSums(first, second, lumaRow);
                 // Chroma from the pair's channel sums: the low 8 bits of the
                 // quotient plus 128.
                 const __m64 sum = _mm_add_pi16(first, second);
                 const __m64 cb = _mm_madd_pi16(sum, cbRow), cr = _mm_madd_pi16(sum, crRow);
-                const __m64 cbCr =
-                    _mm_srai_pi32(_mm_add_pi32(_mm_unpacklo_pi32(cb, cr), _mm_unpackhi_pi32(cb, cr)), 15);
+                const __m64 cbCr = _mm_srai_pi32(
+                    _mm_add_pi32(_mm_unpacklo_pi32(cb, cr), _mm_unpackhi_pi32(cb, cr)), 15);
                 chroma[j] = _mm_and_si64(_mm_add_pi32(cbCr, chromaOffset), byteMask);
             }
             // The offset saturates: a luma row that sums to nearly 1 must
             // keep white at 255 rather than wrap it to a dark grey.
-            const __m64 y = _mm_packs_pu16(_mm_packs_pi32(luma[0], luma[1]), _mm_packs_pi32(luma[2], luma[3]));
+            const __m64 y =
+                _mm_packs_pu16(_mm_packs_pi32(luma[0], luma[1]), _mm_packs_pi32(luma[2], luma[3]));
             store64(yOut + x, _mm_adds_pu8(y, _mm_set1_pi8(16)));
-            const __m64 cbCr = _mm_packs_pu16(_mm_packs_pi32(chroma[0], chroma[1]), _mm_packs_pi32(chroma[2], chroma[3]));
-            const __m64 planes = _mm_packs_pu16(_mm_and_si64(cbCr, _mm_set1_pi16(0xFF)), _mm_srli_pi16(cbCr, 8));
-            const int32_t cbBytes = _mm_cvtsi64_si32(planes), crBytes = _mm_cvtsi64_si32(_mm_srli_si64(planes, 32));
+            const __m64 cbCr = _mm_packs_pu16(_mm_packs_pi32(chroma[0], chroma[1]),
+                                              _mm_packs_pi32(chroma[2], chroma[3]));
+            const __m64 planes =
+                _mm_packs_pu16(_mm_and_si64(cbCr, _mm_set1_pi16(0xFF)), _mm_srli_pi16(cbCr, 8));
+            const int32_t cbBytes = _mm_cvtsi64_si32(planes),
+                          crBytes = _mm_cvtsi64_si32(_mm_srli_si64(planes, 32));
             std::memcpy(cbOut + x / 2, &cbBytes, 4);
             std::memcpy(crOut + x / 2, &crBytes, 4);
         }
@@ -102,7 +111,8 @@ TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d
     _mm_empty();
 }
 
-TLX_TARGET_MMX void liftZeroBytesLines(uint8_t* plane, int32_t pitch, int32_t widthInBytes, int32_t lines) {
+TLX_TARGET_MMX void liftZeroBytesLines(uint8_t* plane, int32_t pitch, int32_t widthInBytes,
+                                       int32_t lines) {
     const __m64 zero = _mm_setzero_si64(), one = _mm_set1_pi8(1);
     for (int32_t y = 0; y < lines; ++y) {
         uint8_t* p = plane + static_cast<ptrdiff_t>(y) * pitch;
@@ -138,7 +148,8 @@ int32_t liftZeroSamples(FrameDesc* f) {
     completePlanes(f);
     const bool is420 = f->colourSpace == TLX_CS_YUV420;
     const ptrdiff_t chromaPitch = is420 ? f->pitch / 2 : f->pitch / 4;
-    const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4, chromaLines = is420 ? f->height / 2 : f->height;
+    const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4,
+                  chromaLines = is420 ? f->height / 2 : f->height;
     liftZeros(f->plane0, f->pitch, f->width, f->height);
     liftZeros(f->plane1, chromaPitch, chromaWidth, chromaLines);
     liftZeros(f->plane2, chromaPitch, chromaWidth, chromaLines);
@@ -155,7 +166,8 @@ int32_t liftZeroSamplesMmx(FrameDesc* f) {
     if (f->layout == TLX_LAYOUT_PLANAR3 && (cs == TLX_CS_YUV420 || cs == TLX_CS_YUV411)) {
         completePlanes(f);
         const bool is420 = cs == TLX_CS_YUV420;
-        const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4, chromaLines = is420 ? f->height / 2 : f->height;
+        const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4,
+                      chromaLines = is420 ? f->height / 2 : f->height;
         const int32_t chromaPitch = is420 ? f->pitch / 2 : f->pitch / 4;
         liftZeroBytesMmx(f->plane0, f->pitch, f->width, f->height);
         liftZeroBytesMmx(f->plane1, chromaPitch, chromaWidth, chromaLines);
@@ -204,10 +216,18 @@ ChromaMode modeOfCode(int32_t code) { return code == 9 ? kChroma411 : kChroma420
 
 }  // namespace
 
-int32_t convBgraToPlanar420(FrameDesc* s, FrameDesc* d) { return rgbToPlanar(s, d, kChroma420, 32); }
-int32_t convBgraToPlanar411(FrameDesc* s, FrameDesc* d) { return rgbToPlanar(s, d, kChroma411, 32); }
-int32_t convBgr24ToPlanar420(FrameDesc* s, FrameDesc* d) { return rgbToPlanar(s, d, kChroma420, 24); }
-int32_t convBgr24ToPlanar411(FrameDesc* s, FrameDesc* d) { return rgbToPlanar(s, d, kChroma411, 24); }
+int32_t convBgraToPlanar420(FrameDesc* s, FrameDesc* d) {
+    return rgbToPlanar(s, d, kChroma420, 32);
+}
+int32_t convBgraToPlanar411(FrameDesc* s, FrameDesc* d) {
+    return rgbToPlanar(s, d, kChroma411, 32);
+}
+int32_t convBgr24ToPlanar420(FrameDesc* s, FrameDesc* d) {
+    return rgbToPlanar(s, d, kChroma420, 24);
+}
+int32_t convBgr24ToPlanar411(FrameDesc* s, FrameDesc* d) {
+    return rgbToPlanar(s, d, kChroma411, 24);
+}
 int32_t convBgraToPlanar420Spare(FrameDesc* s, FrameDesc* d) { return convBgraToPlanar420(s, d); }
 int32_t convBgr24ToPlanar420Spare(FrameDesc* s, FrameDesc* d) { return convBgr24ToPlanar420(s, d); }
 int32_t convBgraToPlanarByCode(FrameDesc* s, FrameDesc* d, int32_t code) {
@@ -253,7 +273,9 @@ int32_t convBgraToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
     const int32_t r = rgbToYuvViaEngine(s, &colour);
     if (r < 0) return r;
     FrameDesc alpha = colour;
-    alpha.plane0 = colour.plane1 != nullptr ? colour.plane1 : offsetPointer(d->plane0, int64_t{d->height} * d->pitch);
+    alpha.plane0 = colour.plane1 != nullptr
+                       ? colour.plane1
+                       : offsetPointer(d->plane0, int64_t{d->height} * d->pitch);
     alpha.pitch = d->pitch / 2;
     alpha.layout = TLX_LAYOUT_PACKED;
     return extractAlphaPlane(&alpha, s);

@@ -17,7 +17,9 @@
 namespace tlx {
 namespace {
 
-inline uint8_t roundingAverage(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b + 1) >> 1); }
+inline uint8_t roundingAverage(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a + b + 1) >> 1);
+}
 
 // Packed Y, Cb, Cr, A pairs into packed 4:2:2: both lumas, the pair's chroma
 // averaged with rounding, alpha dropped.
@@ -30,7 +32,8 @@ int32_t yuv444ToPacked(const FrameDesc* s, const FrameDesc* d) {
         uint8_t* out = lineAt(d->plane0, d->pitch, line);
         for (ptrdiff_t k = 0; k < pairs; ++k) {
             const uint8_t* p = in + 8 * k;
-            storePackedPair<Order>(out + 4 * k, p[0], roundingAverage(p[1], p[5]), p[4], roundingAverage(p[2], p[6]));
+            storePackedPair<Order>(out + 4 * k, p[0], roundingAverage(p[1], p[5]), p[4],
+                                   roundingAverage(p[2], p[6]));
         }
     }
     return 0;
@@ -45,7 +48,8 @@ int32_t planar422ToPacked(FrameDesc* s, const FrameDesc* d) {
     const int32_t chromaPitch = s->pitch / 2;
     for (int32_t line = 0; line < s->height; ++line) {
         packPairs<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
-                         lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), pairs);
+                         lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line),
+                         pairs);
     }
     return 0;
 }
@@ -59,8 +63,9 @@ int32_t planar411ToPacked(FrameDesc* s, const FrameDesc* d) {
     const ptrdiff_t groups = s->width / 4;
     const int32_t chromaPitch = s->pitch / 4;
     for (int32_t line = 0; line < s->height; ++line) {
-        packGroups411<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
-                             lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), groups);
+        packGroups411<Order>(
+            lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
+            lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), groups);
     }
     return 0;
 }
@@ -85,7 +90,8 @@ void expandHq411(const uint8_t* c, uint8_t* out) {
 
 template <PackedOrder Order>
 int32_t planar411ToPackedHq(FrameDesc* s, FrameDesc* d, ConverterFn ordinary) {
-    if (s->width != kHqWidth || d->width != kHqWidth || s->height != d->height) return ordinary(s, d);
+    if (s->width != kHqWidth || d->width != kHqWidth || s->height != d->height)
+        return ordinary(s, d);
     completePlanes(s);
     const int32_t chromaPitch = s->pitch / 4;
     alignas(64) uint8_t cb[kHqPairs];
@@ -93,7 +99,8 @@ int32_t planar411ToPackedHq(FrameDesc* s, FrameDesc* d, ConverterFn ordinary) {
     for (int32_t line = 0; line < s->height; ++line) {
         expandHq411(lineAt(s->plane1, chromaPitch, line), cb);
         expandHq411(lineAt(s->plane2, chromaPitch, line), cr);
-        packPairs<Order>(lineAt(s->plane0, s->pitch, line), cb, cr, lineAt(d->plane0, d->pitch, line), kHqPairs);
+        packPairs<Order>(lineAt(s->plane0, s->pitch, line), cb, cr,
+                         lineAt(d->plane0, d->pitch, line), kHqPairs);
     }
     return 0;
 }
@@ -107,8 +114,12 @@ FrameDesc withLayout(const FrameDesc& frame, int32_t layout) {
 
 }  // namespace
 
-int32_t convYuv444ToUyvy(FrameDesc* s, FrameDesc* d) { return yuv444ToPacked<PackedOrder::kUyvy>(s, d); }
-int32_t convYuv444ToYuy2(FrameDesc* s, FrameDesc* d) { return yuv444ToPacked<PackedOrder::kYuy2>(s, d); }
+int32_t convYuv444ToUyvy(FrameDesc* s, FrameDesc* d) {
+    return yuv444ToPacked<PackedOrder::kUyvy>(s, d);
+}
+int32_t convYuv444ToYuy2(FrameDesc* s, FrameDesc* d) {
+    return yuv444ToPacked<PackedOrder::kYuy2>(s, d);
+}
 
 int32_t convYuv444ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_NOTIMPL;
@@ -146,18 +157,21 @@ int32_t convYuv444ToPlanar420(FrameDesc* s, FrameDesc* d) {
     convYuv444ToPlanar422(s, &as422);
     const int32_t chromaLines = d->height / 2;
     if (samples == 0 || chromaLines <= 0) return 0;
-    const int32_t r =
-        scaleChromaLines(scratch.cb, d->height, d->plane1, chromaLines, samples, scratch.pitch, d->fieldOrder);
+    const int32_t r = scaleChromaLines(scratch.cb, d->height, d->plane1, chromaLines, samples,
+                                       scratch.pitch, d->fieldOrder);
     if (r < 0) return r;
-    return scaleChromaLines(scratch.cr, d->height, d->plane2, chromaLines, samples, scratch.pitch, d->fieldOrder);
+    return scaleChromaLines(scratch.cr, d->height, d->plane2, chromaLines, samples, scratch.pitch,
+                            d->fieldOrder);
 }
 
 int32_t convPlanar411ToYuy2(FrameDesc* s, FrameDesc* d) {
-    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode411, &planar411ToPacked<PackedOrder::kYuy2>);
+    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode411,
+                                              &planar411ToPacked<PackedOrder::kYuy2>);
 }
 
 int32_t convPlanar411ToUyvy(FrameDesc* s, FrameDesc* d) {
-    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode411, &planar411ToPacked<PackedOrder::kUyvy>);
+    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode411,
+                                              &planar411ToPacked<PackedOrder::kUyvy>);
 }
 
 int32_t convPlanar411ToYuy2Hq(FrameDesc* s, FrameDesc* d) {
@@ -168,8 +182,12 @@ int32_t convPlanar411ToUyvyHq(FrameDesc* s, FrameDesc* d) {
     return planar411ToPackedHq<PackedOrder::kUyvy>(s, d, &convPlanar411ToUyvy);
 }
 
-int32_t convPlanar422ToYuy2(FrameDesc* s, FrameDesc* d) { return planar422ToPacked<PackedOrder::kYuy2>(s, d); }
-int32_t convPlanar422ToUyvy(FrameDesc* s, FrameDesc* d) { return planar422ToPacked<PackedOrder::kUyvy>(s, d); }
+int32_t convPlanar422ToYuy2(FrameDesc* s, FrameDesc* d) {
+    return planar422ToPacked<PackedOrder::kYuy2>(s, d);
+}
+int32_t convPlanar422ToUyvy(FrameDesc* s, FrameDesc* d) {
+    return planar422ToPacked<PackedOrder::kUyvy>(s, d);
+}
 
 int32_t convPlanar422AlphaToUyvy(FrameDesc* s, FrameDesc* d) {
     FrameDesc colour = withLayout(*s, TLX_LAYOUT_PLANAR3);
@@ -209,8 +227,8 @@ int32_t convToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
     FrameDesc colour = withLayout(*d, TLX_LAYOUT_PLANAR3);
     const int32_t r = TlxConvert(s, &colour, 10000);
     if (r < 0) return r;
-    uint8_t* alpha =
-        callerPlacedChroma ? offsetPointer(d->plane2, bytesFrom(d->plane1, d->plane2)) : planarAlphaPlane(*d);
+    uint8_t* alpha = callerPlacedChroma ? offsetPointer(d->plane2, bytesFrom(d->plane1, d->plane2))
+                                        : planarAlphaPlane(*d);
     fillPlaneBytes(255, PlaneSpan{d->width, d->height, d->pitch, alpha});
     return 0;
 }

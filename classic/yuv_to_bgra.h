@@ -28,11 +28,15 @@ struct PlanarExtent {
     PlanarExtent(int32_t width, int32_t height, int32_t chromaPitch, ChromaMode mode)
         : lastColumn(int64_t{width} - 1),
           lastLine(int64_t{height} - 1),
-          lastChromaColumn(std::min<int64_t>(width / (mode == kChroma411 ? 4 : 2),
-                                             chromaPitch < 0 ? -int64_t{chromaPitch} : chromaPitch) - 1),
+          lastChromaColumn(
+              std::min<int64_t>(width / (mode == kChroma411 ? 4 : 2),
+                                chromaPitch < 0 ? -int64_t{chromaPitch} : chromaPitch) -
+              1),
           lastChromaLine((mode == kChroma420 ? height / 2 : height) - int64_t{1}) {}
     // No sample to take in some direction.
-    bool empty() const { return lastColumn < 0 || lastLine < 0 || lastChromaColumn < 0 || lastChromaLine < 0; }
+    bool empty() const {
+        return lastColumn < 0 || lastLine < 0 || lastChromaColumn < 0 || lastChromaLine < 0;
+    }
 };
 
 // Planar 4:2:2 in the integer form, eight pixels per step: equal sizes, or
@@ -42,12 +46,15 @@ struct PlanarExtent {
 int32_t convPlanar422ToBgraMmx(FrameDesc* source, FrameDesc* destination, const CoefSet& set);
 
 // Equal sizes: the double form; other sizes: the table form's resampler.
-int32_t convPlanarToBgra(FrameDesc* source, FrameDesc* destination, ChromaMode mode, const CoefSet& set);
+int32_t convPlanarToBgra(FrameDesc* source, FrameDesc* destination, ChromaMode mode,
+                         const CoefSet& set);
 // The double form, reading the source at the destination's coordinates.
-int32_t convPlanarToBgraScalar(FrameDesc* source, FrameDesc* destination, ChromaMode mode, const CoefSet& set);
+int32_t convPlanarToBgraScalar(FrameDesc* source, FrameDesc* destination, ChromaMode mode,
+                               const CoefSet& set);
 // The fixed scalar form; 4:2:0 chroma for kChroma420, 4:1:1 chroma for any
 // other mode.
-int32_t convPlanarToBgraFixed(FrameDesc* source, FrameDesc* destination, ChromaMode mode, const CoefSet& set);
+int32_t convPlanarToBgraFixed(FrameDesc* source, FrameDesc* destination, ChromaMode mode,
+                              const CoefSet& set);
 
 // Per-sample products of the table form, 8 fractional bits.
 struct YuvRgbTables {
@@ -73,7 +80,8 @@ struct PackedTarget {
 // Nearest-neighbour resampling in 16.16 steps with the table form. Other
 // bit depths write nothing; E_NOTIMPL for a frame without pixels (whose
 // steps cannot be divided out) or a source without chroma samples.
-int32_t scalePlanarToBgraScalar(const PlanarSource& source, const PackedTarget& target, const CoefSet& set);
+int32_t scalePlanarToBgraScalar(const PlanarSource& source, const PackedTarget& target,
+                                const CoefSet& set);
 
 // The five-bit form, resampling in 16.16 steps: 4:2:0 two destination lines
 // per step (one chroma transform for both), 4:1:1 one line per step with

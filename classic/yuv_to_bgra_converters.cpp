@@ -21,8 +21,9 @@ using namespace mmx;
 
 // One line of planar 4:2:2, `groups` steps of eight pixels; alpha from its
 // plane, or 0 when there is none.
-TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* y, const uint8_t* cb,
-                                        const uint8_t* cr, const uint8_t* alpha, uint8_t* out, int32_t groups) {
+TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* y,
+                                        const uint8_t* cb, const uint8_t* cr, const uint8_t* alpha,
+                                        uint8_t* out, int32_t groups) {
     for (int32_t g = 0; g < groups; ++g, y += 8, cb += 4, cr += 4, out += 32) {
         const __m64 luma = load64(y);
         const __m64 chroma = _mm_unpacklo_pi8(load32(cb), load32(cr));  // Cb0 Cr0 Cb1 Cr1 ...
@@ -30,7 +31,8 @@ TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* 
         const ChromaTerms first = form.chroma(centredChroma(chroma));
         const ChromaTerms second = form.chroma(centredChroma(_mm_srli_si64(chroma, 32)));
         storeBgra(out, form.pixels(widenLow(luma), first), a);
-        storeBgra(out + 16, form.pixels(widenLow(_mm_srli_si64(luma, 32)), second), _mm_srli_si64(a, 32));
+        storeBgra(out + 16, form.pixels(widenLow(_mm_srli_si64(luma, 32)), second),
+                  _mm_srli_si64(a, 32));
     }
 }
 
@@ -46,12 +48,13 @@ struct Planar422Geometry {
 TLX_TARGET_MMX void planar422ToBgraLines(const FrameDesc& s, const FrameDesc& d, const CoefSet& set,
                                          const Planar422Geometry& g) {
     const IntegerForm form = IntegerForm::of(set, 5);
-    const ptrdiff_t lumaPitch = ptrdiff_t{s.pitch} * g.step, chromaPitch = ptrdiff_t{s.pitch / 2} * g.step;
+    const ptrdiff_t lumaPitch = ptrdiff_t{s.pitch} * g.step,
+                    chromaPitch = ptrdiff_t{s.pitch / 2} * g.step;
     const size_t lineBytes = size_t(4) * size_t(s.width);
     for (int32_t k = 0; k < g.lines; ++k) {
         uint8_t* out = d.plane0 + static_cast<ptrdiff_t>(k) * g.copies * d.pitch;
-        planar422LineToBgra(form, s.plane0 + k * lumaPitch, s.plane1 + k * chromaPitch, s.plane2 + k * chromaPitch,
-                            nullptr, out, s.width / 8);
+        planar422LineToBgra(form, s.plane0 + k * lumaPitch, s.plane1 + k * chromaPitch,
+                            s.plane2 + k * chromaPitch, nullptr, out, s.width / 8);
         if (g.copies == 2) std::memcpy(out + d.pitch, out, lineBytes);
     }
     _mm_empty();
@@ -89,7 +92,8 @@ struct ScaledColumns {
 };
 
 TLX_TARGET_MMX inline __m64 gatherLuma(const uint8_t* line, const ScaledColumns& cols, int64_t x) {
-    return _mm_setr_pi16(line[cols.luma(x)], line[cols.luma(x + 1)], line[cols.luma(x + 2)], line[cols.luma(x + 3)]);
+    return _mm_setr_pi16(line[cols.luma(x)], line[cols.luma(x + 1)], line[cols.luma(x + 2)],
+                         line[cols.luma(x + 3)]);
 }
 
 TLX_TARGET_MMX inline __m64 pairedLuma(const uint8_t* line, const ScaledColumns& cols, int64_t x) {
@@ -121,15 +125,18 @@ struct ScaledGeometry {
     int32_t groups;
 };
 
-TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g, const CoefSet& set) {
+TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g,
+                                  const CoefSet& set) {
     const auto& [vstep, cols, pitch, chromaPitch, groups] = g;
     const PlanarExtent& extent = cols.extent;
     const FiveBitForm form = FiveBitForm::of(set);
     for (int32_t j = 0; j < d->height / 2; ++j) {
         const int64_t line = (2 * int64_t{j} * vstep) >> 16;
         const uint8_t* upper = s->plane0 + static_cast<ptrdiff_t>(line) * pitch;
-        const uint8_t* lower = s->plane0 + static_cast<ptrdiff_t>(std::min(line + 1, extent.lastLine)) * pitch;
-        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(std::min(line / 2, extent.lastChromaLine)) * chromaPitch;
+        const uint8_t* lower =
+            s->plane0 + static_cast<ptrdiff_t>(std::min(line + 1, extent.lastLine)) * pitch;
+        const ptrdiff_t chromaLine =
+            static_cast<ptrdiff_t>(std::min(line / 2, extent.lastChromaLine)) * chromaPitch;
         const uint8_t* cb = s->plane1 + chromaLine;
         const uint8_t* cr = s->plane2 + chromaLine;
         uint8_t* outUpper = d->plane0 + static_cast<ptrdiff_t>(2 * j) * d->pitch;
@@ -139,8 +146,10 @@ TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const 
             const int64_t c1 = std::min(c0 + 1, extent.lastChromaColumn);
             const ChromaTerms chroma = form.chroma(chromaWords(cb[c0], cr[c0], cb[c1], cr[c1]));
             const int64_t x = 4 * int64_t{k};
-            storeBgra(outUpper + 16 * k, form.pixels(gatherLuma(upper, cols, x), chroma), _mm_setzero_si64());
-            storeBgra(outLower + 16 * k, form.pixels(gatherLuma(lower, cols, x), chroma), _mm_setzero_si64());
+            storeBgra(outUpper + 16 * k, form.pixels(gatherLuma(upper, cols, x), chroma),
+                      _mm_setzero_si64());
+            storeBgra(outLower + 16 * k, form.pixels(gatherLuma(lower, cols, x), chroma),
+                      _mm_setzero_si64());
         }
         clearTail(outUpper, d->width);
         clearTail(outLower, d->width);
@@ -148,7 +157,8 @@ TLX_TARGET_MMX void scale420Lines(const FrameDesc* s, const FrameDesc* d, const 
     _mm_empty();
 }
 
-TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g, const CoefSet& set) {
+TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g,
+                                  const CoefSet& set) {
     const auto& [vstep, cols, pitch, chromaPitch, groups] = g;
     const PlanarExtent& extent = cols.extent;
     const FiveBitForm form = FiveBitForm::of(set);
@@ -162,7 +172,8 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
             // One chroma sample serves the whole step.
             const int64_t c = std::min(cols.group(k), extent.lastChromaColumn);
             const ChromaTerms chroma = form.chroma(chromaWords(cb[c], cr[c], cb[c], cr[c]));
-            storeBgra(out + 16 * k, form.pixels(pairedLuma(luma, cols, 4 * int64_t{k}), chroma), _mm_setzero_si64());
+            storeBgra(out + 16 * k, form.pixels(pairedLuma(luma, cols, 4 * int64_t{k}), chroma),
+                      _mm_setzero_si64());
         }
         clearTail(out, d->width);
     }
@@ -171,15 +182,16 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
 
 using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, ScaledGeometry, const CoefSet&);
 
-int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode mode, ScaleLines lines) {
+int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode mode,
+                    ScaleLines lines) {
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
     const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / (mode == kChroma411 ? 4 : 2);
     const PlanarExtent extent(s->width, s->height, static_cast<int32_t>(chromaPitch), mode);
     if (extent.empty()) return E_NOTIMPL;
     const ScaledGeometry g{int64_t{s->height} * 65536 / d->height,
-                           ScaledColumns{int64_t{s->width} * 65536 / d->width, extent}, pitch, chromaPitch,
-                           d->width / 4};
+                           ScaledColumns{int64_t{s->width} * 65536 / d->width, extent}, pitch,
+                           chromaPitch, d->width / 4};
     lines(s, d, g, set);
     return 0;
 }
@@ -220,11 +232,15 @@ int32_t planar420ToBgraThroughScaler(FrameDesc* s, FrameDesc* d) {
 
 }  // namespace
 
-int32_t convPlanar420ToBgra(FrameDesc* s, FrameDesc* d) { return scaleWithThreadCoefs(s, d, &scalePlanar420ToBgra); }
+int32_t convPlanar420ToBgra(FrameDesc* s, FrameDesc* d) {
+    return scaleWithThreadCoefs(s, d, &scalePlanar420ToBgra);
+}
 
 int32_t convPlanar420TwinToBgra(FrameDesc* s, FrameDesc* d) { return convPlanar420ToBgra(s, d); }
 
-int32_t convPlanar411ToBgra(FrameDesc* s, FrameDesc* d) { return scaleWithThreadCoefs(s, d, &scalePlanar411ToBgra); }
+int32_t convPlanar411ToBgra(FrameDesc* s, FrameDesc* d) {
+    return scaleWithThreadCoefs(s, d, &scalePlanar411ToBgra);
+}
 
 int32_t convPlanar420ToBgraHq(FrameDesc* s, FrameDesc* d) {
     completePlanes(s);
@@ -248,13 +264,15 @@ int32_t convPlanar422ToBgra(FrameDesc* s, FrameDesc* d) {
 
 namespace {
 
-TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDesc* d, const CoefSet& set) {
+TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDesc* d,
+                                              const CoefSet& set) {
     const IntegerForm form = IntegerForm::of(set, 5);
     const ptrdiff_t pitch = s->pitch, chromaPitch = s->pitch / 2;
     const uint8_t* alpha = planarAlphaPlane(*s);
     for (int32_t y = 0; y < s->height; ++y)
-        planar422LineToBgra(form, s->plane0 + y * pitch, s->plane1 + y * chromaPitch, s->plane2 + y * chromaPitch,
-                            alpha + y * pitch, d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch, s->width / 8);
+        planar422LineToBgra(form, s->plane0 + y * pitch, s->plane1 + y * chromaPitch,
+                            s->plane2 + y * chromaPitch, alpha + y * pitch,
+                            d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch, s->width / 8);
     _mm_empty();
 }
 

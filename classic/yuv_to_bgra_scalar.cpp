@@ -36,7 +36,8 @@ struct ChromaAddressing {
 // Pixel (x, y) of a source read at the destination's coordinates, passed to
 // `convert` as (Y, Cb, Cr) and written as B, G, R, 0.
 template <typename Convert>
-int32_t convertAtDestinationCoordinates(FrameDesc* s, FrameDesc* d, ChromaMode chromaOf, Convert convert) {
+int32_t convertAtDestinationCoordinates(FrameDesc* s, FrameDesc* d, ChromaMode chromaOf,
+                                        Convert convert) {
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
     if (!sourceCovers(*s, *d)) return E_NOTIMPL;
@@ -74,14 +75,17 @@ int32_t convPlanarToBgraFixed(FrameDesc* s, FrameDesc* d, ChromaMode mode, const
     const int64_t greenV = static_cast<int16_t>(trunc32(32768 * m[kGCr]));
     const int64_t greenU = static_cast<int16_t>(trunc32(32768 * m[kGCb]));
     const ChromaMode chromaOf = mode == kChroma420 ? kChroma420 : kChroma411;
-    return convertAtDestinationCoordinates(s, d, chromaOf, [=](int Y, int Cb, int Cr, uint8_t* out) {
-        const int64_t u = Cb - 128, v = Cr - 128;
-        const int64_t yt = floorShift(luma * std::max(Y - 16, 0) * 128, 16);
-        const auto channel = [yt](int64_t term) { return static_cast<uint8_t>(clampTo(floorShift(term + yt + 16, 5), 255)); };
-        out[2] = channel(floorShift(redV * v * 256, 16));
-        out[1] = channel(floorShift(greenV * v + greenU * u, 10));
-        out[0] = channel(floorShift(blueU * u * 256, 16));
-    });
+    return convertAtDestinationCoordinates(
+        s, d, chromaOf, [=](int Y, int Cb, int Cr, uint8_t* out) {
+            const int64_t u = Cb - 128, v = Cr - 128;
+            const int64_t yt = floorShift(luma * std::max(Y - 16, 0) * 128, 16);
+            const auto channel = [yt](int64_t term) {
+                return static_cast<uint8_t>(clampTo(floorShift(term + yt + 16, 5), 255));
+            };
+            out[2] = channel(floorShift(redV * v * 256, 16));
+            out[1] = channel(floorShift(greenV * v + greenU * u, 10));
+            out[0] = channel(floorShift(blueU * u * 256, 16));
+        });
 }
 
 void buildYuvRgbTables(const CoefSet& set, YuvRgbTables* t) {
@@ -101,7 +105,9 @@ void buildYuvRgbTables(const CoefSet& set, YuvRgbTables* t) {
 int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, const CoefSet& set) {
     if (s.width <= 0 || s.height <= 0 || d.width <= 0 || d.height <= 0) return E_NOTIMPL;
     const int32_t bytesPerPixel = d.bitsPerPixel == 32 ? 4 : d.bitsPerPixel == 24 ? 3 : 2;
-    if (d.bitsPerPixel != 32 && d.bitsPerPixel != 24 && d.bitsPerPixel != 16 && d.bitsPerPixel != 15) return 0;
+    if (d.bitsPerPixel != 32 && d.bitsPerPixel != 24 && d.bitsPerPixel != 16 &&
+        d.bitsPerPixel != 15)
+        return 0;
 
     const int64_t hstep = int64_t{s.width} * 65536 / d.width;
     const int64_t vstep = int64_t{s.height} * 65536 / d.height;
@@ -117,15 +123,18 @@ int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, co
     const int columnShift = s.mode == kChroma420 ? 1 : s.mode;
     const int32_t chromaPitch = s.pitch >> (s.mode == kChroma420 ? 2 : s.mode);
     const int64_t rowMask = s.mode == kChroma420 ? ~int64_t{1} : ~int64_t{0};
-    const PlanarExtent extent(s.width, s.height, s.mode == kChroma420 ? s.pitch / 2 : chromaPitch, s.mode);
+    const PlanarExtent extent(s.width, s.height, s.mode == kChroma420 ? s.pitch / 2 : chromaPitch,
+                              s.mode);
     if (extent.empty()) return E_NOTIMPL;
-    const int64_t lastChromaRow = s.mode == kChroma420 ? 2 * extent.lastChromaLine : extent.lastChromaLine;
+    const int64_t lastChromaRow =
+        s.mode == kChroma420 ? 2 * extent.lastChromaLine : extent.lastChromaLine;
 
     int64_t sourceRow = 0;
     for (int32_t j = 0; j < d.height; ++j, sourceRow += vstep) {
         const int64_t line = sourceRow >> 16;
         const uint8_t* luma = s.y + static_cast<ptrdiff_t>(line) * s.pitch;
-        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(std::min(line & rowMask, lastChromaRow)) * chromaPitch;
+        const ptrdiff_t chromaLine =
+            static_cast<ptrdiff_t>(std::min(line & rowMask, lastChromaRow)) * chromaPitch;
         const uint8_t* cb = s.cb + chromaLine;
         const uint8_t* cr = s.cr + chromaLine;
         // The caller's pitch as given: rounding it up would move every line
@@ -147,9 +156,10 @@ int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, co
                 continue;
             }
             const int32_t r5 = clampTo(sr >> 11, 31), b5 = clampTo(sb >> 11, 31);
-            const uint32_t w = d.bitsPerPixel == 16
-                                   ? (uint32_t(r5) << 11) | (uint32_t(clampTo(sg >> 10, 63)) << 5) | uint32_t(b5)
-                                   : (uint32_t(r5) << 10) | (uint32_t(clampTo(sg >> 11, 31)) << 5) | uint32_t(b5);
+            const uint32_t w =
+                d.bitsPerPixel == 16
+                    ? (uint32_t(r5) << 11) | (uint32_t(clampTo(sg >> 10, 63)) << 5) | uint32_t(b5)
+                    : (uint32_t(r5) << 10) | (uint32_t(clampTo(sg >> 11, 31)) << 5) | uint32_t(b5);
             out[0] = static_cast<uint8_t>(w);
             out[1] = static_cast<uint8_t>(w >> 8);
         }
@@ -161,7 +171,8 @@ int32_t convPlanarToBgra(FrameDesc* s, FrameDesc* d, ChromaMode mode, const Coef
     completePlanes(s);
     if (sameSize(s, d)) return convPlanarToBgraScalar(s, d, mode, set);
     const PlanarSource source{s->width, s->height, s->pitch, mode, s->plane0, s->plane1, s->plane2};
-    return scalePlanarToBgraScalar(source, PackedTarget{d->width, d->height, 32, d->pitch, d->plane0}, set);
+    return scalePlanarToBgraScalar(source,
+                                   PackedTarget{d->width, d->height, 32, d->pitch, d->plane0}, set);
 }
 
 }  // namespace tlx

@@ -47,8 +47,9 @@ struct Bgr24Store {
 };
 
 template <typename Store>
-TLX_TARGET_MMX void yuy2Lines(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* destination, int32_t lines,
-                              int32_t pixels, int32_t pitch, bool bottomUp, const CoefSet& set) {
+TLX_TARGET_MMX void yuy2Lines(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* destination,
+                              int32_t lines, int32_t pixels, int32_t pitch, bool bottomUp,
+                              const CoefSet& set) {
     const IntegerForm form = IntegerForm::of(set, 0);
     const __m64 lumaMask = _mm_set1_pi16(0xFF);
     const uint32_t groups = uint32_t(pixels) / 4, tail = uint32_t(pixels) % 4;
@@ -74,8 +75,8 @@ TLX_TARGET_MMX void yuy2Lines(const uint8_t* source, ptrdiff_t sourcePitch, uint
     _mm_empty();
 }
 
-using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int32_t, int32_t, int32_t,
-                              const CoefSet&);
+using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int32_t, int32_t,
+                              int32_t, const CoefSet&);
 
 int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode, RowKernel kernel,
                                int32_t bytesPerPixel) {
@@ -119,23 +120,37 @@ int32_t planarToBgr24(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode) {
 
 }  // namespace
 
-int32_t yuy2ToRgb565(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* destination, int32_t lines,
-                     int32_t pixels, int32_t pitch, int32_t bottomUp, const CoefSet& set) {
-    yuy2Lines<Rgb565Store>(source, sourcePitch, destination, lines, pixels, pitch, bottomUp != 0, set);
+int32_t yuy2ToRgb565(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* destination,
+                     int32_t lines, int32_t pixels, int32_t pitch, int32_t bottomUp,
+                     const CoefSet& set) {
+    yuy2Lines<Rgb565Store>(source, sourcePitch, destination, lines, pixels, pitch, bottomUp != 0,
+                           set);
     return 1;
 }
 
-int32_t yuy2ToBgr24(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* destination, int32_t lines,
-                    int32_t pixels, int32_t pitch, int32_t bottomUp, const CoefSet& set) {
-    yuy2Lines<Bgr24Store>(source, sourcePitch, destination, lines, pixels, pitch, bottomUp != 0, set);
+int32_t yuy2ToBgr24(const uint8_t* source, ptrdiff_t sourcePitch, uint8_t* destination,
+                    int32_t lines, int32_t pixels, int32_t pitch, int32_t bottomUp,
+                    const CoefSet& set) {
+    yuy2Lines<Bgr24Store>(source, sourcePitch, destination, lines, pixels, pitch, bottomUp != 0,
+                          set);
     return 1;
 }
 
-int32_t convPlanar420ToBgr24(FrameDesc* s, FrameDesc* d) { return planarToBgr24(s, d, kChromaMode420); }
+int32_t convPlanar420ToBgr24(FrameDesc* s, FrameDesc* d) {
+    return planarToBgr24(s, d, kChromaMode420);
+}
 int32_t convPlanar420TwinToBgr24(FrameDesc* s, FrameDesc* d) { return convPlanar420ToBgr24(s, d); }
-int32_t convPlanar420ToRgb565(FrameDesc* s, FrameDesc* d) { return planarToRgb565(s, d, kChromaMode420); }
-int32_t convPlanar411ToBgr24(FrameDesc* s, FrameDesc* d) { return planarToBgr24(s, d, kChromaMode411); }
-int32_t convPlanar411ToRgb565(FrameDesc* s, FrameDesc* d) { return planarToRgb565(s, d, kChromaMode411); }
-int32_t convPlanar422ToBgr24(FrameDesc* s, FrameDesc* d) { return planarToBgr24(s, d, kChromaMode422); }
+int32_t convPlanar420ToRgb565(FrameDesc* s, FrameDesc* d) {
+    return planarToRgb565(s, d, kChromaMode420);
+}
+int32_t convPlanar411ToBgr24(FrameDesc* s, FrameDesc* d) {
+    return planarToBgr24(s, d, kChromaMode411);
+}
+int32_t convPlanar411ToRgb565(FrameDesc* s, FrameDesc* d) {
+    return planarToRgb565(s, d, kChromaMode411);
+}
+int32_t convPlanar422ToBgr24(FrameDesc* s, FrameDesc* d) {
+    return planarToBgr24(s, d, kChromaMode422);
+}
 
 }  // namespace tlx

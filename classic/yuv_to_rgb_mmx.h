@@ -56,7 +56,8 @@ struct ChromaTerms {
 // that pixels 0 and 1 take pair 0 and pixels 2 and 3 take pair 1.
 TLX_TARGET_MMX inline ChromaTerms spreadChroma(__m64 br, __m64 g32) {
     const __m64 g = _mm_packs_pi32(g32, g32);
-    return {_mm_shuffle_pi16(br, _MM_SHUFFLE(2, 2, 0, 0)), _mm_shuffle_pi16(g, _MM_SHUFFLE(1, 1, 0, 0)),
+    return {_mm_shuffle_pi16(br, _MM_SHUFFLE(2, 2, 0, 0)),
+            _mm_shuffle_pi16(g, _MM_SHUFFLE(1, 1, 0, 0)),
             _mm_shuffle_pi16(br, _MM_SHUFFLE(3, 3, 1, 1))};
 }
 
@@ -74,7 +75,8 @@ struct IntegerForm {
     // luma word: F5 for the planar converters, F0 (the same lanes) for the
     // packed 4:2:2 row kernels.
     TLX_TARGET_MMX static IntegerForm of(const CoefSet& set, int lumaWord) {
-        return {word(set.yuvToRgbFixed[lumaWord]), word(set.yuvToRgbFixed[1]), word(set.yuvToRgbFixed[2])};
+        return {word(set.yuvToRgbFixed[lumaWord]), word(set.yuvToRgbFixed[1]),
+                word(set.yuvToRgbFixed[2])};
     }
 
     TLX_TARGET_MMX ChromaTerms chroma(__m64 uv) const {
@@ -83,7 +85,8 @@ struct IntegerForm {
     }
     // lumaWords: Y0..Y3 as 16-bit lanes.
     TLX_TARGET_MMX RgbBytes pixels(__m64 lumaWords, const ChromaTerms& c) const {
-        const __m64 y = _mm_mulhi_pi16(_mm_slli_pi16(_mm_sub_pi16(lumaWords, _mm_set1_pi16(16)), 2), luma);
+        const __m64 y =
+            _mm_mulhi_pi16(_mm_slli_pi16(_mm_sub_pi16(lumaWords, _mm_set1_pi16(16)), 2), luma);
         const __m64 b = _mm_adds_pi16(y, c.b), g = _mm_adds_pi16(y, c.g), r = _mm_adds_pi16(y, c.r);
         return {_mm_packs_pu16(b, b), _mm_packs_pu16(g, g), _mm_packs_pu16(r, r)};
     }
@@ -104,7 +107,8 @@ struct FiveBitForm {
                             _mm_srai_pi32(_mm_madd_pi16(uv, green), 10));
     }
     TLX_TARGET_MMX RgbBytes pixels(__m64 lumaWords, const ChromaTerms& c) const {
-        const __m64 y = _mm_mulhi_pi16(_mm_slli_pi16(_mm_sub_pi16(lumaWords, _mm_set1_pi16(16)), 7), luma);
+        const __m64 y =
+            _mm_mulhi_pi16(_mm_slli_pi16(_mm_sub_pi16(lumaWords, _mm_set1_pi16(16)), 7), luma);
         const __m64 half = _mm_set1_pi16(16);
         const __m64 b = _mm_srai_pi16(_mm_adds_pi16(_mm_adds_pi16(y, c.b), half), 5);
         const __m64 g = _mm_srai_pi16(_mm_adds_pi16(_mm_adds_pi16(y, c.g), half), 5);

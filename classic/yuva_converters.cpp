@@ -49,7 +49,8 @@ int32_t unpackPackedToYuva(const FrameDesc* s, const FrameDesc* d) {
 }
 
 // Luma with chroma lines already expanded to one sample per pixel.
-void mergeYuva(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t a, uint8_t* out, ptrdiff_t pixels) {
+void mergeYuva(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t a, uint8_t* out,
+               ptrdiff_t pixels) {
     for (ptrdiff_t x = 0; x < pixels; ++x) storeYuva(out + 4 * x, y[x], cb[x], cr[x], a);
 }
 
@@ -80,7 +81,9 @@ void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
 void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
     const ptrdiff_t head = std::min<ptrdiff_t>(2, samples);
     const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 2);
-    auto repeat = [&](ptrdiff_t m) { out[4 * m] = out[4 * m + 1] = out[4 * m + 2] = out[4 * m + 3] = c[m]; };
+    auto repeat = [&](ptrdiff_t m) {
+        out[4 * m] = out[4 * m + 1] = out[4 * m + 2] = out[4 * m + 3] = c[m];
+    };
     for (ptrdiff_t m = 0; m < head; ++m) repeat(m);
     for (ptrdiff_t m = head; m < tail; ++m) {
         out[4 * m] = c[m];
@@ -94,7 +97,8 @@ void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
 // Groups of GroupPixels pixels, each group's chroma samples expanded along
 // the line; lines by the magnitude of the source height.
 template <int32_t ChromaDivisor, int32_t GroupPixels>
-int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d, void (*expand)(const uint8_t*, uint8_t*, ptrdiff_t)) {
+int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
+                          void (*expand)(const uint8_t*, uint8_t*, ptrdiff_t)) {
     if (s->width > kMaxInterpolatedWidth || !sameSize(s, d)) return E_FAIL;
     completePlanes(s);
     const uint32_t lines = absInt32(s->height);
@@ -108,15 +112,20 @@ int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d, void (*expand)(const
     for (uint32_t line = 0; line < lines; ++line) {
         expand(lineAt(s->plane1, chromaPitch, line), cb, samples);
         expand(lineAt(s->plane2, chromaPitch, line), cr, samples);
-        mergeYuva(lineAt(s->plane0, s->pitch, line), cb, cr, a, lineAt(d->plane0, d->pitch, line), pixels);
+        mergeYuva(lineAt(s->plane0, s->pitch, line), cb, cr, a, lineAt(d->plane0, d->pitch, line),
+                  pixels);
     }
     return 0;
 }
 
 }  // namespace
 
-int32_t convUyvyToYuva(FrameDesc* s, FrameDesc* d) { return unpackPackedToYuva<PackedOrder::kUyvy>(s, d); }
-int32_t convYuy2ToYuva(FrameDesc* s, FrameDesc* d) { return unpackPackedToYuva<PackedOrder::kYuy2>(s, d); }
+int32_t convUyvyToYuva(FrameDesc* s, FrameDesc* d) {
+    return unpackPackedToYuva<PackedOrder::kUyvy>(s, d);
+}
+int32_t convYuy2ToYuva(FrameDesc* s, FrameDesc* d) {
+    return unpackPackedToYuva<PackedOrder::kYuy2>(s, d);
+}
 
 int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_NOTIMPL;
@@ -139,8 +148,12 @@ int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
     return 0;
 }
 
-int32_t convPlanar422ToYuva(FrameDesc* s, FrameDesc* d) { return interpolateToYuva<2, 8>(s, d, &expand422); }
-int32_t convPlanar411ToYuva(FrameDesc* s, FrameDesc* d) { return interpolateToYuva<4, 16>(s, d, &expand411); }
+int32_t convPlanar422ToYuva(FrameDesc* s, FrameDesc* d) {
+    return interpolateToYuva<2, 8>(s, d, &expand422);
+}
+int32_t convPlanar411ToYuva(FrameDesc* s, FrameDesc* d) {
+    return interpolateToYuva<4, 16>(s, d, &expand411);
+}
 
 int32_t convPlanar420ToYuvaHq(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return convPlanar420ToYuva(s, d);

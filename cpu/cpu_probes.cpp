@@ -29,7 +29,8 @@ bool htLeaf1(const ProcessorServices& sys, CpuidLeaf* leaf1) {
     if (!sys.cpuid(0, &leaf0) || !sys.cpuid(1, leaf1)) return false;
     uint32_t family = (leaf1->eax >> 8) & 0xFu;
     uint32_t extendedFamily = (leaf1->eax >> 20) & 0xFu;
-    return (family == 0xFu || extendedFamily != 0) && vendorIs(leaf0, kIntel) && bit(leaf1->edx, 28);
+    return (family == 0xFu || extendedFamily != 0) && vendorIs(leaf0, kIntel) &&
+           bit(leaf1->edx, 28);
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ uint32_t cpuFeatureFlags(const ProcessorServices& sys) {
                 if (vendorIs(leaf0, kAmd)) {
                     if (bit(extended1.edx, 30)) flags |= kFeature3dNowExt;
                     // AMD's MMX extensions without SSE (the first Athlons).
-                    if ((flags & kFeatureMmxExt) == 0 && bit(extended1.edx, 22)) flags |= kFeatureMmxExt;
+                    if ((flags & kFeatureMmxExt) == 0 && bit(extended1.edx, 22))
+                        flags |= kFeatureMmxExt;
                     uint32_t signature = leaf1.eax & 0xFFFu;
                     if (signature >= 0x588u && signature < 0x600u) flags |= kFeatureK6Mtrr;
                 }
@@ -67,7 +69,8 @@ uint32_t cpuFeatureFlags(const ProcessorServices& sys) {
     }
     // The SSE bit says what the processor has, not whether the system saves
     // the XMM registers; only a trial shows that.
-    if ((flags & kFeatureSseUsable) != 0 && !sys.executes(TrialInstruction::kOrps)) flags &= ~uint32_t(kFeatureSseUsable);
+    if ((flags & kFeatureSseUsable) != 0 && !sys.executes(TrialInstruction::kOrps))
+        flags &= ~uint32_t(kFeatureSseUsable);
     return flags;
 }
 
@@ -107,7 +110,8 @@ uint8_t packageIdMask(uint8_t logical) {
     return static_cast<uint8_t>(0xFFu << doublings);
 }
 
-HyperThreadStatus countProcessors(uint8_t* logical, uint8_t* processorCount, const ProcessorServices& sys) {
+HyperThreadStatus countProcessors(uint8_t* logical, uint8_t* processorCount,
+                                  const ProcessorServices& sys) {
     uint32_t systemCount = sys.processorCount();
     *processorCount = static_cast<uint8_t>(systemCount);
     *logical = 1;
@@ -118,7 +122,8 @@ HyperThreadStatus countProcessors(uint8_t* logical, uint8_t* processorCount, con
 
     // A thread limited to some of the processors cannot visit them all.
     CpuMask threadMask, systemMask;
-    if (!sys.threadAffinity(&threadMask) || !sys.systemAffinity(&systemMask) || threadMask != systemMask)
+    if (!sys.threadAffinity(&threadMask) || !sys.systemAffinity(&systemMask) ||
+        threadMask != systemMask)
         return kHtCannotDetect;
 
     // The initial APIC id is per logical processor, so it must be read on

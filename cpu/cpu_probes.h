@@ -13,18 +13,18 @@ namespace tlx {
 // The bits that cpuFeatureFlags reports. Only kFeatureMmxExt and
 // kFeatureSseUsable decide anything.
 enum CpuFeatureFlags : uint32_t {
-    kFeatureCpuid = 0x1,            // CPUID works
-    kFeatureStandardLeaf1 = 0x2,    // standard leaf 1 present
-    kFeatureExtendedLeaves = 0x4,   // extended leaves present
-    kFeatureTsc = 0x10,             // time-stamp counter
+    kFeatureCpuid = 0x1,           // CPUID works
+    kFeatureStandardLeaf1 = 0x2,   // standard leaf 1 present
+    kFeatureExtendedLeaves = 0x4,  // extended leaves present
+    kFeatureTsc = 0x10,            // time-stamp counter
     kFeatureMmx = 0x20,
-    kFeatureCmov = 0x40,            // conditional moves
+    kFeatureCmov = 0x40,  // conditional moves
     kFeature3dNow = 0x80,
     kFeature3dNowExt = 0x100,
-    kFeatureMmxExt = 0x200,         // the integer-SSE instructions
+    kFeatureMmxExt = 0x200,  // the integer-SSE instructions
     kFeatureSseUsable = 0x400,
-    kFeatureK6Mtrr = 0x800,         // K6 memory-type range registers
-    kFeatureP6Mtrr = 0x1000,        // P6 memory-type range registers
+    kFeatureK6Mtrr = 0x800,   // K6 memory-type range registers
+    kFeatureP6Mtrr = 0x1000,  // P6 memory-type range registers
 };
 
 using platform::ProcessorServices;
@@ -38,7 +38,8 @@ bool isWindows9x(const ProcessorServices& sys = systemProcessorServices());
 uint32_t cpuFeatureFlags(const ProcessorServices& sys = systemProcessorServices());
 // From cpuFeatureFlags: *mmxExt = the MMX-extensions flag, *sseUsable = the
 // SSE-usable flag (each 0 or 1).
-void simdSupport(uint8_t* mmxExt, uint8_t* sseUsable, const ProcessorServices& sys = systemProcessorServices());
+void simdSupport(uint8_t* mmxExt, uint8_t* sseUsable,
+                 const ProcessorServices& sys = systemProcessorServices());
 // A "GenuineIntel" processor whose leaf 1 reports SSE.
 bool isIntelWithSse(const ProcessorServices& sys = systemProcessorServices());
 // A trial XORPS / PADDQ ran without a fault.

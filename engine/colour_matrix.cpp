@@ -54,19 +54,19 @@ struct KindRanges {
 };
 
 constexpr KindRanges kKinds[] = {
-    {nullptr, kRangeFull, kRangeFull},             // 0
-    {&kYccToRgb601, kRangeYcc, kRangeStudio},      // 1
-    {&kRgbToYcc601, kRangeStudio, kRangeYcc},      // 2
-    {&kRgbToYcc601, kRangeFull, kRangeYcc},        // 3
-    {&kYccToRgb601, kRangeYcc, kRangeFull},        // 4
-    {&kYccToRgb709, kRangeYcc, kRangeStudio},      // 5
-    {&kRgbToYcc709, kRangeStudio, kRangeYcc},      // 6
-    {&kRgbToYcc709, kRangeFull, kRangeYcc},        // 7
-    {&kYccToRgb709, kRangeYcc, kRangeFull},        // 8
-    {nullptr, kRangeStudio, kRangeFull},           // 9
-    {nullptr, kRangeFull, kRangeStudio},           // 10
-    {&kYcc601To709, kRangeYcc, kRangeYcc},         // 11
-    {&kYcc709To601, kRangeYcc, kRangeYcc},         // 12
+    {nullptr, kRangeFull, kRangeFull},         // 0
+    {&kYccToRgb601, kRangeYcc, kRangeStudio},  // 1
+    {&kRgbToYcc601, kRangeStudio, kRangeYcc},  // 2
+    {&kRgbToYcc601, kRangeFull, kRangeYcc},    // 3
+    {&kYccToRgb601, kRangeYcc, kRangeFull},    // 4
+    {&kYccToRgb709, kRangeYcc, kRangeStudio},  // 5
+    {&kRgbToYcc709, kRangeStudio, kRangeYcc},  // 6
+    {&kRgbToYcc709, kRangeFull, kRangeYcc},    // 7
+    {&kYccToRgb709, kRangeYcc, kRangeFull},    // 8
+    {nullptr, kRangeStudio, kRangeFull},       // 9
+    {nullptr, kRangeFull, kRangeStudio},       // 10
+    {&kYcc601To709, kRangeYcc, kRangeYcc},     // 11
+    {&kYcc709To601, kRangeYcc, kRangeYcc},     // 12
 };
 static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == kMatrixYcbcr709To601 + 1);
 
@@ -104,33 +104,31 @@ struct PairKind {
 };
 
 constexpr PairKind kPairKinds[] = {
-    {1, 4, 1}, {1, 5, 1}, {2, 4, 1}, {2, 5, 1}, {6, 5, 1}, {8, 5, 1},
-    {9, 5, 1}, {11, 5, 1}, {12, 5, 1}, {16, 5, 1}, {17, 5, 1},
+    {1, 4, 1},   {1, 5, 1},   {2, 4, 1},   {2, 5, 1},   {6, 5, 1},   {8, 5, 1},  {9, 5, 1},
+    {11, 5, 1},  {12, 5, 1},  {16, 5, 1},  {17, 5, 1},
 
-    {4, 1, 2}, {5, 1, 2}, {5, 2, 2}, {5, 9, 2}, {5, 11, 2}, {5, 12, 2},
-    {5, 16, 2}, {5, 17, 2},
+    {4, 1, 2},   {5, 1, 2},   {5, 2, 2},   {5, 9, 2},   {5, 11, 2},  {5, 12, 2}, {5, 16, 2},
+    {5, 17, 2},
 
-    {0, 1, 3}, {0, 2, 3}, {0, 6, 3}, {0, 7, 3}, {0, 8, 3}, {0, 9, 3},
-    {0, 11, 3}, {0, 12, 3}, {0, 16, 3}, {0, 17, 3}, {3, 1, 3}, {10, 2, 3},
-    {10, 6, 3}, {10, 7, 3}, {10, 11, 3}, {14, 2, 3}, {14, 16, 3}, {14, 17, 3},
+    {0, 1, 3},   {0, 2, 3},   {0, 6, 3},   {0, 7, 3},   {0, 8, 3},   {0, 9, 3},  {0, 11, 3},
+    {0, 12, 3},  {0, 16, 3},  {0, 17, 3},  {3, 1, 3},   {10, 2, 3},  {10, 6, 3}, {10, 7, 3},
+    {10, 11, 3}, {14, 2, 3},  {14, 16, 3}, {14, 17, 3},
 
-    {1, 0, 4}, {1, 3, 4}, {2, 0, 4}, {2, 10, 4}, {2, 14, 4}, {6, 0, 4},
-    {8, 0, 4}, {9, 0, 4}, {11, 0, 4}, {11, 10, 4}, {16, 0, 4}, {16, 14, 4},
-    {17, 0, 4}, {17, 10, 4}, {17, 14, 4},
+    {1, 0, 4},   {1, 3, 4},   {2, 0, 4},   {2, 10, 4},  {2, 14, 4},  {6, 0, 4},  {8, 0, 4},
+    {9, 0, 4},   {11, 0, 4},  {11, 10, 4}, {16, 0, 4},  {16, 14, 4}, {17, 0, 4}, {17, 10, 4},
+    {17, 14, 4},
 
-    {26, 5, 5}, {27, 5, 5}, {28, 5, 5}, {31, 5, 5},
+    {26, 5, 5},  {27, 5, 5},  {28, 5, 5},  {31, 5, 5},
 
-    {5, 26, 6}, {5, 27, 6}, {5, 28, 6}, {5, 29, 6}, {5, 30, 6}, {5, 31, 6},
-    {5, 32, 6},
+    {5, 26, 6},  {5, 27, 6},  {5, 28, 6},  {5, 29, 6},  {5, 30, 6},  {5, 31, 6}, {5, 32, 6},
 
-    {0, 26, 7}, {0, 27, 7}, {0, 28, 7}, {0, 29, 7}, {0, 30, 7}, {0, 31, 7},
-    {0, 32, 7}, {10, 26, 7}, {14, 26, 7}, {14, 27, 7},
+    {0, 26, 7},  {0, 27, 7},  {0, 28, 7},  {0, 29, 7},  {0, 30, 7},  {0, 31, 7}, {0, 32, 7},
+    {10, 26, 7}, {14, 26, 7}, {14, 27, 7},
 
-    {26, 0, 8}, {26, 10, 8}, {26, 14, 8}, {27, 0, 8}, {27, 10, 8}, {28, 0, 8},
-    {29, 0, 8}, {30, 0, 8}, {31, 0, 8},
+    {26, 0, 8},  {26, 10, 8}, {26, 14, 8}, {27, 0, 8},  {27, 10, 8}, {28, 0, 8}, {29, 0, 8},
+    {30, 0, 8},  {31, 0, 8},
 
-    {2, 26, 11},
-    {26, 2, 12},
+    {2, 26, 11}, {26, 2, 12},
 };
 
 }  // namespace

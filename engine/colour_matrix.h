@@ -36,19 +36,18 @@ public:
     // Fills m and off for the kind with offsets as fractions of a 256-level
     // scale. A value that is not a kind gives the identity, zero offsets and
     // 1; a kind gives 0. The offsets belong to the kind, whatever the ranges.
-    int32_t composeMatrix(int32_t kind, const RangeList& in, const RangeList& out,
-                          ColourMatrix& m, ColourOffsets& off, int32_t roundingMode,
-                          int32_t bits) const;
-    int32_t composeMatrix(int32_t kind, const RangeList& in, const RangeList& out,
-                          ColourMatrix& m, ColourOffsets& off) const;
+    int32_t composeMatrix(int32_t kind, const RangeList& in, const RangeList& out, ColourMatrix& m,
+                          ColourOffsets& off, int32_t roundingMode, int32_t bits) const;
+    int32_t composeMatrix(int32_t kind, const RangeList& in, const RangeList& out, ColourMatrix& m,
+                          ColourOffsets& off) const;
 
     // composeMatrix with the kind's own ranges; 1 and nothing written for a
     // value that is not a kind.
-    int32_t matrixForKind(int32_t kind, ColourMatrix& m, ColourOffsets& off,
-                          int32_t roundingMode, int32_t bits) const;
+    int32_t matrixForKind(int32_t kind, ColourMatrix& m, ColourOffsets& off, int32_t roundingMode,
+                          int32_t bits) const;
     int32_t matrixForKind(int32_t kind, ColourMatrix& m, ColourOffsets& off) const;
 
-    int32_t levels;        // stored, never consulted
+    int32_t levels;  // stored, never consulted
     int32_t roundingMode;
     int32_t bits;
     RangeList yuvRanges;        // Cb {16, 240}, Y {16, 235}, Cr {16, 240}

@@ -54,7 +54,8 @@ EngineContext::EngineContext()
       dstPremultiplied(0),
       path(0),
       alphaMode(0),
-      matrix{{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}},
+      matrix{
+          {1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}},
       offsets{},
       singleBuffer(0),
       hasUserMatrix(0),

@@ -15,10 +15,9 @@ struct Pair {
 // Pairs whose kernels take the pre-offsets in 1/128 sample and the
 // post-offsets in whole samples.
 constexpr Pair kScale128By1[] = {
-    {0, 2},   {0, 7},   {0, 11},  {0, 12},  {0, 16},  {0, 17},  {0, 26},
-    {0, 27},  {0, 28},  {2, 26},  {5, 2},   {5, 11},  {5, 12},  {5, 16},
-    {5, 17},  {5, 26},  {5, 27},  {5, 28},  {10, 2},  {10, 7},  {10, 11},
-    {10, 26}, {14, 2},  {14, 16}, {14, 17}, {14, 26}, {14, 27}, {26, 2},
+    {0, 2},   {0, 7},   {0, 11}, {0, 12},  {0, 16},  {0, 17},  {0, 26},  {0, 27}, {0, 28}, {2, 26},
+    {5, 2},   {5, 11},  {5, 12}, {5, 16},  {5, 17},  {5, 26},  {5, 27},  {5, 28}, {10, 2}, {10, 7},
+    {10, 11}, {10, 26}, {14, 2}, {14, 16}, {14, 17}, {14, 26}, {14, 27}, {26, 2},
 };
 
 bool fitsWord(int32_t w) { return w >= INT16_MIN && w <= INT16_MAX; }
@@ -40,8 +39,8 @@ KernelScaleWords kernelScaleWords(int32_t srcFormat, int32_t dstFormat) {
 }
 
 bool isTransposedCoefPair(int32_t srcFormat, int32_t dstFormat) {
-    const bool planarSource = srcFormat == kFmtPlanar420 ||
-                              srcFormat == kFmtPlanar420Interlaced || srcFormat == kFmtPlanar411;
+    const bool planarSource = srcFormat == kFmtPlanar420 || srcFormat == kFmtPlanar420Interlaced ||
+                              srcFormat == kFmtPlanar411;
     return planarSource && (dstFormat == kFmtRgb32 || dstFormat == kFmtRgb32Studio);
 }
 

@@ -7,12 +7,9 @@ namespace tlx {
 void RoadKernel::operator()(const KernelArgs& a) const {
     const uint8_t b0 = a.bytes[0], b1 = a.bytes[1];
     switch (form_) {
-    case KernelForm::kNone:
-        return;
-    case KernelForm::kP:
-        return fn_.p(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch);
-    case KernelForm::kP1:
-        return fn_.p1(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch, b0);
+    case KernelForm::kNone: return;
+    case KernelForm::kP: return fn_.p(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch);
+    case KernelForm::kP1: return fn_.p1(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch, b0);
     case KernelForm::kP2:
         return fn_.p2(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch, b0, b1);
     case KernelForm::kPM:
@@ -31,8 +28,7 @@ void RoadKernel::operator()(const KernelArgs& a) const {
     case KernelForm::kPModeM:
         return fn_.pModeM(a.src, a.dst, a.width, a.lines, a.srcPitch, a.dstPitch, a.srcFormat,
                           a.alphaMode, a.matrix, a.offsets);
-    case KernelForm::kFill:
-        return fn_.fill(a.dst, a.width, a.lines, a.dstPitch, a.fill);
+    case KernelForm::kFill: return fn_.fill(a.dst, a.width, a.lines, a.dstPitch, a.fill);
     case KernelForm::kPD:
         return fn_.pd(a.src, a.dstPlanes, a.width, a.lines, a.srcPitch, a.dstPitches);
     case KernelForm::kPD1:
@@ -63,8 +59,8 @@ void RoadKernel::operator()(const KernelArgs& a) const {
         return fn_.as1(a.src, a.srcAlpha, a.dst, a.width, a.lines, a.srcPitch, a.srcAlphaPitch,
                        a.dstPitch, b0);
     case KernelForm::kASM:
-        return fn_.asm_(a.src, a.srcAlpha, a.dst, a.width, a.lines, a.srcPitch,
-                        a.srcAlphaPitch, a.dstPitch, a.matrix, a.offsets);
+        return fn_.asm_(a.src, a.srcAlpha, a.dst, a.width, a.lines, a.srcPitch, a.srcAlphaPitch,
+                        a.dstPitch, a.matrix, a.offsets);
     case KernelForm::kAA:
         return fn_.aa(a.src, a.srcAlpha, a.dst, a.dstAlpha, a.width, a.lines, a.srcPitch,
                       a.srcAlphaPitch, a.dstPitch, a.dstAlphaPitch);

@@ -18,10 +18,36 @@ namespace tlx {
 // address; 1 and 2 the count of trailing byte arguments.
 enum class KernelForm : uint8_t {
     kNone,
-    kP, kP1, kP2, kPM, kP1M, kPStatus, kPFormats, kPModeM, kFill,
-    kPD, kPD1, kPDM, kPS, kPS1, kPSM,
-    kAD, kAD1, kADM, kAS, kAS1, kASM, kAA, kAA1,
-    kPK, kPK1, kPK2, kPDK1, kPSK1, kASK1, kADK1,
+    kP,
+    kP1,
+    kP2,
+    kPM,
+    kP1M,
+    kPStatus,
+    kPFormats,
+    kPModeM,
+    kFill,
+    kPD,
+    kPD1,
+    kPDM,
+    kPS,
+    kPS1,
+    kPSM,
+    kAD,
+    kAD1,
+    kADM,
+    kAS,
+    kAS1,
+    kASM,
+    kAA,
+    kAA1,
+    kPK,
+    kPK1,
+    kPK2,
+    kPDK1,
+    kPSK1,
+    kASK1,
+    kADK1,
 };
 
 // Everything a kernel of any form can be handed; each form takes its own
@@ -47,7 +73,7 @@ struct KernelArgs {
     int32_t srcFormat = 0;
     int32_t dstFormat = 0;
     int32_t alphaMode = 0;
-    uint8_t fill = 0;         // the fill kernel's value
+    uint8_t fill = 0;           // the fill kernel's value
     uint8_t bytes[2] = {0, 0};  // trailing bytes in order
 };
 

@@ -14,15 +14,13 @@ bool planarSlotsPresent(uint8_t* const planes[4], int32_t format) {
 
 int32_t stepCount(const EngineContext& c, StepCount count) {
     switch (count) {
-    case StepCount::kHalfWidth:
-        return c.width / 2;
+    case StepCount::kHalfWidth: return c.width / 2;
     case StepCount::kTripleWidth: {
         // No picture has lines of 2^31 bytes; a larger claim copies less, never more.
         const int64_t bytes = int64_t{3} * c.width;
         return bytes > INT32_MAX ? INT32_MAX : int32_t(bytes);
     }
-    case StepCount::kWidth:
-        break;
+    case StepCount::kWidth: break;
     }
     return c.width;
 }
@@ -39,26 +37,19 @@ bool stepPlanesPresent(const EngineContext& c, const RoadStep& s) {
     case StepPlanes::kDestinationInPlace:
         return dst[0] != nullptr && (s.shape != StepShape::kAA || dst[3] != nullptr);
     case StepPlanes::kContext:
-    case StepPlanes::kNoDestinationAlpha:
-        break;
+    case StepPlanes::kNoDestinationAlpha: break;
     }
     const bool withDstAlpha = s.planes != StepPlanes::kNoDestinationAlpha;
     switch (s.shape) {
-    case StepShape::kP:
-        return src[0] != nullptr && dst[0] != nullptr;
-    case StepShape::kPS:
-        return planarSlotsPresent(src, c.srcFormat) && dst[0] != nullptr;
-    case StepShape::kPD:
-        return src[0] != nullptr && planarSlotsPresent(dst, c.dstFormat);
-    case StepShape::kAS:
-        return src[0] != nullptr && src[3] != nullptr && dst[0] != nullptr;
-    case StepShape::kAD:
-        return src[0] != nullptr && dst[0] != nullptr && dst[3] != nullptr;
+    case StepShape::kP: return src[0] != nullptr && dst[0] != nullptr;
+    case StepShape::kPS: return planarSlotsPresent(src, c.srcFormat) && dst[0] != nullptr;
+    case StepShape::kPD: return src[0] != nullptr && planarSlotsPresent(dst, c.dstFormat);
+    case StepShape::kAS: return src[0] != nullptr && src[3] != nullptr && dst[0] != nullptr;
+    case StepShape::kAD: return src[0] != nullptr && dst[0] != nullptr && dst[3] != nullptr;
     case StepShape::kAA:
         return src[0] != nullptr && src[3] != nullptr && dst[0] != nullptr &&
                (!withDstAlpha || dst[3] != nullptr);
-    case StepShape::kFill:
-        return dst[0] != nullptr;
+    case StepShape::kFill: return dst[0] != nullptr;
     }
     return false;
 }
@@ -75,8 +66,7 @@ KernelArgs stepArgs(const EngineContext& c, const RoadStep& s, const KernelCoefs
     a.dstPitch = c.dstPitches[0];
     a.dstAlphaPitch = c.dstPitches[3];
     switch (s.planes) {
-    case StepPlanes::kContext:
-        break;
+    case StepPlanes::kContext: break;
     case StepPlanes::kAlphaPlanes:
         a.src = c.srcPlanes[3];
         a.dst = c.dstPlanes[3];

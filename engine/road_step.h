@@ -27,7 +27,12 @@ enum class StepBytes : uint8_t { kNone, kX, kS, kF, kFX, kXStream };
 // Which planes take the sides' places: the context's; the alpha planes (slot
 // 3 of each side as a P pair); the destination on both sides (in place); or
 // the context's without a destination alpha plane (null, pitch 0).
-enum class StepPlanes : uint8_t { kContext, kAlphaPlanes, kDestinationInPlace, kNoDestinationAlpha };
+enum class StepPlanes : uint8_t {
+    kContext,
+    kAlphaPlanes,
+    kDestinationInPlace,
+    kNoDestinationAlpha
+};
 // The width argument: the pixels, the whole 4:2:2 pairs (a 32-bit unit
 // each), or the bytes of a 24-bit line.
 enum class StepCount : uint8_t { kWidth, kHalfWidth, kTripleWidth };
@@ -51,9 +56,9 @@ constexpr RoadStep roadStep(uint8_t kernel, StepShape shape, StepExtra extra = S
 // The kernel type a step's arguments fit; kNone for a combination no kernel
 // family has.
 constexpr KernelForm stepForm(const RoadStep& s) {
-    const int n = s.bytes == StepBytes::kNone ? 0
+    const int n = s.bytes == StepBytes::kNone                                   ? 0
                   : s.bytes == StepBytes::kFX || s.bytes == StepBytes::kXStream ? 2
-                                                                               : 1;
+                                                                                : 1;
     using F = KernelForm;
     constexpr F none = F::kNone;
     switch (s.shape) {
@@ -82,8 +87,7 @@ constexpr KernelForm stepForm(const RoadStep& s) {
     case StepShape::kAA:
         if (s.extra == StepExtra::kNone) return n == 0 ? F::kAA : n == 1 ? F::kAA1 : none;
         return none;
-    case StepShape::kFill:
-        return s.extra == StepExtra::kNone && n == 0 ? F::kFill : none;
+    case StepShape::kFill: return s.extra == StepExtra::kNone && n == 0 ? F::kFill : none;
     }
     return none;
 }

@@ -48,8 +48,8 @@ struct ScalarRow {
     ScalarPair pairs[kMaxScalarRowPairs] = {};
     uint8_t pairCount = 0;
     ScalarStep main;
-    ScalarStep flat;   // replaces main when the planes share one buffer
-    ScalarStep after;  // on the destination's alpha plane
+    ScalarStep flat;                // replaces main when the planes share one buffer
+    ScalarStep after;               // on the destination's alpha plane
     bool contextAlphaMode = false;  // else the kernel is handed AlphaMode 0
 };
 
@@ -80,16 +80,28 @@ constexpr ScalarStep kGrey = run(kernUyvyToUyvyGrey, S::kP);
 
 // Pairs are {source, destination, MatrixKind}.
 constexpr ScalarRow kRows[] = {
-    row({{0, 0, 0}, {1, 1, 0}, {3, 3, 0}, {4, 4, 0}, {5, 5, 0}, {13, 13, 0}, {14, 14, 0},
-         {15, 15, 0}, {31, 31, 0}},
+    row({{0, 0, 0},
+         {1, 1, 0},
+         {3, 3, 0},
+         {4, 4, 0},
+         {5, 5, 0},
+         {13, 13, 0},
+         {14, 14, 0},
+         {15, 15, 0},
+         {31, 31, 0}},
         run(kernCopyRows32, S::kP)),
     row({{2, 2, 0}, {17, 2, 0}, {26, 26, 0}, {27, 26, 0}, {29, 29, 0}}, kCopyPairs),
-    row({{10, 10, 0}},
-        run(kernCopyRows8, S::kP, E::kNone, B::kNone, L::kContext, N::kTripleWidth)),
+    row({{10, 10, 0}}, run(kernCopyRows8, S::kP, E::kNone, B::kNone, L::kContext, N::kTripleWidth)),
 
-    withContextAlphaMode(row({{3, 1, 3}, {4, 1, 2}},
-                             run(kernPacked32ToPacked32Matrix, S::kP, E::kModeMatrix))),
-    row({{0, 1, 3}, {0, 31, 7}, {1, 0, 4}, {1, 5, 1}, {5, 1, 2}, {5, 31, 6}, {31, 0, 8},
+    withContextAlphaMode(
+        row({{3, 1, 3}, {4, 1, 2}}, run(kernPacked32ToPacked32Matrix, S::kP, E::kModeMatrix))),
+    row({{0, 1, 3},
+         {0, 31, 7},
+         {1, 0, 4},
+         {1, 5, 1},
+         {5, 1, 2},
+         {5, 31, 6},
+         {31, 0, 8},
          {31, 5, 5}},
         run(kernPacked32ToPacked32Matrix, S::kP, E::kModeMatrix)),
 

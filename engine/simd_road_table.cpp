@@ -66,11 +66,11 @@ constexpr RoadStep kGrey = step(K::kernUyvyToUyvyGreyMmx, S::kP, E::kNone, B::kX
 constexpr SimdRow kRows[] = {
     ofKind(row({{3, 1}, {4, 1}}, SimdChoice{}), SimdRowKind::kAlphaMode),
 
-    withFlat(row({{6, 0}, {6, 5}},
-                 split(step(K::kernPlanar420ToRgb32AltMmx, S::kPS, E::kCoefs, B::kX),
-                       step(K::kernPlanar420ToRgb32Mmx, S::kPS, E::kCoefs, B::kX))),
-             split(step(K::kernPlanar420ToRgb32AltFlatMmx, S::kP, E::kCoefs, B::kX),
-                   step(K::kernPlanar420ToRgb32FlatMmx, S::kP, E::kCoefs, B::kX))),
+    withFlat(
+        row({{6, 0}, {6, 5}}, split(step(K::kernPlanar420ToRgb32AltMmx, S::kPS, E::kCoefs, B::kX),
+                                    step(K::kernPlanar420ToRgb32Mmx, S::kPS, E::kCoefs, B::kX))),
+        split(step(K::kernPlanar420ToRgb32AltFlatMmx, S::kP, E::kCoefs, B::kX),
+              step(K::kernPlanar420ToRgb32FlatMmx, S::kP, E::kCoefs, B::kX))),
     withFlat(row({{8, 0}, {8, 5}},
                  every(step(K::kernPlanar420InterlacedToRgb32Mmx, S::kPS, E::kCoefs, B::kX))),
              every(step(K::kernPlanar420InterlacedToRgb32FlatMmx, S::kP, E::kCoefs, B::kX))),
@@ -79,12 +79,12 @@ constexpr SimdRow kRows[] = {
     withFlat(row({{0, 6}}, every(step(K::kernRgb32ToPlanar420Mmx, S::kPD, E::kCoefs, B::kX))),
              every(step(K::kernRgb32ToPlanar420FlatMmx, S::kP, E::kCoefs, B::kX))),
     row({{0, 7}}, every(step(K::kernRgb32ToPlanar422Mmx, S::kPD, E::kCoefs, B::kX))),
-    withFlat(row({{0, 8}},
-                 every(step(K::kernRgb32ToPlanar420InterlacedMmx, S::kPD, E::kCoefs, B::kX))),
-             every(step(K::kernRgb32ToPlanar420InterlacedFlatMmx, S::kP, E::kCoefs, B::kX))),
-    withFlat(row({{0, 9}, {5, 9}},
-                 every(step(K::kernRgb32ToPlanar411Mmx, S::kPD, E::kCoefs, B::kX))),
-             every(step(K::kernRgb32ToPlanar411FlatMmx, S::kP, E::kCoefs, B::kX))),
+    withFlat(
+        row({{0, 8}}, every(step(K::kernRgb32ToPlanar420InterlacedMmx, S::kPD, E::kCoefs, B::kX))),
+        every(step(K::kernRgb32ToPlanar420InterlacedFlatMmx, S::kP, E::kCoefs, B::kX))),
+    withFlat(
+        row({{0, 9}, {5, 9}}, every(step(K::kernRgb32ToPlanar411Mmx, S::kPD, E::kCoefs, B::kX))),
+        every(step(K::kernRgb32ToPlanar411FlatMmx, S::kP, E::kCoefs, B::kX))),
     row({{0, 12}, {5, 12}}, every(step(K::kernRgb32ToBlock422Mmx, S::kPD, E::kCoefs, B::kX))),
     row({{10, 6}}, every(step(K::kernRgb24ToPlanar420Mmx, S::kPD, E::kCoefs, B::kX))),
     row({{10, 7}}, every(step(K::kernRgb24ToPlanar422Mmx, S::kPD, E::kCoefs, B::kX))),
@@ -98,18 +98,15 @@ constexpr SimdRow kRows[] = {
     row({{2, 0}, {2, 5}, {2, 14}, {26, 0}, {26, 5}, {26, 14}},
         split(step(K::kernUyvyToRgb32Sse2, S::kP, E::kCoefs, B::kF),
               step(K::kernUyvyToRgb32Mmx, S::kP, E::kCoefs, B::kFX))),
-    row({{11, 0}, {11, 5}},
-        split(step(K::kernYuy2ToRgb32Sse2, S::kP, E::kCoefs, B::kF),
-              step(K::kernYuy2ToRgb32Mmx, S::kP, E::kCoefs, B::kFX))),
+    row({{11, 0}, {11, 5}}, split(step(K::kernYuy2ToRgb32Sse2, S::kP, E::kCoefs, B::kF),
+                                  step(K::kernYuy2ToRgb32Mmx, S::kP, E::kCoefs, B::kFX))),
     row({{2, 10}, {17, 10}, {26, 10}, {27, 10}},
         split(step(K::kernUyvyToRgb24Sse2, S::kP, E::kCoefs),
               step(K::kernUyvyToRgb24Mmx, S::kP, E::kCoefs, B::kX))),
-    row({{11, 10}},
-        split(step(K::kernYuy2ToRgb24Sse2, S::kP, E::kCoefs),
-              step(K::kernYuy2ToRgb24Mmx, S::kP, E::kCoefs, B::kX))),
-    row({{2, 26}, {26, 2}},
-        split(step(K::kernUyvyToUyvyMatrixSse2, S::kP, E::kCoefs),
-              step(K::kernUyvyToUyvyMatrixMmx, S::kP, E::kCoefs, B::kX))),
+    row({{11, 10}}, split(step(K::kernYuy2ToRgb24Sse2, S::kP, E::kCoefs),
+                          step(K::kernYuy2ToRgb24Mmx, S::kP, E::kCoefs, B::kX))),
+    row({{2, 26}, {26, 2}}, split(step(K::kernUyvyToUyvyMatrixSse2, S::kP, E::kCoefs),
+                                  step(K::kernUyvyToUyvyMatrixMmx, S::kP, E::kCoefs, B::kX))),
 
     row({{16, 0}, {16, 5}, {28, 0}, {28, 5}},
         every(step(K::kernUyvyAlphaToRgb32UnpremulSse, S::kAS, E::kCoefs, B::kS))),
@@ -126,10 +123,10 @@ constexpr SimdRow kRows[] = {
         split(step(K::kernPacked32ToPacked32MatrixSse2, S::kP, E::kCoefs),
               step(K::kernPacked32ToPacked32MatrixMmx, S::kP, E::kCoefs, B::kX))),
 
-    row({{6, 2}}, split(step(K::kernPlanar420ToUyvySse2, S::kPS),
-                        step(K::kernPlanar420ToUyvy, S::kPS))),
-    row({{6, 11}}, split(step(K::kernPlanar420ToYuy2Sse2, S::kPS),
-                         step(K::kernPlanar420ToYuy2, S::kPS))),
+    row({{6, 2}},
+        split(step(K::kernPlanar420ToUyvySse2, S::kPS), step(K::kernPlanar420ToUyvy, S::kPS))),
+    row({{6, 11}},
+        split(step(K::kernPlanar420ToYuy2Sse2, S::kPS), step(K::kernPlanar420ToYuy2, S::kPS))),
     row({{11, 6}}, every(step(K::kernYuy2ToPlanar420Mmx, S::kPD, E::kNone, B::kS))),
     row({{11, 7}}, split(step(K::kernYuy2ToPlanar422Sse2, S::kPD),
                          step(K::kernYuy2ToPlanar422Mmx, S::kPD, E::kNone, B::kX))),
@@ -157,9 +154,8 @@ constexpr SimdRow kRows[] = {
                          step(K::kernRgb32ToRgb32Unpremul, S::kP))),
     row({{17, 16}, {27, 28}},
         every(step(K::kernUyvyAlphaToUyvyAlphaPremulMmx, S::kAA, E::kNone, B::kX))),
-    withSse(row({{16, 17}, {28, 27}},
-                split(step(K::kernUyvyAlphaToUyvyAlphaUnpremulSse2, S::kAA),
-                      step(K::kernUyvyAlphaToUyvyAlphaUnpremul, S::kAA))),
+    withSse(row({{16, 17}, {28, 27}}, split(step(K::kernUyvyAlphaToUyvyAlphaUnpremulSse2, S::kAA),
+                                            step(K::kernUyvyAlphaToUyvyAlphaUnpremul, S::kAA))),
             step(K::kernUyvyAlphaToUyvyAlphaUnpremulSse, S::kAA)),
     row({{2, 18}, {26, 29}, {18, 18}, {29, 29}}, every(kGrey)),
 
@@ -167,8 +163,8 @@ constexpr SimdRow kRows[] = {
         copy32(N::kWidth)),
     row({{2, 2}, {16, 2}, {26, 26}}, kCopyPairs),
     ofKind(row({{17, 2}, {27, 26}}, kCopyPairs), SimdRowKind::kPremultipliedDestination),
-    row({{10, 10}}, every(step(K::kernCopyRows8, S::kP, E::kNone, B::kNone, L::kContext,
-                               N::kTripleWidth))),
+    row({{10, 10}},
+        every(step(K::kernCopyRows8, S::kP, E::kNone, B::kNone, L::kContext, N::kTripleWidth))),
     row({{25, 25}}, every(step(K::kernCopyRows8, S::kP))),
 
     // Steps on the destination after the first.
@@ -177,10 +173,10 @@ constexpr SimdRow kRows[] = {
          kCopyAlphaPlane),
     then(row({{2, 17}, {26, 27}}, kCopyPairs), kFillAlphaPlane),
     // A fill below 255 makes the copied samples premultiplied by it.
-    then(then(row({{2, 16}, {26, 28}}, kCopyPairs), kFillAlphaPlane),
-         step(K::kernUyvyAlphaToUyvyAlphaPremulMmx, S::kAA, E::kNone, B::kX,
-              L::kDestinationInPlace),
-         StepWhen::kAlphaFillNot255),
+    then(
+        then(row({{2, 16}, {26, 28}}, kCopyPairs), kFillAlphaPlane),
+        step(K::kernUyvyAlphaToUyvyAlphaPremulMmx, S::kAA, E::kNone, B::kX, L::kDestinationInPlace),
+        StepWhen::kAlphaFillNot255),
     then(row({{10, 14}}, every(step(K::kernRgb24ToRgb32Mmx, S::kP, E::kNone, B::kFX))),
          step(K::kernRgb32ToRgb32PremulMmx, S::kP, E::kNone, B::kX, L::kDestinationInPlace),
          StepWhen::kAlphaFillNot255),
@@ -202,8 +198,8 @@ static_assert(sizeof(kAlphaModeSteps) / sizeof(kAlphaModeSteps[0]) == kAlphaOpaq
 
 // The source's alpha plane premultiplies the copied samples; no alpha plane
 // is written.
-constexpr RoadStep kPremultiplyIntoDestination = step(
-    K::kernUyvyAlphaToUyvyAlphaPremulMmx, S::kAA, E::kNone, B::kX, L::kNoDestinationAlpha);
+constexpr RoadStep kPremultiplyIntoDestination =
+    step(K::kernUyvyAlphaToUyvyAlphaPremulMmx, S::kAA, E::kNone, B::kX, L::kNoDestinationAlpha);
 
 // Every step names a kernel whose type takes the step's arguments.
 constexpr bool stepFits(const RoadStep& s) {

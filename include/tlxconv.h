@@ -33,26 +33,26 @@ extern "C" {
 #ifndef E_FAIL
 #define E_FAIL ((int32_t)-2147467259) /* 0x80004005 storage, memory, scaler or engine failure */
 #endif
-#define S_CROP_EMPTY ((int32_t)0x22008001)          /* crop leaves nothing / format not croppable */
-#define S_CROP_WHOLE_FRAME ((int32_t)0x22008003)    /* crop is the whole frame (never returned) */
+#define S_CROP_EMPTY ((int32_t)0x22008001)       /* crop leaves nothing / format not croppable */
+#define S_CROP_WHOLE_FRAME ((int32_t)0x22008003) /* crop is the whole frame (never returned) */
 #define E_UNSUPPORTED_PICTURE ((int32_t)-1577025529) /* 0xA2008007 frame and picture do not map */
 
 /* ColourSpace codes (FrameDesc::colourSpace). */
 enum {
-    TLX_CS_YUV420 = 5,        /* chroma halved both ways */
-    TLX_CS_YUV411 = 6,        /* chroma a quarter of the width, full height */
-    TLX_CS_YUV422 = 7,        /* packed or planar by the layout */
-    TLX_CS_RGB24 = 8,         /* bytes B, G, R */
+    TLX_CS_YUV420 = 5, /* chroma halved both ways */
+    TLX_CS_YUV411 = 6, /* chroma a quarter of the width, full height */
+    TLX_CS_YUV422 = 7, /* packed or planar by the layout */
+    TLX_CS_RGB24 = 8,  /* bytes B, G, R */
     TLX_CS_RGB555 = 9,
     TLX_CS_RGB565 = 10,
-    TLX_CS_RGB32 = 11,        /* bytes B, G, R, A */
+    TLX_CS_RGB32 = 11, /* bytes B, G, R, A */
     TLX_CS_YUV444 = 12,
-    TLX_CS_BLOCK420 = 13,     /* block-chroma variants: luma plane + one chroma plane */
+    TLX_CS_BLOCK420 = 13, /* block-chroma variants: luma plane + one chroma plane */
     TLX_CS_BLOCK411 = 14,
-    TLX_CS_BLOCK422 = 15,     /* per 16 pixels: 8 Cb bytes then 8 Cr bytes */
+    TLX_CS_BLOCK422 = 15, /* per 16 pixels: 8 Cb bytes then 8 Cr bytes */
     TLX_CS_BLOCK444 = 16,
-    TLX_CS_YUVA444 = 17,      /* packed 32 bits, bytes Y, Cb, Cr, A */
-    TLX_CS_SCALER_PLANE = 18  /* one 8-bit plane for the image scaler */
+    TLX_CS_YUVA444 = 17,     /* packed 32 bits, bytes Y, Cb, Cr, A */
+    TLX_CS_SCALER_PLANE = 18 /* one 8-bit plane for the image scaler */
 };
 
 /* FrameLayout codes (FrameDesc::layout). */
@@ -69,10 +69,10 @@ enum {
 /* FrameFieldOrder codes (FrameDesc::fieldOrder). */
 enum {
     TLX_FIELDS_PROGRESSIVE = 0,
-    TLX_FIELDS_INTERLACED = 1,         /* no stated order */
-    TLX_FIELDS_TOP_FIRST = 2,          /* fields' lines interleaved */
+    TLX_FIELDS_INTERLACED = 1, /* no stated order */
+    TLX_FIELDS_TOP_FIRST = 2,  /* fields' lines interleaved */
     TLX_FIELDS_BOTTOM_FIRST = 3,
-    TLX_FIELDS_SEPARATE = 4,           /* second field stored after the first */
+    TLX_FIELDS_SEPARATE = 4, /* second field stored after the first */
     TLX_FIELDS_SEPARATE_TOP_FIRST = 5,
     TLX_FIELDS_SEPARATE_BOTTOM_FIRST = 6
 };
@@ -121,8 +121,9 @@ TLX_API int32_t TlxConvert(FrameDesc* source, FrameDesc* destination, int32_t qu
 
 /* Converts one picture view into another, with an optional 4x4 colour matrix
  * and 2x4 offsets (null for the pair's default). */
-TLX_API int32_t TlxConvertRvo(const struct PictureView* source, const struct PictureView* destination,
-                              const double matrix[4][4], const double offsets[2][4], int32_t quality);
+TLX_API int32_t TlxConvertRvo(const struct PictureView* source,
+                              const struct PictureView* destination, const double matrix[4][4],
+                              const double offsets[2][4], int32_t quality);
 
 /* Completes the pitch and reports the frame's size in bytes (size may be null). */
 TLX_API int32_t TlxFrameSize(FrameDesc* frame, uint32_t* size);

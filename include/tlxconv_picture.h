@@ -98,7 +98,12 @@ enum PlaneKind : int32_t { kPlaneComponent = 0, kPlaneExtra = 1 };
 
 /* PlaneUsage (PlaneDesc::usage): 0 is the alpha plane this code creates;
  * 2 and 3 are extra-plane variants that the conversion engine tests. */
-enum PlaneUsage : int32_t { kUsageExtra = 0, kUsageComponent = 1, kUsageExtraVariant2 = 2, kUsageExtraVariant3 = 3 };
+enum PlaneUsage : int32_t {
+    kUsageExtra = 0,
+    kUsageComponent = 1,
+    kUsageExtraVariant2 = 2,
+    kUsageExtraVariant3 = 3
+};
 
 /* SubsamplingCode (PlaneDesc::subsampling). */
 enum SubsamplingCode : int32_t {
@@ -155,9 +160,9 @@ struct PixelBuffer : PixelBufferBase {
     uint32_t pitchAlignment;   /* after construction: the effective alignment of data and pitch */
     uint32_t pitch;            /* bytes from row to row; 0 for one row */
     uint32_t rows;
-    uint8_t ownsMemory;        /* 1: the destructor frees rawBlock */
+    uint8_t ownsMemory; /* 1: the destructor frees rawBlock */
     void* freeContext;
-    PixelFreeFn freeFn;        /* null: rawBlock came from operator new[] */
+    PixelFreeFn freeFn; /* null: rawBlock came from operator new[] */
 
     /* Own memory: pitch = rowBytes raised to the pitch alignment, data at the
      * address alignment (0 means 1). */
@@ -195,8 +200,9 @@ struct PixelBuffer : PixelBufferBase {
 private:
     enum Source : int { kOwnMemory, kCallerBlock, kCallerAllocator };
     void setEmpty();
-    void init(Source source, uint8_t* block, void* context, PixelAllocFn allocFn, PixelFreeFn freeCallback,
-              uint32_t rowBytes, uint32_t rowCount, uint32_t startAlignment, uint32_t pitchAlign);
+    void init(Source source, uint8_t* block, void* context, PixelAllocFn allocFn,
+              PixelFreeFn freeCallback, uint32_t rowBytes, uint32_t rowCount,
+              uint32_t startAlignment, uint32_t pitchAlign);
 };
 
 /* A counted reference: copying adds a reference; assigning a different buffer
@@ -219,31 +225,32 @@ struct PixelBufferRef {
 
 /* One plane of a picture. */
 struct PlaneDesc {
-    float reservedFloat;    /* -1.0 from the default constructor, 0.0 from the builder */
-    PixelBufferRef buffer;  /* the components of a packed picture share one buffer */
-    int32_t width;          /* samples per line */
-    int32_t height;         /* lines */
-    int32_t kind;           /* PlaneKind */
+    float reservedFloat;   /* -1.0 from the default constructor, 0.0 from the builder */
+    PixelBufferRef buffer; /* the components of a packed picture share one buffer */
+    int32_t width;         /* samples per line */
+    int32_t height;        /* lines */
+    int32_t kind;          /* PlaneKind */
     int32_t bitsPerSample;
-    int32_t subsampling;    /* SubsamplingCode */
-    int32_t reservedWord;   /* 1 for colour components, 0 for extra planes */
-    int32_t fieldOrder;     /* copy of PictureFormat::fieldOrder */
-    int32_t layoutVariant;  /* copy of PictureFormat::layoutVariant */
-    int32_t usage;          /* PlaneUsage */
-    float levelLow;         /* nominal levels as fractions of full scale */
+    int32_t subsampling;   /* SubsamplingCode */
+    int32_t reservedWord;  /* 1 for colour components, 0 for extra planes */
+    int32_t fieldOrder;    /* copy of PictureFormat::fieldOrder */
+    int32_t layoutVariant; /* copy of PictureFormat::layoutVariant */
+    int32_t usage;         /* PlaneUsage */
+    float levelLow;        /* nominal levels as fractions of full scale */
     float levelHigh;
     float clipLow;
     float clipHigh;
 
     PlaneDesc();
-    void initComponent(float reserved, const PixelBufferRef& samples, int32_t planeWidth, int32_t planeHeight,
-                       int32_t fields, int32_t variant, int32_t bits, int32_t subsamplingCode, int32_t reserved2,
-                       float low, float high, float clipLo, float clipHi);
-    void initExtraPlane(float reserved, const PixelBufferRef& samples, int32_t planeWidth, int32_t planeHeight,
-                        int32_t fields, int32_t variant, int32_t bits);
+    void initComponent(float reserved, const PixelBufferRef& samples, int32_t planeWidth,
+                       int32_t planeHeight, int32_t fields, int32_t variant, int32_t bits,
+                       int32_t subsamplingCode, int32_t reserved2, float low, float high,
+                       float clipLo, float clipHi);
+    void initExtraPlane(float reserved, const PixelBufferRef& samples, int32_t planeWidth,
+                        int32_t planeHeight, int32_t fields, int32_t variant, int32_t bits);
     /* The same fields; the buffer is left as it is. */
-    void initExtraPlane(float reserved, int32_t planeWidth, int32_t planeHeight, int32_t fields, int32_t variant,
-                        int32_t bits);
+    void initExtraPlane(float reserved, int32_t planeWidth, int32_t planeHeight, int32_t fields,
+                        int32_t variant, int32_t bits);
 };
 
 /* The plane list: the four words of a standard dynamic array. Copies are deep
@@ -260,12 +267,12 @@ struct PlaneList {
     PlaneList& operator=(const PlaneList& other);
     ~PlaneList();
 
-    uint32_t count() const;           /* 0 for a null, reversed or ragged list */
-    PlaneDesc* at(uint32_t index);    /* null at or past the count */
+    uint32_t count() const;        /* 0 for a null, reversed or ragged list */
+    PlaneDesc* at(uint32_t index); /* null at or past the count */
     const PlaneDesc* at(uint32_t index) const;
-    bool reserve(uint32_t capacity);  /* false when memory runs out */
+    bool reserve(uint32_t capacity); /* false when memory runs out */
     bool append(const PlaneDesc& plane);
-    void erase(uint32_t index);       /* later planes move down, keeping their buffers */
+    void erase(uint32_t index); /* later planes move down, keeping their buffers */
     void clear();
 
 private:
@@ -290,21 +297,22 @@ struct PictureFormat {
     int32_t bottomUp;           /* 1: line 0 at the highest address of each plane */
     int32_t chromaMode;         /* ChromaMode */
     int32_t reservedWord;
-    int32_t sampleSize;         /* SampleSize */
+    int32_t sampleSize; /* SampleSize */
     PlaneList planes;
 
     /* Every word 0 except aspect ratio 1.0 and layout variant 2; room for four planes. */
     PictureFormat();
-    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode, int32_t order, int32_t isPlanar,
-                  int32_t fields, int32_t variant, int32_t isBottomUp, float aspect, int32_t premultiplied);
-    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode, int32_t order, int32_t isPlanar,
-                  int32_t fields, int32_t variant, int32_t isBottomUp, int32_t size, float aspect,
-                  int32_t premultiplied);
+    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode, int32_t order,
+                  int32_t isPlanar, int32_t fields, int32_t variant, int32_t isBottomUp,
+                  float aspect, int32_t premultiplied);
+    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode, int32_t order,
+                  int32_t isPlanar, int32_t fields, int32_t variant, int32_t isBottomUp,
+                  int32_t size, float aspect, int32_t premultiplied);
     /* Packed 4:4:4:4: sampling 0, packed, order 1 for YUV and 0 otherwise. */
-    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields, int32_t variant, int32_t isBottomUp,
-                  float aspect);
-    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields, int32_t variant, int32_t isBottomUp,
-                  int32_t size, float aspect);
+    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields, int32_t variant,
+                  int32_t isBottomUp, float aspect);
+    PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields, int32_t variant,
+                  int32_t isBottomUp, int32_t size, float aspect);
 
     void copyHeaderFrom(const PictureFormat& other); /* the sixteen words */
 };
@@ -332,8 +340,8 @@ struct Picture {
     Picture(uint8_t* data, int32_t pitch, const PictureFormat* tmpl, uint32_t addressAlignment,
             uint32_t pitchAlignment);
     /* Caller planes: one start address and pitch per buffer. */
-    Picture(uint8_t* const* planes, const int32_t* pitches, const PictureFormat* tmpl, uint32_t addressAlignment,
-            uint32_t pitchAlignment);
+    Picture(uint8_t* const* planes, const int32_t* pitches, const PictureFormat* tmpl,
+            uint32_t addressAlignment, uint32_t pitchAlignment);
     /* Caller allocator (all three non-null), with computed row bytes, with
      * one pitch per buffer, or with one pitch for the first buffer (later
      * buffers take their computed row bytes). */
@@ -341,8 +349,8 @@ struct Picture {
             uint32_t addressAlignment, uint32_t pitchAlignment);
     Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, const int32_t* pitches,
             const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment);
-    Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, int32_t pitch, const PictureFormat* tmpl,
-            uint32_t addressAlignment, uint32_t pitchAlignment);
+    Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, int32_t pitch,
+            const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment);
     ~Picture() { release(); }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -350,8 +358,9 @@ struct Picture {
     /* Builds the picture from the template (which it never changes): 0, or -1
      * with the handle null. Memory, by buffer: planes[k] with pitches[k]; else
      * the allocator with pitches[k]; else the allocator; else own memory. */
-    int32_t create(uint8_t* const* planes, const int32_t* pitches, void* context, PixelAllocFn allocFn,
-                   PixelFreeFn freeFn, const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment);
+    int32_t create(uint8_t* const* planes, const int32_t* pitches, void* context,
+                   PixelAllocFn allocFn, PixelFreeFn freeFn, const PictureFormat* tmpl,
+                   uint32_t addressAlignment, uint32_t pitchAlignment);
     void release();
 
     /* Adds an extra plane (kind 1) with its own buffer: the new index, -1 for
@@ -361,8 +370,8 @@ struct Picture {
     int32_t addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment, uint32_t pitchAlignment);
     /* Pitch alignment 128 on SSE2, else 32; addressAlignment must be a multiple of it. */
     int32_t addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment);
-    int32_t addPlane(uint8_t* block, int32_t pitch, const PlaneDesc& tmpl, uint32_t addressAlignment,
-                     uint32_t pitchAlignment);
+    int32_t addPlane(uint8_t* block, int32_t pitch, const PlaneDesc& tmpl,
+                     uint32_t addressAlignment, uint32_t pitchAlignment);
     int32_t addPlane(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, const PlaneDesc& tmpl,
                      uint32_t addressAlignment, uint32_t pitchAlignment);
     /* Removes an extra plane; sampling 3 becomes 2. Always 0. */
@@ -422,10 +431,10 @@ struct Picture {
     void setReservedWord(int32_t value);
 
 private:
-    int32_t createFrom(const tlx::PictureSources& sources, const PictureFormat* tmpl, uint32_t addressAlignment,
-                       uint32_t pitchAlignment);
-    int32_t addPlaneFrom(const tlx::PictureSources& sources, const PlaneDesc& tmpl, uint32_t addressAlignment,
-                         uint32_t pitchAlignment);
+    int32_t createFrom(const tlx::PictureSources& sources, const PictureFormat* tmpl,
+                       uint32_t addressAlignment, uint32_t pitchAlignment);
+    int32_t addPlaneFrom(const tlx::PictureSources& sources, const PlaneDesc& tmpl,
+                         uint32_t addressAlignment, uint32_t pitchAlignment);
 };
 
 /* A rectangle in picture pixels and lines. */
@@ -436,7 +445,8 @@ struct ViewRect {
     int32_t height;
 
     ViewRect() : x(0), y(0), width(0), height(0) {}
-    ViewRect(int32_t left, int32_t top, int32_t w, int32_t h) : x(left), y(top), width(w), height(h) {}
+    ViewRect(int32_t left, int32_t top, int32_t w, int32_t h)
+        : x(left), y(top), width(w), height(h) {}
     int32_t getX() const { return x; }
     int32_t getY() const { return y; }
     int32_t getWidth() const { return width; }
@@ -487,8 +497,9 @@ int32_t oppositeField(int32_t field);
 
 /* The layouts host and library share. */
 static_assert(sizeof(int32_t) == 4 && sizeof(float) == 4, "32-bit words");
-#define TLX_PIC_OFFSET(type, field, x86, x64) \
-    static_assert(offsetof(type, field) == (sizeof(void*) == 4 ? (x86) : (x64)), #type "::" #field)
+#define TLX_PIC_OFFSET(type, field, x86, x64)                                              \
+    static_assert(offsetof(type, field) == (sizeof(void*) == 4 ? (x86) : (x64)), #type ":" \
+                                                                                       ":" #field)
 #if defined(__i386__) || defined(__x86_64__)
 static_assert(sizeof(ViewRect) == 16, "ViewRect");
 TLX_PIC_OFFSET(ViewRect, height, 12, 12);

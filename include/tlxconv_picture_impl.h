@@ -18,8 +18,8 @@ namespace tlx {
 /* TLX_BUILDING_LIBRARY is set only where the library's own code (and its
  * white-box tests) compile this header. */
 #if defined(TLX_BUILDING_LIBRARY)
-int32_t pictureConstructorCpuClass();  /* the picture constructors' record */
-int32_t pixelBufferCpuClass();         /* the pixel buffers' record */
+int32_t pictureConstructorCpuClass(); /* the picture constructors' record */
+int32_t pixelBufferCpuClass();        /* the pixel buffers' record */
 bool pixelBufferRotationEnabled();
 uint32_t nextRotatedStartAlignment(uint32_t startAlignment);
 #else
@@ -57,18 +57,21 @@ inline uint64_t roundUpSaturated(uint64_t value, uint64_t m) {
 /* pitch = rowBytes raised to the pitch alignment; image = pitch x rows; the
  * allocation leaves room to raise the start to the address alignment. All in
  * 64 bits, saturating at kSizeOverflow. Alignments must be >= 1. */
-inline uint64_t computeBufferSizes(uint32_t addressAlignment, uint32_t pitchAlignment, uint64_t rowBytes,
-                                   uint64_t rows, uint64_t* imageSize, uint64_t* pitch) {
+inline uint64_t computeBufferSizes(uint32_t addressAlignment, uint32_t pitchAlignment,
+                                   uint64_t rowBytes, uint64_t rows, uint64_t* imageSize,
+                                   uint64_t* pitch) {
     *pitch = roundUpSaturated(rowBytes, pitchAlignment);
     *imageSize = mulSaturated(*pitch, rows);
     return addSaturated(roundUpSaturated(*imageSize, addressAlignment), addressAlignment - 1u);
 }
 
 /* The rotation's slack: a start moved by up to 64511 bytes stays inside. */
-inline uint64_t computeRotatingBufferSizes(uint32_t addressAlignment, uint32_t pitchAlignment, uint64_t rowBytes,
-                                           uint64_t rows, uint64_t* imageSize, uint64_t* pitch) {
+inline uint64_t computeRotatingBufferSizes(uint32_t addressAlignment, uint32_t pitchAlignment,
+                                           uint64_t rowBytes, uint64_t rows, uint64_t* imageSize,
+                                           uint64_t* pitch) {
     computeBufferSizes(addressAlignment, pitchAlignment, rowBytes, rows, imageSize, pitch);
-    return addSaturated(roundUpSaturated(addSaturated(*imageSize, 65536), addressAlignment), addressAlignment - 1u);
+    return addSaturated(roundUpSaturated(addSaturated(*imageSize, 65536), addressAlignment),
+                        addressAlignment - 1u);
 }
 
 /* One step of the start-offset rotation: the counter (1024 .. 64512 in steps
@@ -107,13 +110,15 @@ inline void PixelBuffer::setEmpty() {
 }
 
 inline void PixelBuffer::init(Source source, uint8_t* block, void* context, PixelAllocFn allocFn,
-                              PixelFreeFn freeCallback, uint32_t rowBytes, uint32_t rowCount, uint32_t startAlignment,
-                              uint32_t pitchAlign) {
+                              PixelFreeFn freeCallback, uint32_t rowBytes, uint32_t rowCount,
+                              uint32_t startAlignment, uint32_t pitchAlign) {
     refCount = 0;
     setEmpty();
     uint32_t start = startAlignment != 0 ? startAlignment : 1u;
     uint32_t pitchA = pitchAlign != 0 ? pitchAlign : 1u;
-    if (source == kCallerAllocator && (context == nullptr || allocFn == nullptr || freeCallback == nullptr)) return;
+    if (source == kCallerAllocator &&
+        (context == nullptr || allocFn == nullptr || freeCallback == nullptr))
+        return;
     if (start % pitchA != 0) return;
     if (source == kCallerBlock && block == nullptr) source = kOwnMemory;
 
@@ -122,7 +127,8 @@ inline void PixelBuffer::init(Source source, uint8_t* block, void* context, Pixe
         // The caller's block is described as it is: no re-pitching, no slack.
         allocation = tlx::computeBufferSizes(1, 1, rowBytes, rowCount, &image, &rowPitch);
     } else if (tlx::pixelBufferRotationEnabled() && 1024u % start == 0) {
-        allocation = tlx::computeRotatingBufferSizes(start, pitchA, rowBytes, rowCount, &image, &rowPitch);
+        allocation =
+            tlx::computeRotatingBufferSizes(start, pitchA, rowBytes, rowCount, &image, &rowPitch);
         if (tlx::pixelBufferCpuClass() >= 4 && !(start == 1 && pitchA == 1))
             start = tlx::nextRotatedStartAlignment(start);
     } else {
@@ -165,16 +171,21 @@ inline void PixelBuffer::init(Source source, uint8_t* block, void* context, Pixe
     }
 }
 
-inline PixelBuffer::PixelBuffer(uint32_t rowBytes, uint32_t rowCount, uint32_t startAlignment, uint32_t pitchAlign) {
-    init(kOwnMemory, nullptr, nullptr, nullptr, nullptr, rowBytes, rowCount, startAlignment, pitchAlign);
-}
-inline PixelBuffer::PixelBuffer(uint8_t* block, uint32_t rowBytes, uint32_t rowCount, uint32_t startAlignment,
+inline PixelBuffer::PixelBuffer(uint32_t rowBytes, uint32_t rowCount, uint32_t startAlignment,
                                 uint32_t pitchAlign) {
-    init(kCallerBlock, block, nullptr, nullptr, nullptr, rowBytes, rowCount, startAlignment, pitchAlign);
+    init(kOwnMemory, nullptr, nullptr, nullptr, nullptr, rowBytes, rowCount, startAlignment,
+         pitchAlign);
 }
-inline PixelBuffer::PixelBuffer(void* context, PixelAllocFn allocFn, PixelFreeFn freeCallback, uint32_t rowBytes,
-                                uint32_t rowCount, uint32_t startAlignment, uint32_t pitchAlign) {
-    init(kCallerAllocator, nullptr, context, allocFn, freeCallback, rowBytes, rowCount, startAlignment, pitchAlign);
+inline PixelBuffer::PixelBuffer(uint8_t* block, uint32_t rowBytes, uint32_t rowCount,
+                                uint32_t startAlignment, uint32_t pitchAlign) {
+    init(kCallerBlock, block, nullptr, nullptr, nullptr, rowBytes, rowCount, startAlignment,
+         pitchAlign);
+}
+inline PixelBuffer::PixelBuffer(void* context, PixelAllocFn allocFn, PixelFreeFn freeCallback,
+                                uint32_t rowBytes, uint32_t rowCount, uint32_t startAlignment,
+                                uint32_t pitchAlign) {
+    init(kCallerAllocator, nullptr, context, allocFn, freeCallback, rowBytes, rowCount,
+         startAlignment, pitchAlign);
 }
 inline PixelBuffer::PixelBuffer(uint32_t size, uint32_t startAlignment) {
     init(kOwnMemory, nullptr, nullptr, nullptr, nullptr, size, 1, startAlignment, 1);
@@ -182,8 +193,8 @@ inline PixelBuffer::PixelBuffer(uint32_t size, uint32_t startAlignment) {
 inline PixelBuffer::PixelBuffer(uint8_t* block, uint32_t size, uint32_t startAlignment) {
     init(kCallerBlock, block, nullptr, nullptr, nullptr, size, 1, startAlignment, 1);
 }
-inline PixelBuffer::PixelBuffer(void* context, PixelAllocFn allocFn, PixelFreeFn freeCallback, uint32_t size,
-                                uint32_t startAlignment) {
+inline PixelBuffer::PixelBuffer(void* context, PixelAllocFn allocFn, PixelFreeFn freeCallback,
+                                uint32_t size, uint32_t startAlignment) {
     init(kCallerAllocator, nullptr, context, allocFn, freeCallback, size, 1, startAlignment, 1);
 }
 
@@ -196,7 +207,9 @@ inline int32_t PixelBuffer::release() {
     return count;
 }
 
-inline bool PixelBuffer::isShared() const { return __atomic_load_n(&refCount, __ATOMIC_RELAXED) > 1; }
+inline bool PixelBuffer::isShared() const {
+    return __atomic_load_n(&refCount, __ATOMIC_RELAXED) > 1;
+}
 
 inline PixelBuffer::~PixelBuffer() {
     if (ownsMemory == 0 || rawBlock == nullptr) return;
@@ -228,13 +241,26 @@ inline PixelBufferRef& PixelBufferRef::assign(PixelBuffer* buffer) {
 /* ---- PlaneDesc ---- */
 
 inline PlaneDesc::PlaneDesc()
-    : reservedFloat(-1.0f), buffer(), width(0), height(0), kind(kPlaneComponent), bitsPerSample(0),
-      subsampling(kSubFull), reservedWord(0), fieldOrder(0), layoutVariant(0), usage(0), levelLow(0.0f),
-      levelHigh(0.0f), clipLow(0.0f), clipHigh(0.0f) {}
+    : reservedFloat(-1.0f),
+      buffer(),
+      width(0),
+      height(0),
+      kind(kPlaneComponent),
+      bitsPerSample(0),
+      subsampling(kSubFull),
+      reservedWord(0),
+      fieldOrder(0),
+      layoutVariant(0),
+      usage(0),
+      levelLow(0.0f),
+      levelHigh(0.0f),
+      clipLow(0.0f),
+      clipHigh(0.0f) {}
 
-inline void PlaneDesc::initComponent(float reserved, const PixelBufferRef& samples, int32_t planeWidth,
-                                     int32_t planeHeight, int32_t fields, int32_t variant, int32_t bits,
-                                     int32_t subsamplingCode, int32_t reserved2, float low, float high, float clipLo,
+inline void PlaneDesc::initComponent(float reserved, const PixelBufferRef& samples,
+                                     int32_t planeWidth, int32_t planeHeight, int32_t fields,
+                                     int32_t variant, int32_t bits, int32_t subsamplingCode,
+                                     int32_t reserved2, float low, float high, float clipLo,
                                      float clipHi) {
     reservedFloat = reserved;
     buffer = samples;
@@ -253,8 +279,8 @@ inline void PlaneDesc::initComponent(float reserved, const PixelBufferRef& sampl
     clipHigh = clipHi;
 }
 
-inline void PlaneDesc::initExtraPlane(float reserved, int32_t planeWidth, int32_t planeHeight, int32_t fields,
-                                      int32_t variant, int32_t bits) {
+inline void PlaneDesc::initExtraPlane(float reserved, int32_t planeWidth, int32_t planeHeight,
+                                      int32_t fields, int32_t variant, int32_t bits) {
     reservedFloat = reserved;
     width = planeWidth;
     height = planeHeight;
@@ -271,8 +297,9 @@ inline void PlaneDesc::initExtraPlane(float reserved, int32_t planeWidth, int32_
     clipHigh = 1.0f;
 }
 
-inline void PlaneDesc::initExtraPlane(float reserved, const PixelBufferRef& samples, int32_t planeWidth,
-                                      int32_t planeHeight, int32_t fields, int32_t variant, int32_t bits) {
+inline void PlaneDesc::initExtraPlane(float reserved, const PixelBufferRef& samples,
+                                      int32_t planeWidth, int32_t planeHeight, int32_t fields,
+                                      int32_t variant, int32_t bits) {
     buffer = samples;
     initExtraPlane(reserved, planeWidth, planeHeight, fields, variant, bits);
 }
@@ -291,10 +318,16 @@ inline uint32_t planeRecordsBetween(const PlaneDesc* from, const PlaneDesc* to) 
 }  // namespace tlx
 
 inline uint32_t PlaneList::count() const { return tlx::planeRecordsBetween(first, last); }
-inline uint32_t PlaneList::capacity() const { return tlx::planeRecordsBetween(first, endOfStorage); }
+inline uint32_t PlaneList::capacity() const {
+    return tlx::planeRecordsBetween(first, endOfStorage);
+}
 
-inline PlaneDesc* PlaneList::at(uint32_t index) { return index < count() ? first + index : nullptr; }
-inline const PlaneDesc* PlaneList::at(uint32_t index) const { return index < count() ? first + index : nullptr; }
+inline PlaneDesc* PlaneList::at(uint32_t index) {
+    return index < count() ? first + index : nullptr;
+}
+inline const PlaneDesc* PlaneList::at(uint32_t index) const {
+    return index < count() ? first + index : nullptr;
+}
 
 inline bool PlaneList::reserve(uint32_t wanted) {
     if (wanted <= capacity()) return true;
@@ -372,33 +405,48 @@ inline PlaneList& PlaneList::operator=(const PlaneList& other) {
 
 /* ---- PictureFormat ---- */
 
-inline PictureFormat::PictureFormat()
-    : PictureFormat(0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 1.0f, 0) {
+inline PictureFormat::PictureFormat() : PictureFormat(0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 1.0f, 0) {
     planes.reserve(4);
 }
 
-inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode, int32_t order,
-                                    int32_t isPlanar, int32_t fields, int32_t variant, int32_t isBottomUp,
-                                    float aspect, int32_t premultiplied)
-    : PictureFormat(w, h, model, samplingCode, order, isPlanar, fields, variant, isBottomUp, kSample8, aspect,
-                    premultiplied) {}
+inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode,
+                                    int32_t order, int32_t isPlanar, int32_t fields,
+                                    int32_t variant, int32_t isBottomUp, float aspect,
+                                    int32_t premultiplied)
+    : PictureFormat(w, h, model, samplingCode, order, isPlanar, fields, variant, isBottomUp,
+                    kSample8, aspect, premultiplied) {}
 
-inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode, int32_t order,
-                                    int32_t isPlanar, int32_t fields, int32_t variant, int32_t isBottomUp,
-                                    int32_t size, float aspect, int32_t premultiplied)
-    : reservedFloat(0.0f), width(w), height(h), aspectRatio(aspect), colourModel(model),
-      matrixStandard(kMatrixBt601), sampling(samplingCode), componentOrder(order), planar(isPlanar),
-      alphaPremultiplied(premultiplied), fieldOrder(fields), layoutVariant(variant), bottomUp(isBottomUp),
-      chromaMode(0), reservedWord(0), sampleSize(size), planes() {}
+inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t samplingCode,
+                                    int32_t order, int32_t isPlanar, int32_t fields,
+                                    int32_t variant, int32_t isBottomUp, int32_t size, float aspect,
+                                    int32_t premultiplied)
+    : reservedFloat(0.0f),
+      width(w),
+      height(h),
+      aspectRatio(aspect),
+      colourModel(model),
+      matrixStandard(kMatrixBt601),
+      sampling(samplingCode),
+      componentOrder(order),
+      planar(isPlanar),
+      alphaPremultiplied(premultiplied),
+      fieldOrder(fields),
+      layoutVariant(variant),
+      bottomUp(isBottomUp),
+      chromaMode(0),
+      reservedWord(0),
+      sampleSize(size),
+      planes() {}
 
-inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields, int32_t variant,
-                                    int32_t isBottomUp, float aspect)
+inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields,
+                                    int32_t variant, int32_t isBottomUp, float aspect)
     : PictureFormat(w, h, model, fields, variant, isBottomUp, kSample8, aspect) {}
 
-inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields, int32_t variant,
-                                    int32_t isBottomUp, int32_t size, float aspect)
-    : PictureFormat(w, h, model, kSampling4444, model == kColourYuv ? kOrderChromaFirst : kOrderNone, 0, fields,
-                    variant, isBottomUp, size, aspect, 0) {}
+inline PictureFormat::PictureFormat(int32_t w, int32_t h, int32_t model, int32_t fields,
+                                    int32_t variant, int32_t isBottomUp, int32_t size, float aspect)
+    : PictureFormat(w, h, model, kSampling4444,
+                    model == kColourYuv ? kOrderChromaFirst : kOrderNone, 0, fields, variant,
+                    isBottomUp, size, aspect, 0) {}
 
 inline void PictureFormat::copyHeaderFrom(const PictureFormat& o) {
     reservedFloat = o.reservedFloat;
@@ -435,7 +483,9 @@ struct PictureSources {
     PixelAllocFn allocFn;
     PixelFreeFn freeFn;
 
-    bool hasAllocator() const { return context != nullptr && allocFn != nullptr && freeFn != nullptr; }
+    bool hasAllocator() const {
+        return context != nullptr && allocFn != nullptr && freeFn != nullptr;
+    }
 };
 
 constexpr uint32_t kUnbounded = 0xFFFFFFFFu;
@@ -447,7 +497,8 @@ struct PackedRow {
     uint64_t rowBytes;
 };
 
-inline PackedRow packedRowBytes(int32_t sampleSize, int32_t width, int32_t colourModel, int32_t sampling) {
+inline PackedRow packedRowBytes(int32_t sampleSize, int32_t width, int32_t colourModel,
+                                int32_t sampling) {
     PackedRow row = {8, kSizeOverflow};
     uint64_t k = 1;
     if (sampleSize == kSample10) row.bitsPerSample = 10;
@@ -499,16 +550,28 @@ inline bool planPictureLayout(PictureFormat& f, PictureLayout& out) {
     out.bitsPerSample = 8;
     const int32_t model = f.colourModel, sampling = f.sampling, order = f.componentOrder;
     const bool planar = f.planar != 0;
-    enum { kNone, kRgb, kExtraOnly, kPlanar422, kPlanarBlock422, kPlanar420, kPlanar411, kPacked } shape = kNone;
+    enum {
+        kNone,
+        kRgb,
+        kExtraOnly,
+        kPlanar422,
+        kPlanarBlock422,
+        kPlanar420,
+        kPlanar411,
+        kPacked
+    } shape = kNone;
     if (model == kColourRgb && !planar && (sampling == kSampling4444 || sampling == kSampling444)) {
         shape = kRgb;
     } else if (model == kColourExtraOnly) {
         shape = kExtraOnly;
     } else if (model == kColourYuv && planar) {
         if (sampling == kSampling422) {
-            if (order == kOrderPlanarYuv) shape = kPlanar422;
-            else if (order == kOrderPlanarBlock) shape = kPlanarBlock422;
-            else return false;
+            if (order == kOrderPlanarYuv)
+                shape = kPlanar422;
+            else if (order == kOrderPlanarBlock)
+                shape = kPlanarBlock422;
+            else
+                return false;
         }
         if (sampling == kSampling420) shape = kPlanar420;
         if (sampling == kSampling411) shape = kPlanar411;
@@ -519,8 +582,9 @@ inline bool planPictureLayout(PictureFormat& f, PictureLayout& out) {
 
     if (f.width < 0 || f.height < 0) return false;
     int64_t w = f.width, h = f.height;
-    bool evenWidth = shape == kPlanar422 || shape == kPlanarBlock422 || shape == kPlanar420 ||
-                     (shape == kPacked && (sampling == kSampling422 || sampling == kSampling422Extra));
+    bool evenWidth =
+        shape == kPlanar422 || shape == kPlanarBlock422 || shape == kPlanar420 ||
+        (shape == kPacked && (sampling == kSampling422 || sampling == kSampling422Extra));
     if (evenWidth) w += w & 1;
     if (shape == kPlanar420) h += h & 1;
     if (shape == kPlanar411 && w % 4 != 0) w = 0;
@@ -572,8 +636,7 @@ inline bool planPictureLayout(PictureFormat& f, PictureLayout& out) {
         buffer(uw / 4, height);
         buffer(uw / 4, height);
         return true;
-    default:
-        break;
+    default: break;
     }
 
     PackedRow row = packedRowBytes(f.sampleSize, width, f.colourModel, f.sampling);
@@ -599,7 +662,8 @@ inline bool planPictureLayout(PictureFormat& f, PictureLayout& out) {
         plane(width, height, kSubFull, kLevelsLuma, 0);
         plane(cw, height, csub, kLevelsChroma, 0);
     } else if ((order == kOrderLumaFirst422 && sampling == kSampling422) ||
-               (order == kOrderLumaFirst444 && (sampling == kSampling4444 || sampling == kSampling444))) {
+               (order == kOrderLumaFirst444 &&
+                (sampling == kSampling4444 || sampling == kSampling444))) {
         plane(width, height, kSubFull, kLevelsLuma, 0);
         plane(cw, height, csub, kLevelsChroma, 0);
         plane(cw, height, csub, kLevelsChroma, 0);
@@ -615,16 +679,17 @@ inline bool planPictureLayout(PictureFormat& f, PictureLayout& out) {
 /* Makes buffer k of a picture or plane from the first source that applies;
  * false unless a buffer with memory results. The buffer is held by `out` from
  * the moment it exists. */
-inline bool makeSourcedBuffer(const PictureSources& s, uint32_t k, uint64_t computedRowBytes, int32_t rows,
-                              uint32_t addressAlignment, uint32_t pitchAlignment, PixelBufferRef* out) {
+inline bool makeSourcedBuffer(const PictureSources& s, uint32_t k, uint64_t computedRowBytes,
+                              int32_t rows, uint32_t addressAlignment, uint32_t pitchAlignment,
+                              PixelBufferRef* out) {
     if (rows < 0) return false;
     PixelBuffer* made = nullptr;
     if (s.planes != nullptr) {
-        if (k >= s.planeCount || s.planes[k] == nullptr || s.pitches == nullptr || k >= s.pitchCount ||
-            s.pitches[k] < 0)
+        if (k >= s.planeCount || s.planes[k] == nullptr || s.pitches == nullptr ||
+            k >= s.pitchCount || s.pitches[k] < 0)
             return false;
-        made = new (std::nothrow)
-            PixelBuffer(s.planes[k], uint32_t(s.pitches[k]), uint32_t(rows), addressAlignment, pitchAlignment);
+        made = new (std::nothrow) PixelBuffer(s.planes[k], uint32_t(s.pitches[k]), uint32_t(rows),
+                                              addressAlignment, pitchAlignment);
     } else {
         uint64_t rowBytes = computedRowBytes;
         if (s.hasAllocator() && s.pitches != nullptr && k < s.pitchCount) {
@@ -633,24 +698,29 @@ inline bool makeSourcedBuffer(const PictureSources& s, uint32_t k, uint64_t comp
         }
         if (rowBytes > kMaxBufferBytes) return false;
         if (s.hasAllocator())
-            made = new (std::nothrow) PixelBuffer(s.context, s.allocFn, s.freeFn, uint32_t(rowBytes), uint32_t(rows),
-                                                  addressAlignment, pitchAlignment);
+            made =
+                new (std::nothrow) PixelBuffer(s.context, s.allocFn, s.freeFn, uint32_t(rowBytes),
+                                               uint32_t(rows), addressAlignment, pitchAlignment);
         else
-            made = new (std::nothrow) PixelBuffer(uint32_t(rowBytes), uint32_t(rows), addressAlignment, pitchAlignment);
+            made = new (std::nothrow)
+                PixelBuffer(uint32_t(rowBytes), uint32_t(rows), addressAlignment, pitchAlignment);
     }
     if (made == nullptr) return false;
     *out = made;
     return made->data != nullptr;
 }
 
-inline PictureSources noSources() { return PictureSources{nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr}; }
+inline PictureSources noSources() {
+    return PictureSources{nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr};
+}
 
 }  // namespace tlx
 
 inline int32_t Picture::createFrom(const tlx::PictureSources& sources, const PictureFormat* tmpl,
                                    uint32_t addressAlignment, uint32_t pitchAlignment) {
     PictureFormat* built = tmpl != nullptr ? new (std::nothrow) PictureFormat() : nullptr;
-    if (built != nullptr) built->copyHeaderFrom(*tmpl);  // before release: tmpl may be this picture's own
+    if (built != nullptr)
+        built->copyHeaderFrom(*tmpl);  // before release: tmpl may be this picture's own
     release();
     if (built == nullptr) return -1;
     built->reservedFloat = 0.0f;
@@ -659,8 +729,8 @@ inline int32_t Picture::createFrom(const tlx::PictureSources& sources, const Pic
     bool ok = tlx::planPictureLayout(*built, layout);
     PixelBufferRef buffers[3];
     for (uint32_t k = 0; ok && k < layout.bufferCount; ++k)
-        ok = tlx::makeSourcedBuffer(sources, k, layout.rowBytes[k], layout.rows[k], addressAlignment, pitchAlignment,
-                                    &buffers[k]);
+        ok = tlx::makeSourcedBuffer(sources, k, layout.rowBytes[k], layout.rows[k],
+                                    addressAlignment, pitchAlignment, &buffers[k]);
     const float kLow[3] = {0.0f, 16.0f / 255.0f, 16.0f / 255.0f};
     const float kHigh[3] = {1.0f, 235.0f / 255.0f, 240.0f / 255.0f};
     for (uint32_t i = 0; ok && i < layout.planeCount; ++i) {
@@ -668,12 +738,12 @@ inline int32_t Picture::createFrom(const tlx::PictureSources& sources, const Pic
         const tlx::PlanePlan& p = layout.planes[i];
         if (layout.defaultRecords) {
         } else if (p.extra) {
-            record.initExtraPlane(0.0f, buffers[p.bufferIndex], p.width, p.height, built->fieldOrder,
-                                  built->layoutVariant, layout.bitsPerSample);
+            record.initExtraPlane(0.0f, buffers[p.bufferIndex], p.width, p.height,
+                                  built->fieldOrder, built->layoutVariant, layout.bitsPerSample);
         } else {
             record.initComponent(0.0f, buffers[p.bufferIndex], p.width, p.height, built->fieldOrder,
-                                 built->layoutVariant, layout.bitsPerSample, p.subsampling, 1, kLow[p.levels],
-                                 kHigh[p.levels], 0.0f, 1.0f);
+                                 built->layoutVariant, layout.bitsPerSample, p.subsampling, 1,
+                                 kLow[p.levels], kHigh[p.levels], 0.0f, 1.0f);
         }
         ok = built->planes.append(record);
     }
@@ -685,30 +755,33 @@ inline int32_t Picture::createFrom(const tlx::PictureSources& sources, const Pic
     return 0;
 }
 
-inline int32_t Picture::create(uint8_t* const* planes, const int32_t* pitches, void* context, PixelAllocFn allocFn,
-                               PixelFreeFn freeFn, const PictureFormat* tmpl, uint32_t addressAlignment,
-                               uint32_t pitchAlignment) {
-    tlx::PictureSources s = {planes, tlx::kUnbounded, pitches, tlx::kUnbounded, context, allocFn, freeFn};
+inline int32_t Picture::create(uint8_t* const* planes, const int32_t* pitches, void* context,
+                               PixelAllocFn allocFn, PixelFreeFn freeFn, const PictureFormat* tmpl,
+                               uint32_t addressAlignment, uint32_t pitchAlignment) {
+    tlx::PictureSources s = {planes,  tlx::kUnbounded, pitches, tlx::kUnbounded,
+                             context, allocFn,         freeFn};
     return createFrom(s, tmpl, addressAlignment, pitchAlignment);
 }
 
 inline Picture::Picture(const PictureFormat* tmpl, uint32_t addressAlignment) : format(nullptr) {
-    createFrom(tlx::noSources(), tmpl, addressAlignment, tlx::pictureConstructorCpuClass() >= 4 ? 64u : 32u);
+    createFrom(tlx::noSources(), tmpl, addressAlignment,
+               tlx::pictureConstructorCpuClass() >= 4 ? 64u : 32u);
 }
 
-inline Picture::Picture(const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment)
+inline Picture::Picture(const PictureFormat* tmpl, uint32_t addressAlignment,
+                        uint32_t pitchAlignment)
     : format(nullptr) {
     createFrom(tlx::noSources(), tmpl, addressAlignment, pitchAlignment);
 }
 
-inline Picture::Picture(uint8_t* data, int32_t pitch, const PictureFormat* tmpl, uint32_t addressAlignment,
-                        uint32_t pitchAlignment)
+inline Picture::Picture(uint8_t* data, int32_t pitch, const PictureFormat* tmpl,
+                        uint32_t addressAlignment, uint32_t pitchAlignment)
     : format(nullptr) {
     if (data == nullptr || pitch == 0) return;
     uint8_t* const planes[1] = {data};
     const int32_t pitches[1] = {pitch};
-    createFrom(tlx::PictureSources{planes, 1, pitches, 1, nullptr, nullptr, nullptr}, tmpl, addressAlignment,
-               pitchAlignment);
+    createFrom(tlx::PictureSources{planes, 1, pitches, 1, nullptr, nullptr, nullptr}, tmpl,
+               addressAlignment, pitchAlignment);
 }
 
 inline Picture::Picture(uint8_t* const* planes, const int32_t* pitches, const PictureFormat* tmpl,
@@ -718,27 +791,30 @@ inline Picture::Picture(uint8_t* const* planes, const int32_t* pitches, const Pi
     create(planes, pitches, nullptr, nullptr, nullptr, tmpl, addressAlignment, pitchAlignment);
 }
 
-inline Picture::Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, const PictureFormat* tmpl,
-                        uint32_t addressAlignment, uint32_t pitchAlignment)
+inline Picture::Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn,
+                        const PictureFormat* tmpl, uint32_t addressAlignment,
+                        uint32_t pitchAlignment)
     : format(nullptr) {
     if (context == nullptr || allocFn == nullptr || freeFn == nullptr) return;
     create(nullptr, nullptr, context, allocFn, freeFn, tmpl, addressAlignment, pitchAlignment);
 }
 
-inline Picture::Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, const int32_t* pitches,
-                        const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment)
+inline Picture::Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn,
+                        const int32_t* pitches, const PictureFormat* tmpl,
+                        uint32_t addressAlignment, uint32_t pitchAlignment)
     : format(nullptr) {
     if (context == nullptr || allocFn == nullptr || freeFn == nullptr) return;
     create(nullptr, pitches, context, allocFn, freeFn, tmpl, addressAlignment, pitchAlignment);
 }
 
 inline Picture::Picture(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, int32_t pitch,
-                        const PictureFormat* tmpl, uint32_t addressAlignment, uint32_t pitchAlignment)
+                        const PictureFormat* tmpl, uint32_t addressAlignment,
+                        uint32_t pitchAlignment)
     : format(nullptr) {
     if (context == nullptr || allocFn == nullptr || freeFn == nullptr) return;
     const int32_t pitches[1] = {pitch};
-    createFrom(tlx::PictureSources{nullptr, 0, pitches, 1, context, allocFn, freeFn}, tmpl, addressAlignment,
-               pitchAlignment);
+    createFrom(tlx::PictureSources{nullptr, 0, pitches, 1, context, allocFn, freeFn}, tmpl,
+               addressAlignment, pitchAlignment);
 }
 
 inline void Picture::release() {
@@ -753,7 +829,8 @@ inline int32_t Picture::addPlaneFrom(const tlx::PictureSources& sources, const P
     uint64_t w = uint64_t(tmpl.width), bits = uint64_t(tmpl.bitsPerSample);
     uint64_t rowBytes = bits % 8 == 0 ? w * bits / 8 : (bits + 7) / 8 * w;
     PixelBufferRef buffer;
-    if (!tlx::makeSourcedBuffer(sources, 0, rowBytes, tmpl.height, addressAlignment, pitchAlignment, &buffer))
+    if (!tlx::makeSourcedBuffer(sources, 0, rowBytes, tmpl.height, addressAlignment, pitchAlignment,
+                                &buffer))
         return -2;
     uint32_t index = format->planes.count();
     PlaneDesc added(tmpl);
@@ -763,24 +840,27 @@ inline int32_t Picture::addPlaneFrom(const tlx::PictureSources& sources, const P
     return int32_t(index);
 }
 
-inline int32_t Picture::addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment, uint32_t pitchAlignment) {
+inline int32_t Picture::addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment,
+                                 uint32_t pitchAlignment) {
     return addPlaneFrom(tlx::noSources(), tmpl, addressAlignment, pitchAlignment);
 }
 
 inline int32_t Picture::addPlane(const PlaneDesc& tmpl, uint32_t addressAlignment) {
-    return addPlaneFrom(tlx::noSources(), tmpl, addressAlignment, tlx::pictureConstructorCpuClass() >= 4 ? 128u : 32u);
+    return addPlaneFrom(tlx::noSources(), tmpl, addressAlignment,
+                        tlx::pictureConstructorCpuClass() >= 4 ? 128u : 32u);
 }
 
-inline int32_t Picture::addPlane(uint8_t* block, int32_t pitch, const PlaneDesc& tmpl, uint32_t addressAlignment,
-                                 uint32_t pitchAlignment) {
+inline int32_t Picture::addPlane(uint8_t* block, int32_t pitch, const PlaneDesc& tmpl,
+                                 uint32_t addressAlignment, uint32_t pitchAlignment) {
     uint8_t* const planes[1] = {block};
     const int32_t pitches[1] = {pitch};
     return addPlaneFrom(tlx::PictureSources{planes, 1, pitches, 1, nullptr, nullptr, nullptr}, tmpl,
                         addressAlignment, pitchAlignment);
 }
 
-inline int32_t Picture::addPlane(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn, const PlaneDesc& tmpl,
-                                 uint32_t addressAlignment, uint32_t pitchAlignment) {
+inline int32_t Picture::addPlane(void* context, PixelAllocFn allocFn, PixelFreeFn freeFn,
+                                 const PlaneDesc& tmpl, uint32_t addressAlignment,
+                                 uint32_t pitchAlignment) {
     tlx::PictureSources s = {nullptr, 0, nullptr, 0, context, allocFn, freeFn};
     if (tmpl.kind == kPlaneExtra && !s.hasAllocator()) return -2;
     return addPlaneFrom(s, tmpl, addressAlignment, pitchAlignment);
@@ -796,7 +876,9 @@ inline int32_t Picture::removePlane(uint32_t index) {
 
 /* ---- Picture queries ---- */
 
-inline uint32_t Picture::planeCount() const { return format != nullptr ? format->planes.count() : 0u; }
+inline uint32_t Picture::planeCount() const {
+    return format != nullptr ? format->planes.count() : 0u;
+}
 
 inline const PlaneDesc* Picture::plane(uint32_t index) const {
     return format != nullptr ? format->planes.at(index) : nullptr;
@@ -807,9 +889,12 @@ inline double Picture::bytesPerPixel() const {
     double sum = 0.0, factor = 0.0;
     for (uint32_t i = 0, n = planeCount(); i < n; ++i) {
         const PlaneDesc& p = format->planes.first[i];
-        if (p.subsampling == kSubFull) factor = 1.0;
-        else if (p.subsampling == kSubHalfH) factor = 0.5;
-        else if (p.subsampling == kSubQuarterH || p.subsampling == kSubHalfHV) factor = 0.25;
+        if (p.subsampling == kSubFull)
+            factor = 1.0;
+        else if (p.subsampling == kSubHalfH)
+            factor = 0.5;
+        else if (p.subsampling == kSubQuarterH || p.subsampling == kSubHalfHV)
+            factor = 0.25;
         sum += double(p.bitsPerSample) * factor / 8.0;
     }
     return sum;
@@ -876,16 +961,19 @@ inline bool planesAll(const Picture& picture, uint32_t first, uint32_t last, Tes
 }  // namespace tlx
 
 inline bool Picture::levelLowsAreZero(uint32_t first, uint32_t last) const {
-    return tlx::planesAll(*this, first, last, [](const PlaneDesc& p) { return p.levelLow == 0.0f; });
+    return tlx::planesAll(*this, first, last,
+                          [](const PlaneDesc& p) { return p.levelLow == 0.0f; });
 }
 inline bool Picture::levelHighsAreOne(uint32_t first, uint32_t last) const {
-    return tlx::planesAll(*this, first, last, [](const PlaneDesc& p) { return p.levelHigh == 1.0f; });
+    return tlx::planesAll(*this, first, last,
+                          [](const PlaneDesc& p) { return p.levelHigh == 1.0f; });
 }
 inline bool Picture::clipLowsAreZero(uint32_t first, uint32_t last) const {
     return tlx::planesAll(*this, first, last, [](const PlaneDesc& p) { return p.clipLow == 0.0f; });
 }
 inline bool Picture::clipHighsAreOne(uint32_t first, uint32_t last) const {
-    return tlx::planesAll(*this, first, last, [](const PlaneDesc& p) { return p.clipHigh == 1.0f; });
+    return tlx::planesAll(*this, first, last,
+                          [](const PlaneDesc& p) { return p.clipHigh == 1.0f; });
 }
 
 namespace tlx {
@@ -945,20 +1033,32 @@ inline int32_t Picture::planeHeight(uint32_t index) const {
 // Without a format the header reads as a default PictureFormat's.
 inline int32_t Picture::width() const { return format != nullptr ? format->width : 0; }
 inline int32_t Picture::height() const { return format != nullptr ? format->height : 0; }
-inline float Picture::reservedFloat() const { return format != nullptr ? format->reservedFloat : 0.0f; }
+inline float Picture::reservedFloat() const {
+    return format != nullptr ? format->reservedFloat : 0.0f;
+}
 inline float Picture::aspectRatio() const { return format != nullptr ? format->aspectRatio : 1.0f; }
 inline int32_t Picture::colourModel() const { return format != nullptr ? format->colourModel : 0; }
-inline int32_t Picture::matrixStandard() const { return format != nullptr ? format->matrixStandard : 0; }
+inline int32_t Picture::matrixStandard() const {
+    return format != nullptr ? format->matrixStandard : 0;
+}
 inline int32_t Picture::sampling() const { return format != nullptr ? format->sampling : 0; }
 inline int32_t Picture::sampleSize() const { return format != nullptr ? format->sampleSize : 0; }
-inline int32_t Picture::componentOrder() const { return format != nullptr ? format->componentOrder : 0; }
+inline int32_t Picture::componentOrder() const {
+    return format != nullptr ? format->componentOrder : 0;
+}
 inline int32_t Picture::planar() const { return format != nullptr ? format->planar : 0; }
-inline int32_t Picture::alphaPremultiplied() const { return format != nullptr ? format->alphaPremultiplied : 0; }
+inline int32_t Picture::alphaPremultiplied() const {
+    return format != nullptr ? format->alphaPremultiplied : 0;
+}
 inline int32_t Picture::fieldOrder() const { return format != nullptr ? format->fieldOrder : 0; }
 inline int32_t Picture::chromaMode() const { return format != nullptr ? format->chromaMode : 0; }
 inline int32_t Picture::bottomUp() const { return format != nullptr ? format->bottomUp : 0; }
-inline int32_t Picture::layoutVariant() const { return format != nullptr ? format->layoutVariant : 2; }
-inline int32_t Picture::reservedWord() const { return format != nullptr ? format->reservedWord : 0; }
+inline int32_t Picture::layoutVariant() const {
+    return format != nullptr ? format->layoutVariant : 2;
+}
+inline int32_t Picture::reservedWord() const {
+    return format != nullptr ? format->reservedWord : 0;
+}
 inline void Picture::setBottomUp(int32_t value) {
     if (format != nullptr) format->bottomUp = value;
 }
@@ -1005,11 +1105,17 @@ inline int32_t parityToField(const Picture* picture, int32_t parity) {
     return (parity == kViewEvenLines) == firstIsEven ? kViewFirstField : kViewSecondField;
 }
 
-inline int32_t oppositeParity(int32_t parity) { return parity == kViewEvenLines ? kViewOddLines : kViewEvenLines; }
-inline int32_t oppositeField(int32_t field) { return field == kViewFirstField ? kViewSecondField : kViewFirstField; }
+inline int32_t oppositeParity(int32_t parity) {
+    return parity == kViewEvenLines ? kViewOddLines : kViewEvenLines;
+}
+inline int32_t oppositeField(int32_t field) {
+    return field == kViewFirstField ? kViewSecondField : kViewFirstField;
+}
 
 /* kViewEvenLines or kViewOddLines for line y (negative lines too). */
-inline int32_t lineParity(int64_t y) { return (uint64_t(y) & 1u) != 0 ? kViewOddLines : kViewEvenLines; }
+inline int32_t lineParity(int64_t y) {
+    return (uint64_t(y) & 1u) != 0 ? kViewOddLines : kViewEvenLines;
+}
 
 /* A double offset truncated to an integer; false when it has no int64 value. */
 inline bool truncatedOffset(double value, int64_t* out) {
@@ -1049,7 +1155,8 @@ inline void PictureView::setRect(const ViewRect& r, int32_t fieldSelect) {
     field = fieldSelect;
     // Packed 4:2:2 pairs share their chroma: a view starts on a pair.
     int32_t s = picture->sampling();
-    if (picture->planar() == 0 && (s == kSampling422 || s == kSampling422Extra)) rect.x -= rect.x & 1;
+    if (picture->planar() == 0 && (s == kSampling422 || s == kSampling422Extra))
+        rect.x -= rect.x & 1;
 }
 
 inline int32_t PictureView::width() const { return picture != nullptr ? rect.width : 0; }

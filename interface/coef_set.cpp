@@ -47,10 +47,10 @@ int32_t slotValueToSelector(void* value) {
 }  // namespace
 
 void buildCoefSet709(CoefSet* out) {
-    setRows(out->rgbToYuv, {0.2126, 0.7152, 0.0722,                      //
+    setRows(out->rgbToYuv, {0.2126, 0.7152, 0.0722,                          //
                             0.5, -0.4541529083058166, -0.04584709169418339,  //
                             -0.11457210605733995, -0.3854278939426601, 0.5});
-    setRows(out->yuvToRgb, {1.8556, 1.0, 0.0,                      //
+    setRows(out->yuvToRgb, {1.8556, 1.0, 0.0,                   //
                             -0.1873242729, 1.0, -0.4681242729,  //
                             0.0, 1.0, 1.5748});
     buildFixedWords(out);
@@ -67,10 +67,10 @@ int32_t buildCoefSet(int32_t selector, CoefSet* out) {
     // Chroma factors are multiplied by 1/s, the luma factor divided by s.
     const double inv = 1.0 / s;
     const double luma = 1.164 / s;
-    setRows(out->rgbToYuv, {0.257 * s, 0.504 * s, 0.098 * s,     //
-                            0.439 * s, -0.368 * s, -0.071 * s,   //
+    setRows(out->rgbToYuv, {0.257 * s, 0.504 * s, 0.098 * s,    //
+                            0.439 * s, -0.368 * s, -0.071 * s,  //
                             -0.148 * s, -0.291 * s, 0.439 * s});
-    setRows(out->yuvToRgb, {2.017 * inv, luma, 0.0,             //
+    setRows(out->yuvToRgb, {2.017 * inv, luma, 0.0,            //
                             -0.392 * inv, luma, -0.813 * inv,  //
                             0.0, luma, 1.596 * inv});
     buildFixedWords(out);

@@ -41,7 +41,8 @@ void moveChroma(FrameDesc* f, int64_t bytes) {
 
 }  // namespace
 
-int32_t clampCropRect(const FrameDesc* f, int32_t* xy, int32_t* wh, int32_t hAlign, int32_t vAlign) {
+int32_t clampCropRect(const FrameDesc* f, int32_t* xy, int32_t* wh, int32_t hAlign,
+                      int32_t vAlign) {
     // 64-bit sums: x + w must not overflow for any pair of 32-bit inputs.
     int64_t x = xy[0], y = xy[1];
     if (x >= f->width || y >= f->height) return S_CROP_EMPTY;
@@ -110,8 +111,9 @@ extern "C" int32_t TlxCropFrame(FrameDesc* frame, int32_t x, int32_t y, int32_t 
         const CropAlignment align = cropAlignmentOf(formatIndexOf(*frame), frame->fieldOrder);
         int32_t xy[2] = {x, y};
         int32_t wh[2] = {w, h};
-        const int32_t r = align.vertical == 0 ? S_CROP_EMPTY
-                                              : clampCropRect(frame, xy, wh, align.horizontal, align.vertical);
+        const int32_t r = align.vertical == 0
+                              ? S_CROP_EMPTY
+                              : clampCropRect(frame, xy, wh, align.horizontal, align.vertical);
         if (r == S_CROP_EMPTY) {
             frame->width = 0;
             frame->height = 0;

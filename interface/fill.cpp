@@ -17,7 +17,8 @@ int32_t fillPlaneValues(const uint8_t (&value)[N], const PlaneSpan& plane) {
         if (N == 1) {
             std::memset(line, value[0], static_cast<size_t>(plane.count));
         } else {
-            for (int32_t x = 0; x < plane.count; ++x) std::memcpy(line + static_cast<ptrdiff_t>(x) * N, value, N);
+            for (int32_t x = 0; x < plane.count; ++x)
+                std::memcpy(line + static_cast<ptrdiff_t>(x) * N, value, N);
         }
     }
     return 0;
@@ -26,18 +27,21 @@ int32_t fillPlaneValues(const uint8_t (&value)[N], const PlaneSpan& plane) {
 uint8_t lowByte(int32_t v) { return static_cast<uint8_t>(v); }
 
 // A chroma plane: the luma span with the count, lines and pitch divided.
-PlaneSpan chromaSpan(const FrameDesc& f, uint8_t* plane, int32_t widthDivisor, int32_t heightDivisor) {
+PlaneSpan chromaSpan(const FrameDesc& f, uint8_t* plane, int32_t widthDivisor,
+                     int32_t heightDivisor) {
     return {f.width / widthDivisor, f.height / heightDivisor, f.pitch / widthDivisor, plane};
 }
 
-int32_t fillPlanar(FrameDesc* f, int32_t widthDivisor, int32_t heightDivisor, int32_t c1, int32_t c2, int32_t c3) {
+int32_t fillPlanar(FrameDesc* f, int32_t widthDivisor, int32_t heightDivisor, int32_t c1,
+                   int32_t c2, int32_t c3) {
     fillPlaneBytes(lowByte(c2), planeSpanOf(*f));
     fillPlaneBytes(lowByte(c3), chromaSpan(*f, f->plane1, widthDivisor, heightDivisor));
     return fillPlaneBytes(lowByte(c1), chromaSpan(*f, f->plane2, widthDivisor, heightDivisor));
 }
 
 bool hasFillRoutine(int32_t index) {
-    return index <= kIndexPlanar422 || (index >= kIndexYuy2 && index <= kIndexRgb565) || index == kIndexYuva;
+    return index <= kIndexPlanar422 || (index >= kIndexYuy2 && index <= kIndexRgb565) ||
+           index == kIndexYuva;
 }
 
 uint32_t packBytes(int32_t b0, int32_t b1, int32_t b2, int32_t b3) {
@@ -88,12 +92,15 @@ int32_t fillByFormat(FrameDesc* f, int32_t c1, int32_t c2, int32_t c3) {
     case kIndexUyvy: return fillPlaneDwords(packBytes(c3, c2, c1, c2), pairs);
     case kIndexBgra32: return fillPlaneDwords(packBytes(c3, c2, c1, 255), planeSpanOf(*f));
     case kIndexYuva: return fillPlaneDwords(packBytes(c2, c3, c1, 255), planeSpanOf(*f));
-    case kIndexBgr24: return fillPlaneTriples(lowByte(c3), lowByte(c2), lowByte(c1), planeSpanOf(*f));
+    case kIndexBgr24:
+        return fillPlaneTriples(lowByte(c3), lowByte(c2), lowByte(c1), planeSpanOf(*f));
     // The 16-bit formats take the components at their own widths.
     case kIndexRgb555:
-        return fillPlaneWords(static_cast<uint16_t>((c1 & 31) << 10 | (c2 & 31) << 5 | (c3 & 31)), planeSpanOf(*f));
+        return fillPlaneWords(static_cast<uint16_t>((c1 & 31) << 10 | (c2 & 31) << 5 | (c3 & 31)),
+                              planeSpanOf(*f));
     case kIndexRgb565:
-        return fillPlaneWords(static_cast<uint16_t>((c1 & 31) << 11 | (c2 & 63) << 5 | (c3 & 31)), planeSpanOf(*f));
+        return fillPlaneWords(static_cast<uint16_t>((c1 & 31) << 11 | (c2 & 63) << 5 | (c3 & 31)),
+                              planeSpanOf(*f));
     default: return E_NOTIMPL;
     }
 }

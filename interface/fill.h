@@ -10,7 +10,7 @@ namespace tlx {
 
 // One plane as the fills see it: the first four fields of a FrameDesc.
 struct PlaneSpan {
-    int32_t count;   // values per line
+    int32_t count;  // values per line
     int32_t lines;
     int32_t pitch;   // bytes from one line to the next; may be negative
     uint8_t* start;  // first value of the first line

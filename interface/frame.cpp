@@ -4,10 +4,8 @@ namespace tlx {
 
 int32_t formatIndexOf(int32_t cs, int32_t layout) {
     switch (layout) {
-    case TLX_LAYOUT_UYVY_ALPHA:
-        return cs == TLX_CS_YUV422 ? kIndexUyvyAlpha : kIndexUnsupported;
-    case TLX_LAYOUT_UYVY:
-        return cs == TLX_CS_YUV422 ? kIndexUyvy : kIndexUnsupported;
+    case TLX_LAYOUT_UYVY_ALPHA: return cs == TLX_CS_YUV422 ? kIndexUyvyAlpha : kIndexUnsupported;
+    case TLX_LAYOUT_UYVY: return cs == TLX_CS_YUV422 ? kIndexUyvy : kIndexUnsupported;
     case TLX_LAYOUT_PACKED:
         switch (cs) {
         case TLX_CS_YUV420: return kIndexYuv420Layout1;
@@ -30,10 +28,8 @@ int32_t formatIndexOf(int32_t cs, int32_t layout) {
         case TLX_CS_BLOCK422: return kIndexBlock422;
         default: return kIndexUnsupported;
         }
-    case TLX_LAYOUT_PLANAR_ALPHA:
-        return kIndexPlanar422Alpha;  // whatever the colour space
-    default:
-        return kIndexUnsupported;
+    case TLX_LAYOUT_PLANAR_ALPHA: return kIndexPlanar422Alpha;  // whatever the colour space
+    default: return kIndexUnsupported;
     }
 }
 
@@ -42,7 +38,9 @@ int32_t defaultPitch(int32_t cs, int32_t layout, int32_t width) {
     int64_t n = w;
     switch (cs) {
     case TLX_CS_YUV422:
-        if (layout >= TLX_LAYOUT_UYVY_ALPHA && layout <= TLX_LAYOUT_PLANAR && layout != TLX_LAYOUT_NONE) n = 2 * w;
+        if (layout >= TLX_LAYOUT_UYVY_ALPHA && layout <= TLX_LAYOUT_PLANAR &&
+            layout != TLX_LAYOUT_NONE)
+            n = 2 * w;
         break;
     case TLX_CS_RGB24: n = 3 * w; break;
     case TLX_CS_RGB555:
@@ -166,9 +164,11 @@ void completePlanes(FrameDesc* f) {
     const int64_t chromaSize = rows * absCp;
     if (f->plane1 == nullptr) {
         // Bottom-up: plane pointers address the top line, the last in memory.
-        f->plane1 = p >= 0 ? offsetPointer(f->plane0, h * p) : offsetPointer(f->plane0, -p + chromaSize - absCp);
+        f->plane1 = p >= 0 ? offsetPointer(f->plane0, h * p)
+                           : offsetPointer(f->plane0, -p + chromaSize - absCp);
     }
-    if (f->plane2 == nullptr && layout > TLX_LAYOUT_PACKED) f->plane2 = offsetPointer(f->plane1, chromaSize);
+    if (f->plane2 == nullptr && layout > TLX_LAYOUT_PACKED)
+        f->plane2 = offsetPointer(f->plane1, chromaSize);
 }
 
 PlanarGeometry::PlanarGeometry(const FrameDesc& f)

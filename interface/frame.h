@@ -58,9 +58,9 @@ int32_t chromaLineBytes(int32_t colourSpace, int32_t layout, int32_t width);
 
 // The field adapters' view of a three-plane frame.
 struct PlanarGeometry {
-    int32_t bitsPerPixel;   // 16 for 4:2:2, else 12
-    int32_t chromaDivisor;  // 16 / (bitsPerPixel - 8)
-    int32_t verticalFactor; // 2 for 4:2:0, else 1
+    int32_t bitsPerPixel;    // 16 for 4:2:2, else 12
+    int32_t chromaDivisor;   // 16 / (bitsPerPixel - 8)
+    int32_t verticalFactor;  // 2 for 4:2:0, else 1
 
     explicit PlanarGeometry(const FrameDesc& f);
     // verticalFactor x pitch / chromaDivisor, truncated toward zero.
@@ -83,7 +83,8 @@ inline uint32_t absInt32(int32_t value) {
 // memory the library never touches (or from a null plane 0), so the move
 // itself must not be undefined.
 inline uint8_t* offsetPointer(uint8_t* p, int64_t bytes) {
-    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(bytes));
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) +
+                                      static_cast<uintptr_t>(bytes));
 }
 
 }  // namespace tlx

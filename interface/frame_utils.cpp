@@ -36,27 +36,29 @@ int32_t flipFrameDesc(FrameDesc* f) {
 
 bool planesAreContiguous(const FrameDesc* f) {
     const int64_t w = f->width;
-    const int64_t s = (int64_t(f->height) - 1) * f->pitch + w;  // plane 0 to the end of its last line
+    const int64_t s =
+        (int64_t(f->height) - 1) * f->pitch + w;  // plane 0 to the end of its last line
     const int64_t a = f->colourSpace == TLX_CS_YUV411 ? 4 : f->colourSpace == TLX_CS_YUV422 ? 2 : 4;
     const int64_t b = f->colourSpace == TLX_CS_YUV411 ? 4 : 2;
     const int64_t t = s / a;
     uint8_t* const p0 = f->plane0;
     uint8_t* const p1 = f->plane1;
-    const bool secondFits =
-        p1 == offsetPointer(p0, s) || p1 == offsetPointer(p0, s + w) || p1 == offsetPointer(p0, s + w / b);
-    const bool thirdFits = f->plane2 == offsetPointer(p1, t) || f->plane2 == offsetPointer(p1, t + w / a);
+    const bool secondFits = p1 == offsetPointer(p0, s) || p1 == offsetPointer(p0, s + w) ||
+                            p1 == offsetPointer(p0, s + w / b);
+    const bool thirdFits =
+        f->plane2 == offsetPointer(p1, t) || f->plane2 == offsetPointer(p1, t + w / a);
     return secondFits && thirdFits;
 }
 
 FrameDifferences countFrameDifferences(const FrameDesc& a, const FrameDesc& b) {
     FrameDifferences d{};
     if (a.colourSpace == TLX_CS_RGB32) {
-        countPlane(a.plane0, b.plane0, lumaLineBytes(a.colourSpace, a.layout, a.width), a.height, a.pitch, 4,
-                   d.counts);
+        countPlane(a.plane0, b.plane0, lumaLineBytes(a.colourSpace, a.layout, a.width), a.height,
+                   a.pitch, 4, d.counts);
         return d;
     }
-    countPlane(a.plane0, b.plane0, lumaLineBytes(a.colourSpace, a.layout, a.width), a.height, a.pitch, 1,
-               &d.counts[0]);
+    countPlane(a.plane0, b.plane0, lumaLineBytes(a.colourSpace, a.layout, a.width), a.height,
+               a.pitch, 1, &d.counts[0]);
     if (a.layout > TLX_LAYOUT_PACKED) {
         const int32_t lineBytes = chromaLineBytes(a.colourSpace, a.layout, a.width);
         const int32_t rows = chromaRows(a.colourSpace, a.layout, a.height);
@@ -69,11 +71,12 @@ FrameDifferences countFrameDifferences(const FrameDesc& a, const FrameDesc& b) {
 
 int32_t compareFrames(const FrameDesc* a, const FrameDesc* b) {
     if (a == nullptr || b == nullptr) return E_POINTER;
-    const bool sameGeometry = a->width == b->width && a->height == b->height && a->pitch == b->pitch &&
-                              a->colourSpace == b->colourSpace && a->layout == b->layout &&
-                              a->fieldOrder == b->fieldOrder;
+    const bool sameGeometry = a->width == b->width && a->height == b->height &&
+                              a->pitch == b->pitch && a->colourSpace == b->colourSpace &&
+                              a->layout == b->layout && a->fieldOrder == b->fieldOrder;
     const int32_t cs = a->colourSpace;
-    const bool comparable = cs == TLX_CS_YUV420 || cs == TLX_CS_YUV411 || cs == TLX_CS_YUV422 || cs == TLX_CS_RGB32;
+    const bool comparable =
+        cs == TLX_CS_YUV420 || cs == TLX_CS_YUV411 || cs == TLX_CS_YUV422 || cs == TLX_CS_RGB32;
     if (!sameGeometry || !comparable) return E_FAIL;
     // The counts are not reported: the result code is the only answer.
     (void)countFrameDifferences(*a, *b);

@@ -36,42 +36,39 @@ using KernPackedMatrixFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
                                 int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
                                 const double offsets[2][4]);
 // P + F + M.
-using KernPackedFillMatrixFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
-                                    int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                    uint8_t alphaFill, const double matrix[4][4],
-                                    const double offsets[2][4]);
+using KernPackedFillMatrixFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                    int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill,
+                                    const double matrix[4][4], const double offsets[2][4]);
 // P returning a status word (-1: width not converted, 0: done).
-using KernPackedStatusFn = int32_t(const uint8_t* src, uint8_t* dst, int32_t width,
-                                   int32_t lines, int32_t srcPitch, int32_t dstPitch);
+using KernPackedStatusFn = int32_t(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                   int32_t srcPitch, int32_t dstPitch);
 // P + the two engine format codes and a word the kernel does not read.
 using KernPackedFormatsFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, int32_t srcFormat,
                                  int32_t dstFormat, int32_t reserved);
 // P + source format code + alpha mode + M.
-using KernPackedModeMatrixFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
-                                    int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                    int32_t srcFormat, int32_t alphaMode,
-                                    const double matrix[4][4], const double offsets[2][4]);
+using KernPackedModeMatrixFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                    int32_t srcPitch, int32_t dstPitch, int32_t srcFormat,
+                                    int32_t alphaMode, const double matrix[4][4],
+                                    const double offsets[2][4]);
 
 // PD: packed source, planar destination.
 using KernToPlanarFn = void(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]);
-using KernToPlanarMatrixFn = void(const uint8_t* src, uint8_t* const dstPlanes[4],
-                                  int32_t width, int32_t lines, int32_t srcPitch,
-                                  const int32_t dstPitches[4], const double matrix[4][4],
-                                  const double offsets[2][4]);
+using KernToPlanarMatrixFn = void(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                                  int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
+                                  const double matrix[4][4], const double offsets[2][4]);
 // PS: planar source, packed destination.
 using KernFromPlanarFn = void(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                               int32_t lines, const int32_t srcPitches[4], int32_t dstPitch);
-using KernFromPlanarMatrixFn = void(const uint8_t* const srcPlanes[4], uint8_t* dst,
-                                    int32_t width, int32_t lines, const int32_t srcPitches[4],
-                                    int32_t dstPitch, const double matrix[4][4],
-                                    const double offsets[2][4]);
+using KernFromPlanarMatrixFn = void(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
+                                    int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
+                                    const double matrix[4][4], const double offsets[2][4]);
 
 // AD: packed source, destination with an alpha plane.
-using KernToAlphaPlaneFn = void(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
-                                int32_t width, int32_t lines, int32_t srcPitch,
-                                int32_t dstPitch, int32_t dstAlphaPitch);
+using KernToAlphaPlaneFn = void(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
+                                int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                int32_t dstAlphaPitch);
 using KernToAlphaPlaneMatrixFn = void(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
                                       int32_t width, int32_t lines, int32_t srcPitch,
                                       int32_t dstPitch, int32_t dstAlphaPitch,
@@ -80,16 +77,14 @@ using KernToAlphaPlaneMatrixFn = void(const uint8_t* src, uint8_t* dst, uint8_t*
 using KernFromAlphaPlaneFn = void(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                   int32_t width, int32_t lines, int32_t srcPitch,
                                   int32_t srcAlphaPitch, int32_t dstPitch);
-using KernFromAlphaPlaneMatrixFn = void(const uint8_t* src, const uint8_t* srcAlpha,
-                                        uint8_t* dst, int32_t width, int32_t lines,
-                                        int32_t srcPitch, int32_t srcAlphaPitch,
-                                        int32_t dstPitch, const double matrix[4][4],
-                                        const double offsets[2][4]);
+using KernFromAlphaPlaneMatrixFn = void(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
+                                        int32_t width, int32_t lines, int32_t srcPitch,
+                                        int32_t srcAlphaPitch, int32_t dstPitch,
+                                        const double matrix[4][4], const double offsets[2][4]);
 // AA: alpha planes on both sides.
 using KernAlphaPlanesFn = void(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
-                               uint8_t* dstAlpha, int32_t width, int32_t lines,
-                               int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
-                               int32_t dstAlphaPitch);
+                               uint8_t* dstAlpha, int32_t width, int32_t lines, int32_t srcPitch,
+                               int32_t srcAlphaPitch, int32_t dstPitch, int32_t dstAlphaPitch);
 
 // AS + K + flag (useMmxExt or useSse).
 using KernFromAlphaPlaneCoefsFlagFn = void(const uint8_t* src, const uint8_t* srcAlpha,
@@ -99,8 +94,8 @@ using KernFromAlphaPlaneCoefsFlagFn = void(const uint8_t* src, const uint8_t* sr
 // AD + K + flag (useMmxExt or useSse).
 using KernToAlphaPlaneCoefsFlagFn = void(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
                                          int32_t width, int32_t lines, int32_t srcPitch,
-                                         int32_t dstPitch, int32_t dstAlphaPitch,
-                                         KernelCoefs coefs, uint8_t flag);
+                                         int32_t dstPitch, int32_t dstAlphaPitch, KernelCoefs coefs,
+                                         uint8_t flag);
 
 // ---------------------------------------------------------------------------
 // SIMD kernels without a matrix: the flag byte is useMmxExt, or useSse for the
@@ -149,25 +144,24 @@ using PixelMatrixFn = uint32_t(uint32_t pixel, const double matrix[4][4],
 using KernPackedCoefsFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs);
 // P + K + X; also the single-buffer (Flat) forms of the planar kernels.
-using KernPackedCoefsFlagFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
-                                   int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                   KernelCoefs coefs, uint8_t useMmxExt);
+using KernPackedCoefsFlagFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                   int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
+                                   uint8_t useMmxExt);
 // P + K + F.
-using KernPackedCoefsFillFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
-                                   int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                   KernelCoefs coefs, uint8_t alphaFill);
+using KernPackedCoefsFillFn = void(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                   int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
+                                   uint8_t alphaFill);
 // P + K + F + X.
 using KernPackedCoefsFillFlagFn = void(const uint8_t* src, uint8_t* dst, int32_t width,
                                        int32_t lines, int32_t srcPitch, int32_t dstPitch,
                                        KernelCoefs coefs, uint8_t alphaFill, uint8_t useMmxExt);
 // PD + K + X.
-using KernToPlanarCoefsFlagFn = void(const uint8_t* src, uint8_t* const dstPlanes[4],
-                                     int32_t width, int32_t lines, int32_t srcPitch,
-                                     const int32_t dstPitches[4], KernelCoefs coefs,
-                                     uint8_t useMmxExt);
+using KernToPlanarCoefsFlagFn = void(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                                     int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
+                                     KernelCoefs coefs, uint8_t useMmxExt);
 // PS + K + X.
 using KernFromPlanarCoefsFlagFn = void(const uint8_t* const srcPlanes[4], uint8_t* dst,
                                        int32_t width, int32_t lines, const int32_t srcPitches[4],
                                        int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt);
 
-} // namespace tlx
+}  // namespace tlx

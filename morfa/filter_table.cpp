@@ -20,8 +20,7 @@ int supportRadius(Interpolation kind) {
 double kernel(Interpolation kind, double x) {
     double ax = std::fabs(x);
     switch (kind) {
-    case Interpolation::Linear:
-        return ax < 1.0 ? 1.0 - ax : 0.0;
+    case Interpolation::Linear: return ax < 1.0 ? 1.0 - ax : 0.0;
     case Interpolation::CatmullRom:
         if (ax < 1.0) return (1.5 * ax - 2.5) * ax * ax + 1.0;
         if (ax < 2.0) return ((-0.5 * ax + 2.5) * ax - 4.0) * ax + 2.0;
@@ -58,7 +57,8 @@ void buildReduction(FilterTable& t) {
         int32_t given = 0;
         for (int32_t j = 0; j < taps; ++j) {
             const int64_t k = first + j;
-            const size_t slot = static_cast<size_t>(i) * static_cast<size_t>(taps) + static_cast<size_t>(j);
+            const size_t slot =
+                static_cast<size_t>(i) * static_cast<size_t>(taps) + static_cast<size_t>(j);
             t.index[slot] = clampIndex(k, t.inCount);
             const int64_t overlap = std::min(end, (k + 1) * out) - std::max(start, k * out);
             if (overlap <= 0) continue;
@@ -82,8 +82,9 @@ void buildEnlargement(FilterTable& t, Interpolation kind) {
     double raw[6];
     for (size_t i = 0; i < out; ++i) {
         // Centre of output i in input samples: ((2i+1)*in - out) / (2*out).
-        const double centre = static_cast<double>(static_cast<int64_t>(2 * i + 1) * t.inCount - t.outCount) /
-                              static_cast<double>(2 * static_cast<int64_t>(t.outCount));
+        const double centre =
+            static_cast<double>(static_cast<int64_t>(2 * i + 1) * t.inCount - t.outCount) /
+            static_cast<double>(2 * static_cast<int64_t>(t.outCount));
         const int64_t below = static_cast<int64_t>(std::floor(centre));
         const int64_t first = below - radius + 1;
         double sum = 0.0;
@@ -97,7 +98,8 @@ void buildEnlargement(FilterTable& t, Interpolation kind) {
             const size_t slot = i * static_cast<size_t>(taps) + static_cast<size_t>(j);
             cumulative += raw[j] / sum;
             const int32_t rounded =
-                j + 1 == taps ? kWeightOne : static_cast<int32_t>(std::lround(cumulative * kWeightOne));
+                j + 1 == taps ? kWeightOne
+                              : static_cast<int32_t>(std::lround(cumulative * kWeightOne));
             t.index[slot] = clampIndex(first + j, t.inCount);
             t.weight[slot] = rounded - given;
             given = rounded;

@@ -23,7 +23,9 @@ struct MorfaInstance {
 namespace tlx::morfa {
 namespace {
 
-bool usable(const MorfaInstance* instance) { return instance != nullptr && instance->live == MorfaInstance::kLive; }
+bool usable(const MorfaInstance* instance) {
+    return instance != nullptr && instance->live == MorfaInstance::kLive;
+}
 
 int32_t checkPlane(const FrameDesc* d) {
     if (d == nullptr || d->plane0 == nullptr) return MORFA_E_POINTER;
@@ -34,7 +36,8 @@ int32_t checkPlane(const FrameDesc* d) {
     const int64_t pitch = d->pitch < 0 ? -static_cast<int64_t>(d->pitch) : d->pitch;
     if (pitch < d->width) return MORFA_E_INVALIDARG;
     // Every line offset must be a ptrdiff_t, also on 32-bit builds.
-    if ((static_cast<int64_t>(d->height) - 1) * pitch + d->width > static_cast<int64_t>(PTRDIFF_MAX)) {
+    if ((static_cast<int64_t>(d->height) - 1) * pitch + d->width >
+        static_cast<int64_t>(PTRDIFF_MAX)) {
         return MORFA_E_INVALIDARG;
     }
     return MORFA_OK;
@@ -82,8 +85,8 @@ extern "C" {
 
 MORFA_API MorfaHandle MorfaCreate(void) { return new (std::nothrow) MorfaInstance(); }
 
-MORFA_API int32_t MorfaInit(MorfaHandle instance, const FrameDesc* source, const FrameDesc* destination,
-                            int32_t quality, int32_t /*reserved*/) {
+MORFA_API int32_t MorfaInit(MorfaHandle instance, const FrameDesc* source,
+                            const FrameDesc* destination, int32_t quality, int32_t /*reserved*/) {
     if (!usable(instance)) return MORFA_E_POINTER;
     int32_t r = checkPair(source, destination);
     if (r < 0) return r;
@@ -94,15 +97,17 @@ MORFA_API int32_t MorfaInit(MorfaHandle instance, const FrameDesc* source, const
     }
 }
 
-MORFA_API int32_t MorfaDo(MorfaHandle instance, const FrameDesc* source, const FrameDesc* destination) {
+MORFA_API int32_t MorfaDo(MorfaHandle instance, const FrameDesc* source,
+                          const FrameDesc* destination) {
     if (!usable(instance)) return MORFA_E_POINTER;
     int32_t r = checkPair(source, destination);
     if (r < 0) return r;
-    if (instance->plans.empty() || !(instance->plans.front()->sizes == sizesOf(source, destination))) {
+    if (instance->plans.empty() ||
+        !(instance->plans.front()->sizes == sizesOf(source, destination))) {
         return MORFA_E_UNEXPECTED;
     }
-    instance->plans.front()->run(Plane{source->plane0, source->pitch}, destination->plane0, destination->pitch,
-                                 instance->sums.data(), instance->line.data());
+    instance->plans.front()->run(Plane{source->plane0, source->pitch}, destination->plane0,
+                                 destination->pitch, instance->sums.data(), instance->line.data());
     return MORFA_OK;
 }
 

@@ -8,7 +8,8 @@ namespace {
 const uint8_t* lineAt(Plane p, int32_t y) { return p.top + static_cast<ptrdiff_t>(y) * p.pitch; }
 
 // Output line y of the vertical pass over width samples.
-void verticalLine(const FilterTable& t, Plane src, int32_t y, int32_t width, int32_t* sums, uint8_t* out) {
+void verticalLine(const FilterTable& t, Plane src, int32_t y, int32_t width, int32_t* sums,
+                  uint8_t* out) {
     const size_t base = static_cast<size_t>(y) * static_cast<size_t>(t.taps);
     std::memset(sums, 0, static_cast<size_t>(width) * sizeof *sums);
     for (int32_t k = 0; k < t.taps; ++k) {
@@ -47,7 +48,8 @@ Resampler::Resampler(const PlaneSizes& s, Interpolation kind)
       vertical(buildFilterTable(s.srcHeight, s.dstHeight, kind)),
       horizontal(buildFilterTable(s.srcWidth, s.dstWidth, kind)) {}
 
-void Resampler::run(Plane src, uint8_t* dstTop, ptrdiff_t dstPitch, int32_t* sums, uint8_t* line) const {
+void Resampler::run(Plane src, uint8_t* dstTop, ptrdiff_t dstPitch, int32_t* sums,
+                    uint8_t* line) const {
     for (int32_t y = 0; y < sizes.dstHeight; ++y) {
         uint8_t* out = dstTop + static_cast<ptrdiff_t>(y) * dstPitch;
         if (horizontal.identity) {

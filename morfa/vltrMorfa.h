@@ -48,11 +48,12 @@ typedef struct MorfaInstance* MorfaHandle;
 
 /* Results: negative is failure. */
 #define MORFA_OK 0
-#define MORFA_TABLES_BUILT 1                              /* MorfaInit built new tables */
-#define MORFA_E_POINTER ((int32_t)-2147467261)            /* 0x80004003 null instance, plane or descriptor */
-#define MORFA_E_INVALIDARG ((int32_t)-2147024809)         /* 0x80070057 descriptor not a plane it takes */
-#define MORFA_E_OUTOFMEMORY ((int32_t)-2147024882)        /* 0x8007000E tables could not be built */
-#define MORFA_E_UNEXPECTED ((int32_t)-2147418113)         /* 0x8000FFFF MorfaDo without MorfaInit for the sizes */
+#define MORFA_TABLES_BUILT 1                   /* MorfaInit built new tables */
+#define MORFA_E_POINTER ((int32_t)-2147467261) /* 0x80004003 null instance, plane or descriptor */
+#define MORFA_E_INVALIDARG ((int32_t)-2147024809)  /* 0x80070057 descriptor not a plane it takes */
+#define MORFA_E_OUTOFMEMORY ((int32_t)-2147024882) /* 0x8007000E tables could not be built */
+#define MORFA_E_UNEXPECTED \
+    ((int32_t)-2147418113) /* 0x8000FFFF MorfaDo without MorfaInit for the sizes */
 
 #define MORFA_COLOUR_SPACE 18
 #define MORFA_MAX_DIMENSION 65536
@@ -64,14 +65,15 @@ MORFA_API MorfaHandle MorfaCreate(void);
 /* Prepares the instance for planes of these sizes at this quality (0..10000).
  * MORFA_OK when the tables were already there, MORFA_TABLES_BUILT when they
  * were built, negative for a bad instance or descriptor. reserved is 0. */
-MORFA_API int32_t MorfaInit(MorfaHandle instance, const FrameDesc* source, const FrameDesc* destination,
-                            int32_t quality, int32_t reserved);
+MORFA_API int32_t MorfaInit(MorfaHandle instance, const FrameDesc* source,
+                            const FrameDesc* destination, int32_t quality, int32_t reserved);
 
 /* Resamples source into destination with the tables that the last MorfaInit
  * prepared; the sizes must be the ones it was given. Writes only the
  * destination's width samples of each of its lines; on failure writes
  * nothing. */
-MORFA_API int32_t MorfaDo(MorfaHandle instance, const FrameDesc* source, const FrameDesc* destination);
+MORFA_API int32_t MorfaDo(MorfaHandle instance, const FrameDesc* source,
+                          const FrameDesc* destination);
 
 /* MORFA_OK when the pair of descriptors is one the scaler takes; needs no
  * instance and changes nothing. */

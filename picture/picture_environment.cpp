@@ -37,6 +37,8 @@ void setPixelBufferRotationForTests(bool enabled) {
     __atomic_store_n(&g_rotationEnabled, enabled, __ATOMIC_RELAXED);
 }
 
-void resetPixelBufferRotationCounterForTests() { __atomic_store_n(&g_rotationCounter, 1024u, __ATOMIC_RELAXED); }
+void resetPixelBufferRotationCounterForTests() {
+    __atomic_store_n(&g_rotationCounter, 1024u, __ATOMIC_RELAXED);
+}
 
 }  // namespace tlx

@@ -66,7 +66,9 @@ void* findSymbol(ModuleHandle module, const char* name) {
 
 bool freeModule(ModuleHandle module) { return module != nullptr && dlclose(module) == 0; }
 
-bool hasFolder(const char* fileName) { return fileName != nullptr && std::strchr(fileName, '/') != nullptr; }
+bool hasFolder(const char* fileName) {
+    return fileName != nullptr && std::strchr(fileName, '/') != nullptr;
+}
 
 std::string joinPath(const std::string& folder, const char* name) noexcept {
     try {
@@ -96,7 +98,8 @@ std::string moduleFolderOf(const void* address) noexcept {
     try {
         Dl_info info;
         link_map* map = nullptr;
-        if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr)
+        if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
+            map == nullptr)
             return std::string();
         // The program's own entry has an empty name.
         std::string path = map->l_name[0] == '\0' ? programPath() : std::string(map->l_name);
@@ -109,6 +112,8 @@ std::string moduleFolderOf(const void* address) noexcept {
     }
 }
 
-std::string ownModuleFolder() noexcept { return moduleFolderOf(reinterpret_cast<const void*>(&ownModuleFolder)); }
+std::string ownModuleFolder() noexcept {
+    return moduleFolderOf(reinterpret_cast<const void*>(&ownModuleFolder));
+}
 
 }  // namespace tlx::platform

@@ -11,9 +11,15 @@
 namespace tlx::platform {
 namespace {
 
-__attribute__((target("sse"))) void runXorps() { __asm__ volatile("xorps %%xmm0, %%xmm0" ::: "xmm0"); }
-__attribute__((target("sse"))) void runOrps() { __asm__ volatile("orps %%xmm0, %%xmm0" ::: "xmm0"); }
-__attribute__((target("sse2"))) void runPaddq() { __asm__ volatile("paddq %%xmm1, %%xmm0" ::: "xmm0"); }
+__attribute__((target("sse"))) void runXorps() {
+    __asm__ volatile("xorps %%xmm0, %%xmm0" ::: "xmm0");
+}
+__attribute__((target("sse"))) void runOrps() {
+    __asm__ volatile("orps %%xmm0, %%xmm0" ::: "xmm0");
+}
+__attribute__((target("sse2"))) void runPaddq() {
+    __asm__ volatile("paddq %%xmm1, %%xmm0" ::: "xmm0");
+}
 
 // Reads a kernel CPU list such as "0-3,8,10-11"; false when it is unreadable
 // or names a processor beyond the mask.
@@ -112,7 +118,8 @@ bool getSystemAffinity(CpuMask* mask) {
     if (readCpuList("/sys/devices/system/cpu/online", mask)) return true;
     mask->reset();
     uint32_t count = configuredProcessorCount();
-    for (uint32_t cpu = 0; cpu < count && cpu < static_cast<uint32_t>(kMaxProcessors); ++cpu) mask->set(cpu);
+    for (uint32_t cpu = 0; cpu < count && cpu < static_cast<uint32_t>(kMaxProcessors); ++cpu)
+        mask->set(cpu);
     return true;
 }
 
@@ -123,12 +130,16 @@ bool ProcessorServices::cpuid(uint32_t leaf, CpuidLeaf* out) const {
     *out = platform::cpuid(leaf);
     return true;
 }
-bool ProcessorServices::executes(TrialInstruction instruction) const { return trialExecutes(instruction); }
+bool ProcessorServices::executes(TrialInstruction instruction) const {
+    return trialExecutes(instruction);
+}
 bool ProcessorServices::isWindows9x() const { return false; }
 uint32_t ProcessorServices::processorCount() const { return configuredProcessorCount(); }
 bool ProcessorServices::threadAffinity(CpuMask* mask) const { return getThreadAffinity(mask); }
 bool ProcessorServices::systemAffinity(CpuMask* mask) const { return getSystemAffinity(mask); }
-bool ProcessorServices::setThreadAffinity(const CpuMask& mask) const { return platform::setThreadAffinity(mask); }
+bool ProcessorServices::setThreadAffinity(const CpuMask& mask) const {
+    return platform::setThreadAffinity(mask);
+}
 void ProcessorServices::yield() const { yieldProcessor(); }
 
 const ProcessorServices& systemProcessorServices() { return g_systemProcessor; }

@@ -47,8 +47,9 @@ bool forEachName(std::string_view path, F f) {
 
 template <typename Vec, typename Name>
 auto lowerBoundByName(Vec& vec, std::string_view name, Name nameOf) {
-    return std::lower_bound(vec.begin(), vec.end(), name,
-                            [&](const auto& item, std::string_view n) { return lessNoCase(nameOf(item), n); });
+    return std::lower_bound(
+        vec.begin(), vec.end(), name,
+        [&](const auto& item, std::string_view n) { return lessNoCase(nameOf(item), n); });
 }
 
 // The element of a sorted list with this name, or the list's end.
@@ -95,7 +96,8 @@ RegKey* RegKey::find(std::string_view path) {
 }
 
 RegKey* RegKey::create(std::string_view path) {
-    bool valid = forEachName(path, [](std::string_view name) { return name.size() <= kRegMaxKeyNameLength; });
+    bool valid = forEachName(
+        path, [](std::string_view name) { return name.size() <= kRegMaxKeyNameLength; });
     if (!valid) return nullptr;
     RegKey* key = this;
     forEachName(path, [&](std::string_view name) {
@@ -243,7 +245,8 @@ bool parseInto(std::string_view text, RegKey* root) {
         size_t start = 0;
         for (;;) {
             size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+            fields.push_back(line.substr(
+                start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
             if (tab == std::string_view::npos) break;
             start = tab + 1;
         }
@@ -253,7 +256,8 @@ bool parseInto(std::string_view text, RegKey* root) {
             if (current == nullptr) return false;
         } else if (fields[0] == "V" && fields.size() == 4) {
             RegValue value;
-            if (!unescape(fields[1], &name) || !parseType(fields[2], &value.type) || !unescape(fields[3], &data)) {
+            if (!unescape(fields[1], &name) || !parseType(fields[2], &value.type) ||
+                !unescape(fields[3], &data)) {
                 return false;
             }
             value.data.assign(data.begin(), data.end());

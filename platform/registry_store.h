@@ -54,7 +54,9 @@ inline constexpr size_t kRegMaxValueSize = size_t{1} << 20;
 struct RegValue {
     uint32_t type = kRegNone;
     std::vector<uint8_t> data;  // strings carry their terminating zero, as written
-    bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
+    bool operator==(const RegValue& other) const {
+        return type == other.type && data == other.data;
+    }
 };
 
 class RegKey {

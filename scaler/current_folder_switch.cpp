@@ -24,7 +24,8 @@ std::string programPath() {
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
         if (n < 0) return std::string();
-        if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < buf.size())
+            return std::string(buf.data(), static_cast<size_t>(n));
         if (buf.size() >= (size_t{1} << 20)) return std::string();
         buf.resize(buf.size() * 2);
     }

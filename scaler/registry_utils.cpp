@@ -50,13 +50,14 @@ bool knownType(RegValueType type) {
     case RegValueType::Binary:
     case RegValueType::Dword:
     case RegValueType::DefaultNumber:
-    case RegValueType::NamedString:
-        return true;
+    case RegValueType::NamedString: return true;
     }
     return false;
 }
 
-bool isFixedSize(RegValueType type) { return type == RegValueType::Dword || type == RegValueType::DefaultNumber; }
+bool isFixedSize(RegValueType type) {
+    return type == RegValueType::Dword || type == RegValueType::DefaultNumber;
+}
 
 bool isDefaultValueType(RegValueType type) {
     return type == RegValueType::DefaultText || type == RegValueType::DefaultNumber;
@@ -64,7 +65,8 @@ bool isDefaultValueType(RegValueType type) {
 
 // The value that a read of this type looks at: the default value of
 // subKey\valueName for the default-value types, else the named value.
-bool findValue(RegRoot root, const char* subKey, const char* valueName, RegValueType type, RegValue* out) {
+bool findValue(RegRoot root, const char* subKey, const char* valueName, RegValueType type,
+               RegValue* out) {
     RegKey tree = platform::regLoadRoot(root);
     bool byDefault = isDefaultValueType(type);
     const RegKey* key = tree.find(byDefault ? joinKey(subKey, valueName) : text(subKey));
@@ -104,12 +106,13 @@ bool parseDecimal(const char* s, int32_t* out) {
         magnitude = magnitude * 10 + static_cast<uint64_t>(*s - '0');
         if (magnitude > limit) return false;
     }
-    *out = negative ? static_cast<int32_t>(0 - static_cast<uint32_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    *out = negative ? static_cast<int32_t>(0 - static_cast<uint32_t>(magnitude))
+                    : static_cast<int32_t>(magnitude);
     return true;
 }
 
-bool readOnce(RegRoot root, const char* subKey, const char* valueName, void* buffer, RegValueType type,
-              uint32_t* size) {
+bool readOnce(RegRoot root, const char* subKey, const char* valueName, void* buffer,
+              RegValueType type, uint32_t* size) {
     RegValue value;
     if (!findValue(root, subKey, valueName, type, &value)) return false;
     switch (type) {
@@ -121,7 +124,8 @@ bool readOnce(RegRoot root, const char* subKey, const char* valueName, void* buf
         char digits[30];
         uint32_t digitsSize = sizeof digits;
         int32_t number;
-        if (buffer == nullptr || !copyText(value, digits, &digitsSize) || !parseDecimal(digits, &number)) {
+        if (buffer == nullptr || !copyText(value, digits, &digitsSize) ||
+            !parseDecimal(digits, &number)) {
             return false;
         }
         std::memcpy(buffer, &number, 4);
@@ -131,19 +135,19 @@ bool readOnce(RegRoot root, const char* subKey, const char* valueName, void* buf
     case RegValueType::Binary: {
         uint32_t capacity = *size;
         *size = static_cast<uint32_t>(value.data.size());
-        if (value.data.size() > capacity || (buffer == nullptr && !value.data.empty())) return false;
+        if (value.data.size() > capacity || (buffer == nullptr && !value.data.empty()))
+            return false;
         if (!value.data.empty()) std::memcpy(buffer, value.data.data(), value.data.size());
         return true;
     }
-    default:
-        return copyText(value, static_cast<char*>(buffer), size);
+    default: return copyText(value, static_cast<char*>(buffer), size);
     }
 }
 
 }  // namespace
 
-int32_t regReadValue(RegRoot root, const char* subKey, const char* valueName, void* buffer, RegValueType type,
-                     uint32_t* size) {
+int32_t regReadValue(RegRoot root, const char* subKey, const char* valueName, void* buffer,
+                     RegValueType type, uint32_t* size) {
     if (!knownType(type)) return 0;
     // Without a size the buffer has no known capacity: only the fixed-size
     // types can be read.
@@ -157,11 +161,13 @@ int32_t regReadValue(RegRoot root, const char* subKey, const char* valueName, vo
         // The retry gets the caller's capacity, not what the first try
         // reported as needed.
         *size = capacity;
-        return readOnce(RegRoot::Users, joinKey(".DEFAULT", subKey).c_str(), valueName, buffer, type, size);
+        return readOnce(RegRoot::Users, joinKey(".DEFAULT", subKey).c_str(), valueName, buffer,
+                        type, size);
     });
 }
 
-RegValueRef::RegValueRef(const char* subKey_, int32_t perUser, const char* valueName_, RegValueType type_)
+RegValueRef::RegValueRef(const char* subKey_, int32_t perUser, const char* valueName_,
+                         RegValueType type_)
     : root(perUser != 0 ? RegRoot::CurrentUser : RegRoot::LocalMachine),
       subKey(subKey_),
       valueName(valueName_),
@@ -171,7 +177,8 @@ int32_t RegValueRef::read(void* buffer, uint32_t size) const {
     return regReadValue(root, subKey, valueName, buffer, type, &size);
 }
 
-int32_t regQueryValueInfo(RegRoot root, const char* subKey, const char* valueName, uint32_t* type, uint32_t* size) {
+int32_t regQueryValueInfo(RegRoot root, const char* subKey, const char* valueName, uint32_t* type,
+                          uint32_t* size) {
     return guarded([&] {
         RegKey tree = platform::regLoadRoot(root);
         const RegKey* key = tree.find(text(subKey));
@@ -282,9 +289,10 @@ int32_t regDeleteTree(RegRoot root, const char* keyPath, const char* subKeyName)
     return guarded([&] { return deleteKey(root, joinKey(keyPath, subKeyName), true); });
 }
 
-int32_t regCopyTree(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const char* dstPath, uint8_t* dataBuffer,
-                    int32_t dataSize) {
-    const size_t capacity = (dataBuffer != nullptr && dataSize > 0) ? static_cast<size_t>(dataSize) : 0;
+int32_t regCopyTree(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const char* dstPath,
+                    uint8_t* dataBuffer, int32_t dataSize) {
+    const size_t capacity =
+        (dataBuffer != nullptr && dataSize > 0) ? static_cast<size_t>(dataSize) : 0;
     return guarded([&] {
         // Another root is read before the destination is locked; the same
         // root is read under the lock, so the copy sees one consistent store.
@@ -312,12 +320,14 @@ int32_t regCopyTree(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const
     });
 }
 
-int32_t regCopyTreeDefault(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const char* dstPath) {
+int32_t regCopyTreeDefault(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot,
+                           const char* dstPath) {
     uint8_t buffer[8192];
     return regCopyTree(srcRoot, srcPath, dstRoot, dstPath, buffer, sizeof buffer);
 }
 
-int32_t regEnumValueNames(RegRoot root, const char* keyPath, uint32_t /*reserved*/, char* out, uint32_t outSize) {
+int32_t regEnumValueNames(RegRoot root, const char* keyPath, uint32_t /*reserved*/, char* out,
+                          uint32_t outSize) {
     if (out == nullptr && outSize != 0) return 0;
     return guarded([&] {
         RegKey tree = platform::regLoadRoot(root);
@@ -346,14 +356,16 @@ std::vector<std::string> configuredLibraryFolders(const char* subKey) {
         char folder[kFolderValueCapacity];
         auto readFolder = [&](const std::string& key, const char* value) {
             uint32_t size = sizeof folder;
-            if (regReadValue(RegRoot::LocalMachine, key.c_str(), value, folder, RegValueType::String, &size) == 0 ||
+            if (regReadValue(RegRoot::LocalMachine, key.c_str(), value, folder,
+                             RegValueType::String, &size) == 0 ||
                 folder[0] == '\0') {
                 return false;
             }
             folders.emplace_back(folder);
             return true;
         };
-        if (subKey != nullptr && *subKey != '\0') readFolder(joinKey(kProductKey, subKey), kMainPathValue);
+        if (subKey != nullptr && *subKey != '\0')
+            readFolder(joinKey(kProductKey, subKey), kMainPathValue);
         if (readFolder(kSettingsKey, kSharedFilesValue)) {
             std::string filter = folders.back();
             if (filter.back() != '/') filter += '/';

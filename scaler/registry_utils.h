@@ -19,13 +19,13 @@ namespace tlx {
 using platform::RegRoot;
 
 enum class RegValueType : int32_t {
-    DefaultText = 0,      // text in the default value of the sub-key named by the value name
-    String = 1,           // named REG_SZ
-    ExpandString = 2,     // named REG_EXPAND_SZ
-    Binary = 3,           // named REG_BINARY
-    Dword = 4,            // named REG_DWORD, always 4 bytes
-    DefaultNumber = 1000, // 32-bit number as decimal text, stored as DefaultText
-    NamedString = 2000,   // named text, written as REG_SZ
+    DefaultText = 0,       // text in the default value of the sub-key named by the value name
+    String = 1,            // named REG_SZ
+    ExpandString = 2,      // named REG_EXPAND_SZ
+    Binary = 3,            // named REG_BINARY
+    Dword = 4,             // named REG_DWORD, always 4 bytes
+    DefaultNumber = 1000,  // 32-bit number as decimal text, stored as DefaultText
+    NamedString = 2000,    // named text, written as REG_SZ
 };
 
 // Reads one value into buffer. size, when given, holds the buffer's capacity
@@ -35,8 +35,8 @@ enum class RegValueType : int32_t {
 // with their terminating zero; text that does not fit whole is refused, never
 // cut. A read under CurrentUser that fails is retried under Users
 // ".DEFAULT\" + subKey, the default user.
-int32_t regReadValue(RegRoot root, const char* subKey, const char* valueName, void* buffer, RegValueType type,
-                     uint32_t* size);
+int32_t regReadValue(RegRoot root, const char* subKey, const char* valueName, void* buffer,
+                     RegValueType type, uint32_t* size);
 
 // Names one value; the strings are borrowed, not copied.
 struct RegValueRef {
@@ -53,7 +53,8 @@ struct RegValueRef {
 };
 
 // Whether the value exists, with its Windows type and data size.
-int32_t regQueryValueInfo(RegRoot root, const char* subKey, const char* valueName, uint32_t* type, uint32_t* size);
+int32_t regQueryValueInfo(RegRoot root, const char* subKey, const char* valueName, uint32_t* type,
+                          uint32_t* size);
 
 // Writes one value, creating the key when needed. Text types take their
 // length from the text (at most 99 characters and the terminating zero) and
@@ -73,15 +74,17 @@ int32_t regDeleteTree(RegRoot root, const char* keyPath, const char* subKeyName)
 // passes through dataBuffer and must fit its dataSize bytes; when one does
 // not, nothing is copied. A destination inside the source gets the source as
 // it was before the call.
-int32_t regCopyTree(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const char* dstPath, uint8_t* dataBuffer,
-                    int32_t dataSize);
+int32_t regCopyTree(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const char* dstPath,
+                    uint8_t* dataBuffer, int32_t dataSize);
 // regCopyTree with an 8192-byte buffer of its own.
-int32_t regCopyTreeDefault(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot, const char* dstPath);
+int32_t regCopyTreeDefault(RegRoot srcRoot, const char* srcPath, RegRoot dstRoot,
+                           const char* dstPath);
 // Writes the names of the key's values, each with its terminating zero, one
 // after another into out (zeroed first), skipping names that no longer fit.
 // 1 when every name was looked at; 0 when the key is missing or a name is
 // longer than 255 characters (the enumeration stops there).
-int32_t regEnumValueNames(RegRoot root, const char* keyPath, uint32_t reserved, char* out, uint32_t outSize);
+int32_t regEnumValueNames(RegRoot root, const char* keyPath, uint32_t reserved, char* out,
+                          uint32_t outSize);
 // Every write reaches the disk before it returns, so this only checks that
 // the key exists.
 int32_t regFlushKey(RegRoot root, const char* keyPath);

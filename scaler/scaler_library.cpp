@@ -46,7 +46,8 @@ uint8_t* reserveScratch(uint8_t*& data, uint32_t& capacity, uint32_t size) {
     freeScratch(data, capacity);
     // A request for 0 bytes still gets a block, so null always means failure.
     const uint32_t bytes = size != 0 ? size : 1;
-    data = static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t(kScratchAlignment), std::nothrow));
+    data = static_cast<uint8_t*>(
+        ::operator new[](bytes, std::align_val_t(kScratchAlignment), std::nothrow));
     if (data != nullptr) capacity = size;
     return data;
 }
@@ -96,8 +97,10 @@ bool resolveScalerApi() {
     if (g_api.MorfaCreate.load(std::memory_order_relaxed) != nullptr) return true;
     MorfaCreateFn create = resolveEntryPoint<MorfaCreateFn>("MorfaCreate");
     if (create == nullptr) return false;
-    g_api.MorfaClose.store(resolveEntryPoint<MorfaCloseFn>("MorfaClose"), std::memory_order_relaxed);
-    g_api.MorfaCheck.store(resolveEntryPoint<MorfaCheckFn>("MorfaCheck"), std::memory_order_relaxed);
+    g_api.MorfaClose.store(resolveEntryPoint<MorfaCloseFn>("MorfaClose"),
+                           std::memory_order_relaxed);
+    g_api.MorfaCheck.store(resolveEntryPoint<MorfaCheckFn>("MorfaCheck"),
+                           std::memory_order_relaxed);
     g_api.MorfaInit.store(resolveEntryPoint<MorfaInitFn>("MorfaInit"), std::memory_order_relaxed);
     g_api.MorfaDo.store(resolveEntryPoint<MorfaDoFn>("MorfaDo"), std::memory_order_relaxed);
     // Published last: whoever sees MorfaCreate sees the whole table.
@@ -126,7 +129,8 @@ ScalerThreadState* getScalerThreadState(bool create) {
     if (!create) return state;
     // An instance made by a scaler library that has been freed since (the
     // exit routine ran) is dropped, never passed to another load.
-    if (state != nullptr && state->generation == g_generation.load(std::memory_order_acquire)) return state;
+    if (state != nullptr && state->generation == g_generation.load(std::memory_order_acquire))
+        return state;
     if (!resolveScalerApi()) return nullptr;
     const bool fresh = state == nullptr;
     if (fresh) {
@@ -155,8 +159,11 @@ uint8_t* getScalerScratchBuffer(uint32_t size) {
     return reserveScratch(state->scratch, state->scratchSize, size);
 }
 
-FrameDesc scalerPlaneDesc(uint8_t* top, int32_t width, int32_t height, int32_t pitch, int32_t fieldOrder) {
-    return FrameDesc{width, height, pitch, top, nullptr, nullptr, TLX_CS_SCALER_PLANE, TLX_LAYOUT_PACKED, fieldOrder};
+FrameDesc scalerPlaneDesc(uint8_t* top, int32_t width, int32_t height, int32_t pitch,
+                          int32_t fieldOrder) {
+    return FrameDesc{
+        width,     height, pitch, top, nullptr, nullptr, TLX_CS_SCALER_PLANE, TLX_LAYOUT_PACKED,
+        fieldOrder};
 }
 
 int32_t scaleFramePlane(FrameDesc* src, FrameDesc* dst, int32_t quality) {
@@ -190,7 +197,8 @@ void releaseScalerThreadState(void* state) {
 
 void releaseScalerThreadState() {
     void* state = platform::slotGet(scalerStateSlot);
-    if (state != nullptr && platform::slotSet(scalerStateSlot, nullptr)) releaseScalerThreadState(state);
+    if (state != nullptr && platform::slotSet(scalerStateSlot, nullptr))
+        releaseScalerThreadState(state);
 }
 
 }  // namespace tlx

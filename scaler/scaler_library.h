@@ -99,7 +99,8 @@ uint8_t* getScalerScratchBuffer(uint32_t size);
 
 // Describes one 8-bit plane for the scaler: top is the plane's top line,
 // pitch negative for bottom-up storage.
-FrameDesc scalerPlaneDesc(uint8_t* top, int32_t width, int32_t height, int32_t pitch, int32_t fieldOrder);
+FrameDesc scalerPlaneDesc(uint8_t* top, int32_t width, int32_t height, int32_t pitch,
+                          int32_t fieldOrder);
 
 // Resamples the plane src into the plane dst on the calling thread's
 // instance: MorfaInit (quality), then MorfaDo. E_FAIL without a state or

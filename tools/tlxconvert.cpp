@@ -30,12 +30,18 @@ struct FormatName {
 
 // Raw frame formats by name: one packed plane, or planes back to back.
 const FormatName kFormats[] = {
-    {"bgra", TLX_CS_RGB32, TLX_LAYOUT_PACKED},      {"bgr24", TLX_CS_RGB24, TLX_LAYOUT_PACKED},
-    {"rgb565", TLX_CS_RGB565, TLX_LAYOUT_PACKED},   {"rgb555", TLX_CS_RGB555, TLX_LAYOUT_PACKED},
-    {"yuy2", TLX_CS_YUV422, TLX_LAYOUT_PACKED},     {"uyvy", TLX_CS_YUV422, TLX_LAYOUT_UYVY},
-    {"i420", TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},    {"planar411", TLX_CS_YUV411, TLX_LAYOUT_PLANAR3},
-    {"planar422", TLX_CS_YUV422, TLX_LAYOUT_PLANAR3}, {"yuva", TLX_CS_YUVA444, TLX_LAYOUT_PACKED},
-    {"uyvy-alpha", TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA}, {"planar422-alpha", TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA},
+    {"bgra", TLX_CS_RGB32, TLX_LAYOUT_PACKED},
+    {"bgr24", TLX_CS_RGB24, TLX_LAYOUT_PACKED},
+    {"rgb565", TLX_CS_RGB565, TLX_LAYOUT_PACKED},
+    {"rgb555", TLX_CS_RGB555, TLX_LAYOUT_PACKED},
+    {"yuy2", TLX_CS_YUV422, TLX_LAYOUT_PACKED},
+    {"uyvy", TLX_CS_YUV422, TLX_LAYOUT_UYVY},
+    {"i420", TLX_CS_YUV420, TLX_LAYOUT_PLANAR3},
+    {"planar411", TLX_CS_YUV411, TLX_LAYOUT_PLANAR3},
+    {"planar422", TLX_CS_YUV422, TLX_LAYOUT_PLANAR3},
+    {"yuva", TLX_CS_YUVA444, TLX_LAYOUT_PACKED},
+    {"uyvy-alpha", TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA},
+    {"planar422-alpha", TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA},
     {"block422", TLX_CS_BLOCK422, TLX_LAYOUT_PACKED},
 };
 
@@ -76,7 +82,8 @@ int reportFailure(const char* what, int32_t result) {
 int processorClass() {
     __builtin_cpu_init();
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    const bool amdMmxExt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (edx & (1u << 22)) != 0;
+    const bool amdMmxExt =
+        __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (edx & (1u << 22)) != 0;
     const bool sse = __builtin_cpu_supports("sse");
     if (!sse) return amdMmxExt ? 2 : 1;
     return __builtin_cpu_supports("sse2") ? 4 : 3;
@@ -86,8 +93,9 @@ int runInfo() {
     static const char* const kNames[] = {"", "MMX", "MMX with integer SSE", "SSE", "SSE2"};
     const int cls = processorClass();
     std::printf("processor class: %d (%s)\n", cls, kNames[cls]);
-    std::printf("  graded by tlxconvert with the compiler's CPUID checks, on the library's ladder;\n"
-                "  the library detects its own class when it loads\n");
+    std::printf(
+        "  graded by tlxconvert with the compiler's CPUID checks, on the library's ladder;\n"
+        "  the library detects its own class when it loads\n");
     std::printf("library loaded: TlxInitialize returned %d\n", TlxInitialize());
     return 0;
 }
@@ -117,8 +125,9 @@ bool writePpm(const char* path, const uint8_t* bgr, int32_t width, int32_t heigh
 // converted to BGRA by the library.
 int runDemo(const char* path, int32_t quality) {
     const int32_t width = 720, height = 576, bars = 8;
-    static const uint8_t kBars[bars][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
-                                           {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
+    static const uint8_t kBars[bars][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191},
+                                           {0, 191, 0},     {191, 0, 191}, {191, 0, 0},
+                                           {0, 0, 191},     {0, 0, 0}};
     OwnedFrame frame;
     if (!makeFrame(frame, *findFormat("i420"), width, height)) return 1;
     const int32_t split = height * 2 / 3;
@@ -146,8 +155,8 @@ int runDemo(const char* path, int32_t quality) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return 1;
     }
-    std::printf("wrote %s (%dx%d colour bars, planar 4:2:0 converted to BGRA at quality %d)\n", path, width,
-                height, quality);
+    std::printf("wrote %s (%dx%d colour bars, planar 4:2:0 converted to BGRA at quality %d)\n",
+                path, width, height, quality);
     return 0;
 }
 
@@ -166,8 +175,8 @@ bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
     return std::fclose(out) == 0 && ok;
 }
 
-int runConvert(const FormatName& from, const FormatName& to, int32_t width, int32_t height, int32_t quality,
-               const char* inPath, const char* outPath) {
+int runConvert(const FormatName& from, const FormatName& to, int32_t width, int32_t height,
+               int32_t quality, const char* inPath, const char* outPath) {
     OwnedFrame src, dst;
     if (!makeFrame(src, from, width, height) || !makeFrame(dst, to, width, height)) {
         std::fprintf(stderr, "no frame size for %dx%d\n", width, height);
@@ -191,17 +200,19 @@ bool parseQuality(const char* text, int32_t* quality) {
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    if (errno != 0 || end == text || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
+        return false;
     *quality = static_cast<int32_t>(value);
     return true;
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tlxconvert --info\n"
-                 "       tlxconvert --demo out.ppm [--quality 0..10000]\n"
-                 "       tlxconvert --from FMT --to FMT --size WxH [--quality 0..10000] in.raw out.raw\n"
-                 "formats:");
+    std::fprintf(
+        stderr,
+        "usage: tlxconvert --info\n"
+        "       tlxconvert --demo out.ppm [--quality 0..10000]\n"
+        "       tlxconvert --from FMT --to FMT --size WxH [--quality 0..10000] in.raw out.raw\n"
+        "formats:");
     for (const FormatName& f : kFormats) std::fprintf(stderr, " %s", f.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -237,9 +248,11 @@ int main(int argc, char** argv) {
         }
     }
     if (demo != nullptr) {
-        if (from != nullptr || to != nullptr || width != 0 || height != 0 || !files.empty()) return usage();
+        if (from != nullptr || to != nullptr || width != 0 || height != 0 || !files.empty())
+            return usage();
         return runDemo(demo, quality);
     }
-    if (from == nullptr || to == nullptr || width <= 0 || height <= 0 || files.size() != 2) return usage();
+    if (from == nullptr || to == nullptr || width <= 0 || height <= 0 || files.size() != 2)
+        return usage();
     return runConvert(*from, *to, width, height, quality, files[0], files[1]);
 }

@@ -33,15 +33,13 @@ uint8_t premultiplyYuvSample(uint8_t c, uint8_t base, uint8_t alpha);
 uint8_t unpremultiplyYuvSample(uint8_t c, uint8_t base, uint8_t alpha);
 
 // RGB premultiply, biased form: (c x a + 128) / 255, truncating.
-inline uint8_t premultiplyRgbBiased(uint8_t c, uint8_t alpha)
-{
+inline uint8_t premultiplyRgbBiased(uint8_t c, uint8_t alpha) {
     return uint8_t((uint32_t(c) * alpha + 128) / 255);
 }
 
 // RGB premultiply, rounded form: t / 255 to the nearest integer (no tie can
 // occur), by shifts and adds.
-inline uint8_t premultiplyRgbRounded(uint8_t c, uint8_t alpha)
-{
+inline uint8_t premultiplyRgbRounded(uint8_t c, uint8_t alpha) {
     const uint32_t t = uint32_t(c) * alpha;
     return uint8_t((t + (t >> 8) + (t >> 15) + 128) >> 8);
 }
@@ -61,13 +59,12 @@ void buildUnpremulTable(UnpremulTable& table);
 // rounding toward minus infinity, limited to the sample range. Products are
 // 64-bit and the results limited to the byte range, so a sample larger than
 // its alpha allows cannot wrap; valid data gives the 32-bit results.
-inline uint8_t unpremultiplyRgbTable(uint8_t c, uint8_t alpha, const UnpremulTable& table)
-{
+inline uint8_t unpremultiplyRgbTable(uint8_t c, uint8_t alpha, const UnpremulTable& table) {
     const uint64_t v = (uint64_t(c) * table.entry[alpha] + 0x20000u) >> 18;
     return uint8_t(v > 255 ? 255 : v);
 }
 uint8_t unpremultiplyYuvTable(uint8_t c, uint8_t base, uint8_t alpha, const UnpremulTable& table);
 
-} // namespace scalar
+}  // namespace scalar
 
-} // namespace tlx
+}  // namespace tlx

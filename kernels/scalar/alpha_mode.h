@@ -19,4 +19,4 @@ PixelMatrixFn alphaBlendBlackPixel;
 PixelMatrixFn alphaBlendWhitePixel;
 PixelMatrixFn alphaOpaquePixel;
 
-} // namespace tlx
+}  // namespace tlx

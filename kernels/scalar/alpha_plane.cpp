@@ -15,8 +15,7 @@ struct AlphaSource {
     int32_t pitch;
     uint8_t fill;
 
-    const uint8_t* row(uint32_t y) const
-    {
+    const uint8_t* row(uint32_t y) const {
         return plane ? plane + byteRowOffset(y, pitch) : nullptr;
     }
 };
@@ -24,8 +23,7 @@ struct AlphaSource {
 uint8_t alphaAt(const uint8_t* row, uint8_t fill, uint32_t x) { return row ? row[x] : fill; }
 
 void uyvyToYuva32Pairs(const uint8_t* src, AlphaSource alpha, uint8_t* dst, int32_t width,
-                       int32_t lines, int32_t srcPitch, int32_t dstPitch)
-{
+                       int32_t lines, int32_t srcPitch, int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -51,8 +49,7 @@ struct Yuva32LumaWord {
 
 template <class Word>
 void yuva32ToUyvyPairs(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
-                       int32_t lines, int32_t srcPitch, int32_t dstPitch, int32_t dstAlphaPitch)
-{
+                       int32_t lines, int32_t srcPitch, int32_t dstPitch, int32_t dstAlphaPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -62,7 +59,8 @@ void yuva32ToUyvyPairs(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int3
         for (uint32_t x = 0; x + 2 <= w; x += 2) {
             const uint8_t* p0 = in + 4 * (ptrdiff_t)x;
             const uint8_t* p1 = p0 + 4;
-            store32(out + 2 * (ptrdiff_t)x, packPixel(p0[Word::cb], p0[Word::y], p0[Word::cr], p1[Word::y]));
+            store32(out + 2 * (ptrdiff_t)x,
+                    packPixel(p0[Word::cb], p0[Word::y], p0[Word::cr], p1[Word::y]));
             if (a) {
                 a[x] = p0[3];
                 a[x + 1] = p1[3];
@@ -74,8 +72,7 @@ void yuva32ToUyvyPairs(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int3
 enum class AlphaScale { None, Premultiply, Unpremultiply };
 
 void uyvyToYuva32Luma(const uint8_t* src, AlphaSource alpha, uint8_t* dst, int32_t width,
-                      int32_t lines, int32_t srcPitch, int32_t dstPitch, AlphaScale scale)
-{
+                      int32_t lines, int32_t srcPitch, int32_t dstPitch, AlphaScale scale) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -100,84 +97,73 @@ void uyvyToYuva32Luma(const uint8_t* src, AlphaSource alpha, uint8_t* dst, int32
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernUyvyToYuva32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                      int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill)
-{
+                      int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill) {
     uyvyToYuva32Pairs(src, {nullptr, 0, alphaFill}, dst, width, lines, srcPitch, dstPitch);
 }
 
 void kernYuva32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                      int32_t srcPitch, int32_t dstPitch)
-{
+                      int32_t srcPitch, int32_t dstPitch) {
     yuva32ToUyvyPairs<Yuva32Word>(src, dst, nullptr, width, lines, srcPitch, dstPitch, 0);
 }
 
-void kernUyvyAlphaToYuva32(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
-                           int32_t width, int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch,
-                           int32_t dstPitch)
-{
+void kernUyvyAlphaToYuva32(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, int32_t width,
+                           int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch,
+                           int32_t dstPitch) {
     uyvyToYuva32Pairs(src, {srcAlpha, srcAlphaPitch, 0}, dst, width, lines, srcPitch, dstPitch);
 }
 
 void kernYuva32ToUyvyAlpha(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
                            int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                           int32_t dstAlphaPitch)
-{
+                           int32_t dstAlphaPitch) {
     yuva32ToUyvyPairs<Yuva32Word>(src, dst, dstAlpha, width, lines, srcPitch, dstPitch,
                                   dstAlphaPitch);
 }
 
-void kernYuva32LumaToUyvyAlpha(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
-                               int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                               int32_t dstAlphaPitch)
-{
+void kernYuva32LumaToUyvyAlpha(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
+                               int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                               int32_t dstAlphaPitch) {
     yuva32ToUyvyPairs<Yuva32LumaWord>(src, dst, dstAlpha, width, lines, srcPitch, dstPitch,
                                       dstAlphaPitch);
 }
 
 void kernUyvyAlphaToYuva32Luma(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                int32_t width, int32_t lines, int32_t srcPitch,
-                               int32_t srcAlphaPitch, int32_t dstPitch)
-{
+                               int32_t srcAlphaPitch, int32_t dstPitch) {
     uyvyToYuva32Luma(src, {srcAlpha, srcAlphaPitch, 0}, dst, width, lines, srcPitch, dstPitch,
                      AlphaScale::None);
 }
 
 void kernUyvyToYuva32Luma(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                          int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill)
-{
+                          int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill) {
     uyvyToYuva32Luma(src, {nullptr, 0, alphaFill}, dst, width, lines, srcPitch, dstPitch,
                      AlphaScale::None);
 }
 
 void kernUyvyToYuva32LumaPremul(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                                int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill)
-{
+                                int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill) {
     uyvyToYuva32Luma(src, {nullptr, 0, alphaFill}, dst, width, lines, srcPitch, dstPitch,
                      AlphaScale::Premultiply);
 }
 
 void kernUyvyAlphaToYuva32LumaPremul(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                      int32_t width, int32_t lines, int32_t srcPitch,
-                                     int32_t srcAlphaPitch, int32_t dstPitch)
-{
+                                     int32_t srcAlphaPitch, int32_t dstPitch) {
     uyvyToYuva32Luma(src, {srcAlpha, srcAlphaPitch, 0}, dst, width, lines, srcPitch, dstPitch,
                      AlphaScale::Premultiply);
 }
 
-void kernUyvyAlphaToYuva32LumaUnpremul(const uint8_t* src, const uint8_t* srcAlpha,
-                                       uint8_t* dst, int32_t width, int32_t lines,
-                                       int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch)
-{
+void kernUyvyAlphaToYuva32LumaUnpremul(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
+                                       int32_t width, int32_t lines, int32_t srcPitch,
+                                       int32_t srcAlphaPitch, int32_t dstPitch) {
     uyvyToYuva32Luma(src, {srcAlpha, srcAlphaPitch, 0}, dst, width, lines, srcPitch, dstPitch,
                      AlphaScale::Unpremultiply);
 }
 
 void kernUyvyToYuv24Luma(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                         int32_t srcPitch, int32_t dstPitch)
-{
+                         int32_t srcPitch, int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -194,8 +180,7 @@ void kernUyvyToYuv24Luma(const uint8_t* src, uint8_t* dst, int32_t width, int32_
 }
 
 void kernYuv24LumaToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                         int32_t srcPitch, int32_t dstPitch)
-{
+                         int32_t srcPitch, int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -207,4 +192,4 @@ void kernYuv24LumaToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_
     }
 }
 
-} // namespace tlx
+}  // namespace tlx

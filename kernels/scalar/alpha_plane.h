@@ -28,4 +28,4 @@ KernFromAlphaPlaneFn kernUyvyAlphaToYuva32LumaUnpremul;
 KernPackedFn kernUyvyToYuv24Luma;
 KernPackedFn kernYuv24LumaToUyvy;
 
-} // namespace tlx
+}  // namespace tlx

@@ -12,20 +12,17 @@ namespace {
 constexpr int32_t kSrcRgb32 = 0;
 constexpr int32_t kDstYuva32 = 1;
 
-uint32_t truncateLimit(double v)
-{
+uint32_t truncateLimit(double v) {
     const int32_t i = platform::truncToInt32(v);
     return i < 0 ? 0u : i > 255 ? 255u : uint32_t(i);
 }
 
-} // namespace
+}  // namespace
 
 void kernRgb32ToYuva32Fixed601(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                int32_t srcPitch, int32_t dstPitch, int32_t srcFormat,
-                               int32_t dstFormat, int32_t /*reserved*/)
-{
-    if (srcFormat != kSrcRgb32 || dstFormat != kDstYuva32)
-        return;
+                               int32_t dstFormat, int32_t /*reserved*/) {
+    if (srcFormat != kSrcRgb32 || dstFormat != kDstYuva32) return;
     mapPixels32(src, dst, width, lines, srcPitch, dstPitch, [](uint32_t p) {
         const int32_t b = int32_t(byteOf(p, 0));
         const int32_t g = int32_t(byteOf(p, 1));
@@ -40,8 +37,7 @@ void kernRgb32ToYuva32Fixed601(const uint8_t* src, uint8_t* dst, int32_t width, 
     });
 }
 
-uint32_t rgbToYuv601Pixel(uint32_t pixel)
-{
+uint32_t rgbToYuv601Pixel(uint32_t pixel) {
     const double b = byteOf(pixel, 0);
     const double g = byteOf(pixel, 1);
     const double r = byteOf(pixel, 2);
@@ -51,8 +47,7 @@ uint32_t rgbToYuv601Pixel(uint32_t pixel)
     return packPixel(truncateLimit(cb), truncateLimit(luma), truncateLimit(cr), byteOf(pixel, 3));
 }
 
-uint32_t yuvToRgb601Pixel(uint32_t pixel)
-{
+uint32_t yuvToRgb601Pixel(uint32_t pixel) {
     const int32_t u = int32_t(byteOf(pixel, 0)) - 128;
     const int32_t y = int32_t(byteOf(pixel, 1)) - 16;
     const int32_t v = int32_t(byteOf(pixel, 2)) - 128;
@@ -62,4 +57,4 @@ uint32_t yuvToRgb601Pixel(uint32_t pixel)
     return packPixel(truncateLimit(b), truncateLimit(g), truncateLimit(r), byteOf(pixel, 3));
 }
 
-} // namespace tlx
+}  // namespace tlx

@@ -18,4 +18,4 @@ KernPackedFormatsFn kernRgb32ToYuva32Fixed601;
 uint32_t rgbToYuv601Pixel(uint32_t pixel);
 uint32_t yuvToRgb601Pixel(uint32_t pixel);
 
-} // namespace tlx
+}  // namespace tlx

@@ -12,4 +12,4 @@ KernCopyRowsFn kernCopyRows8;
 // count bytes of value per line.
 KernFillRowsFn kernFillRows8;
 
-} // namespace tlx
+}  // namespace tlx

@@ -28,8 +28,7 @@ inline ptrdiff_t byteRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y 
 // units (a pitch of -6 bytes steps -4 bytes).
 inline ptrdiff_t unitRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * (pitch / 4) * 4; }
 
-inline uint32_t load32(const uint8_t* p)
-{
+inline uint32_t load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
@@ -37,20 +36,16 @@ inline uint32_t load32(const uint8_t* p)
 
 inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-inline uint32_t packPixel(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3)
-{
+inline uint32_t packPixel(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
     return b0 | b1 << 8 | b2 << 16 | b3 << 24;
 }
 
 inline uint32_t byteOf(uint32_t word, unsigned index) { return (word >> (8 * index)) & 0xFFu; }
 
 // Limits to 0..255 and truncates toward zero; NaN gives 0.
-inline uint32_t clampTruncate(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 255.0)
-        return 255;
+inline uint32_t clampTruncate(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 255.0) return 255;
     return static_cast<uint32_t>(v);
 }
 
@@ -58,8 +53,7 @@ inline uint32_t clampTruncate(double v)
 // by line, each word read before its place is written (in place is safe).
 template <class Fn>
 void mapPixels32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
-                 int32_t dstPitch, Fn&& fn)
-{
+                 int32_t dstPitch, Fn&& fn) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -78,26 +72,21 @@ constexpr uint8_t kOutsideChroma = 128;
 constexpr uint32_t kOutsideYuvPixel = 0x00801080u;
 constexpr uint32_t kOutsideRgbPixel = 0;
 
-inline bool inside(uint32_t width, uint32_t lines, uint32_t x, uint32_t y)
-{
+inline bool inside(uint32_t width, uint32_t lines, uint32_t x, uint32_t y) {
     return x < width && y < lines;
 }
 
 // Guarded fetches of 32-bit and 24-bit pixels (RGB, or Cb Y Cr bytes), every
 // byte of a pixel outside the picture being 0; a 24-bit pixel has alpha 0.
 inline uint32_t fetchPixel32(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                           uint32_t x, uint32_t y)
-{
-    if (!inside(width, lines, x, y))
-        return kOutsideRgbPixel;
+                             uint32_t x, uint32_t y) {
+    if (!inside(width, lines, x, y)) return kOutsideRgbPixel;
     return load32(plane + unitRowOffset(y, pitch) + 4 * (ptrdiff_t)x);
 }
 
 inline uint32_t fetchPixel24(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                           uint32_t x, uint32_t y)
-{
-    if (!inside(width, lines, x, y))
-        return kOutsideRgbPixel;
+                             uint32_t x, uint32_t y) {
+    if (!inside(width, lines, x, y)) return kOutsideRgbPixel;
     const uint8_t* p = plane + byteRowOffset(y, pitch) + 3 * (ptrdiff_t)x;
     return packPixel(p[0], p[1], p[2], 0);
 }
@@ -105,16 +94,14 @@ inline uint32_t fetchPixel24(const uint8_t* plane, uint32_t width, uint32_t line
 // Source layouts of RGB kernels, as template arguments.
 struct Rgb32Source {
     static uint32_t fetch(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                          uint32_t x, uint32_t y)
-    {
+                          uint32_t x, uint32_t y) {
         return fetchPixel32(plane, width, lines, pitch, x, y);
     }
 };
 
 struct Rgb24Source {
     static uint32_t fetch(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                          uint32_t x, uint32_t y)
-    {
+                          uint32_t x, uint32_t y) {
         return fetchPixel24(plane, width, lines, pitch, x, y);
     }
 };
@@ -131,8 +118,7 @@ struct Yuy2Layout {
 // pair's chroma; Y 16, Cb and Cr 128 outside the picture.
 template <class Layout>
 inline void fetchPacked422(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                           uint32_t x, uint32_t y, uint8_t* luma, uint8_t* cb, uint8_t* cr)
-{
+                           uint32_t x, uint32_t y, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
     if (!inside(width, lines, x, y)) {
         *luma = kOutsideLuma;
         *cb = kOutsideChroma;
@@ -148,11 +134,9 @@ inline void fetchPacked422(const uint8_t* plane, uint32_t width, uint32_t lines,
 // Guarded store of pixel (x, y) into a packed 4:2:2 plane: an even pixel
 // writes the chroma and its luma byte, an odd pixel its luma byte only.
 template <class Layout>
-inline void putPacked422(uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                         uint32_t x, uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr)
-{
-    if (!inside(width, lines, x, y))
-        return;
+inline void putPacked422(uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
+                         uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr) {
+    if (!inside(width, lines, x, y)) return;
     uint8_t* unit = plane + unitRowOffset(y, pitch) + 4 * (ptrdiff_t)(x >> 1);
     if (x & 1) {
         unit[Layout::y1] = luma;
@@ -205,21 +189,21 @@ FlatPlanes<const uint8_t> flatPlanes(FlatLayout layout, const uint8_t* base, uin
 // other arguments pass through.
 template <class PlanarKernel, class... Rest>
 inline void intoFlat(FlatLayout layout, PlanarKernel* kernel, const uint8_t* src, uint8_t* dst,
-                     int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch, Rest... rest)
-{
+                     int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                     Rest... rest) {
     const auto flat = flatPlanes(layout, dst, countOf(width), countOf(lines), dstPitch);
     kernel(src, flat.planes, width, lines, srcPitch, flat.pitches, rest...);
 }
 
 template <class PlanarKernel, class... Rest>
 inline void fromFlat(FlatLayout layout, PlanarKernel* kernel, const uint8_t* src, uint8_t* dst,
-                     int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch, Rest... rest)
-{
+                     int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                     Rest... rest) {
     const auto flat = flatPlanes(layout, src, countOf(width), countOf(lines), srcPitch);
     kernel(flat.planes, dst, width, lines, flat.pitches, dstPitch, rest...);
 }
 
-} // namespace scalar
+}  // namespace scalar
 
 // ---------------------------------------------------------------------------
 // The colour transform: p = bytes + offsets row 0; for r = 0..2
@@ -231,16 +215,14 @@ namespace scalar {
 // Row r of the transform on offset inputs p0, p1, p2, in the one order of
 // additions every scalar kernel uses.
 inline double matrixRow(const double matrix[4][4], const double offsets[2][4], unsigned r,
-                        double p0, double p1, double p2)
-{
+                        double p0, double p1, double p2) {
     return ((p2 * matrix[r][2] + p1 * matrix[r][1]) + p0 * matrix[r][0]) + offsets[1][r];
 }
 
-} // namespace scalar
+}  // namespace scalar
 
 inline uint32_t transformPixel32(uint32_t pixel, const double matrix[4][4],
-                                 const double offsets[2][4])
-{
+                                 const double offsets[2][4]) {
     const double p0 = double(pixel & 0xFFu) + offsets[0][0];
     const double p1 = double((pixel >> 8) & 0xFFu) + offsets[0][1];
     const double p2 = double((pixel >> 16) & 0xFFu) + offsets[0][2];
@@ -254,18 +236,18 @@ inline uint32_t transformPixel32(uint32_t pixel, const double matrix[4][4],
 // Guarded stores: nothing is written unless x < width and y < lines.
 // Planar stores write the chroma with the pixel that owns the sample.
 void putPixelPlanar420(uint8_t* const planes[4], uint32_t width, uint32_t lines,
-                       const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma,
-                       uint8_t cb, uint8_t cr);
+                       const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma, uint8_t cb,
+                       uint8_t cr);
 void putPixelPlanar422(uint8_t* const planes[4], uint32_t width, uint32_t lines,
-                       const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma,
-                       uint8_t cb, uint8_t cr);
+                       const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma, uint8_t cb,
+                       uint8_t cr);
 void putPixelPlanar411(uint8_t* const planes[4], uint32_t width, uint32_t lines,
-                       const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma,
-                       uint8_t cb, uint8_t cr);
-void putPixelPlanar420Flat(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch,
-                           uint32_t x, uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr);
-void putPixelPlanar411Flat(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch,
-                           uint32_t x, uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr);
+                       const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma, uint8_t cb,
+                       uint8_t cr);
+void putPixelPlanar420Flat(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
+                           uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr);
+void putPixelPlanar411Flat(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
+                           uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr);
 void putPixelUyvy(uint8_t* base, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
                   uint32_t y, uint8_t luma, uint8_t cb, uint8_t cr);
 
@@ -292,8 +274,7 @@ struct InterlacedField {
     uint32_t chromaLines;
 
     void putBlock(uint32_t width, const int32_t pitches[4], uint32_t x, uint32_t y,
-                  const uint8_t lumaBytes[4], uint8_t cbByte, uint8_t crByte) const
-    {
+                  const uint8_t lumaBytes[4], uint8_t cbByte, uint8_t crByte) const {
         putBlockPlanar420Interlaced(luma, cb, cr, width, lines, pitches, x, y, lumaBytes, cbByte,
                                     crByte, chromaLines);
     }
@@ -301,14 +282,13 @@ struct InterlacedField {
 
 // field < lines.
 inline InterlacedField interlacedField(uint8_t* const planes[4], const int32_t pitches[4],
-                                       uint32_t lines, uint32_t field)
-{
-    return {planes[0] + byteRowOffset(field, pitches[0]), planes[1] + byteRowOffset(field, pitches[1]),
-            planes[2] + byteRowOffset(field, pitches[2]), lines - field,
-            chromaLines420(lines) - field};
+                                       uint32_t lines, uint32_t field) {
+    return {
+        planes[0] + byteRowOffset(field, pitches[0]), planes[1] + byteRowOffset(field, pitches[1]),
+        planes[2] + byteRowOffset(field, pitches[2]), lines - field, chromaLines420(lines) - field};
 }
 
-} // namespace scalar
+}  // namespace scalar
 
 // 32-bit pixel store and 8-bit sample fetch and store, guarded the same way;
 // an 8-bit sample outside the picture reads as 0.
@@ -318,7 +298,7 @@ uint8_t fetchSample8(const uint8_t* plane, uint32_t width, uint32_t lines, int32
                      uint32_t x, uint32_t y);
 void putSample8(uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
                 uint32_t y, uint8_t value);
-void fetchPixelUyvy(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
-                    uint32_t x, uint32_t y, uint8_t* luma, uint8_t* cb, uint8_t* cr);
+void fetchPixelUyvy(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
+                    uint32_t y, uint8_t* luma, uint8_t* cb, uint8_t* cr);
 
-} // namespace tlx
+}  // namespace tlx

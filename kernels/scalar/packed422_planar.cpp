@@ -14,8 +14,7 @@ struct Sample {
 
 template <class Layout>
 Sample fetch422(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
-                uint32_t y)
-{
+                uint32_t y) {
     Sample s;
     fetchPacked422<Layout>(plane, width, lines, pitch, x, y, &s.luma, &s.cb, &s.cr);
     return s;
@@ -23,8 +22,7 @@ Sample fetch422(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pi
 
 template <class Layout>
 void packed422ToPlanar422(const uint8_t* src, uint8_t* const planes[4], int32_t width,
-                          int32_t lines, int32_t srcPitch, const int32_t pitches[4])
-{
+                          int32_t lines, int32_t srcPitch, const int32_t pitches[4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -39,8 +37,7 @@ void packed422ToPlanar422(const uint8_t* src, uint8_t* const planes[4], int32_t 
 
 template <class Layout>
 void packed422ToPlanar420(const uint8_t* src, uint8_t* const planes[4], int32_t width,
-                          int32_t lines, int32_t srcPitch, const int32_t pitches[4])
-{
+                          int32_t lines, int32_t srcPitch, const int32_t pitches[4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; y += 2) {
@@ -63,8 +60,7 @@ void packed422ToPlanar420(const uint8_t* src, uint8_t* const planes[4], int32_t 
 
 template <class Layout>
 void packed422ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], int32_t width,
-                                    int32_t lines, int32_t srcPitch, const int32_t pitches[4])
-{
+                                    int32_t lines, int32_t srcPitch, const int32_t pitches[4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t field = 0; field < 2 && field < n; ++field) {
@@ -86,8 +82,7 @@ void packed422ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4]
 
 template <class Layout>
 void planar420ToPacked422(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
-                          int32_t lines, const int32_t pitches[4], int32_t dstPitch)
-{
+                          int32_t lines, const int32_t pitches[4], int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -111,77 +106,62 @@ void planar420ToPacked422(const uint8_t* const planes[4], uint8_t* dst, int32_t 
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernUyvyToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
-                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4])
-{
+                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
     packed422ToPlanar422<UyvyLayout>(src, dstPlanes, width, lines, srcPitch, dstPitches);
 }
 
 void kernUyvyToPlanar422Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                             int32_t srcPitch, int32_t dstPitch)
-{
+                             int32_t srcPitch, int32_t dstPitch) {
     intoFlat(FlatLayout::Planar422, kernUyvyToPlanar422, src, dst, width, lines, srcPitch,
              dstPitch);
 }
 
 void kernYuy2ToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
-                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4])
-{
+                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
     packed422ToPlanar422<Yuy2Layout>(src, dstPlanes, width, lines, srcPitch, dstPitches);
 }
 
 void kernUyvyToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
-                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4])
-{
+                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
     packed422ToPlanar420<UyvyLayout>(src, dstPlanes, width, lines, srcPitch, dstPitches);
 }
 
 void kernUyvyToPlanar420Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                             int32_t srcPitch, int32_t dstPitch)
-{
+                             int32_t srcPitch, int32_t dstPitch) {
     intoFlat(FlatLayout::Planar420Store, kernUyvyToPlanar420, src, dst, width, lines, srcPitch,
              dstPitch);
 }
 
 void kernYuy2ToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
-                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4])
-{
+                         int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
     packed422ToPlanar420<Yuy2Layout>(src, dstPlanes, width, lines, srcPitch, dstPitches);
 }
 
-void kernYuy2ToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4],
-                                   int32_t width, int32_t lines, int32_t srcPitch,
-                                   const int32_t dstPitches[4])
-{
-    packed422ToPlanar420Interlaced<Yuy2Layout>(src, dstPlanes, width, lines, srcPitch,
-                                               dstPitches);
+void kernYuy2ToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                                   int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
+    packed422ToPlanar420Interlaced<Yuy2Layout>(src, dstPlanes, width, lines, srcPitch, dstPitches);
 }
 
-void kernUyvyToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4],
-                                   int32_t width, int32_t lines, int32_t srcPitch,
-                                   const int32_t dstPitches[4])
-{
-    packed422ToPlanar420Interlaced<UyvyLayout>(src, dstPlanes, width, lines, srcPitch,
-                                               dstPitches);
+void kernUyvyToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                                   int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
+    packed422ToPlanar420Interlaced<UyvyLayout>(src, dstPlanes, width, lines, srcPitch, dstPitches);
 }
 
 void kernPlanar420ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
-                         int32_t lines, const int32_t srcPitches[4], int32_t dstPitch)
-{
+                         int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
     planar420ToPacked422<UyvyLayout>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
 }
 
 void kernPlanar420ToYuy2(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
-                         int32_t lines, const int32_t srcPitches[4], int32_t dstPitch)
-{
+                         int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
     planar420ToPacked422<Yuy2Layout>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
 }
 
 void kernYuv24ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                     int32_t srcPitch, int32_t dstPitch)
-{
+                     int32_t srcPitch, int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -198,8 +178,7 @@ void kernYuv24ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t li
 }
 
 void kernUyvyToBlock422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
-                        int32_t lines, int32_t srcPitch, const int32_t dstPitches[4])
-{
+                        int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -212,17 +191,14 @@ void kernUyvyToBlock422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t
             const Sample odd = fetch422<UyvyLayout>(src, w, n, srcPitch, x + 1, y);
             luma[x] = even.luma;
             cbRow[block422CbColumn(x)] = odd.cb;
-            if (block422CrColumn(x) < w)
-                crRow[block422CrColumn(x)] = odd.cr;
-            if (x + 1 < w)
-                luma[x + 1] = odd.luma;
+            if (block422CrColumn(x) < w) crRow[block422CrColumn(x)] = odd.cr;
+            if (x + 1 < w) luma[x + 1] = odd.luma;
         }
     }
 }
 
 void kernBlock422ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
-                        int32_t lines, const int32_t srcPitches[4], int32_t dstPitch)
-{
+                        int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -236,8 +212,7 @@ void kernBlock422ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t
             uint8_t oddLuma = kOutsideLuma;
             if (x + 1 < w) {
                 cb = cbRow[block422CbColumn(x)];
-                if (block422CrColumn(x) < w)
-                    cr = crRow[block422CrColumn(x)];
+                if (block422CrColumn(x) < w) cr = crRow[block422CrColumn(x)];
                 oddLuma = luma[x + 1];
             }
             putPixelUyvy(dst, w, n, dstPitch, x, y, luma[x], cb, cr);
@@ -246,4 +221,4 @@ void kernBlock422ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t
     }
 }
 
-} // namespace tlx
+}  // namespace tlx

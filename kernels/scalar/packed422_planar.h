@@ -27,4 +27,4 @@ KernPackedFn kernYuv24ToUyvy;
 KernToPlanarFn kernUyvyToBlock422;
 KernFromPlanarFn kernBlock422ToUyvy;
 
-} // namespace tlx
+}  // namespace tlx

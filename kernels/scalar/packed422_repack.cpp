@@ -10,8 +10,7 @@ namespace {
 
 template <class Src, class Dst, bool kGrey>
 void repack422(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
-               int32_t dstPitch)
-{
+               int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -29,30 +28,26 @@ void repack422(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, i
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernUyvyToYuy2(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                    int32_t srcPitch, int32_t dstPitch)
-{
+                    int32_t srcPitch, int32_t dstPitch) {
     repack422<UyvyLayout, Yuy2Layout, false>(src, dst, width, lines, srcPitch, dstPitch);
 }
 
 void kernYuy2ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                    int32_t srcPitch, int32_t dstPitch)
-{
+                    int32_t srcPitch, int32_t dstPitch) {
     repack422<Yuy2Layout, UyvyLayout, false>(src, dst, width, lines, srcPitch, dstPitch);
 }
 
 void kernUyvyToUyvyGrey(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                        int32_t srcPitch, int32_t dstPitch)
-{
+                        int32_t srcPitch, int32_t dstPitch) {
     repack422<UyvyLayout, UyvyLayout, true>(src, dst, width, lines, srcPitch, dstPitch);
 }
 
 void kernUyvyToUyvyMatrix(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                           int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                          const double offsets[2][4])
-{
+                          const double offsets[2][4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -71,10 +66,8 @@ void kernUyvyToUyvyMatrix(const uint8_t* src, uint8_t* dst, int32_t width, int32
 }
 
 int32_t kernUyvyToUyvy10(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                         int32_t srcPitch, int32_t dstPitch)
-{
-    if (width % 8 != 0)
-        return -1;
+                         int32_t srcPitch, int32_t dstPitch) {
+    if (width % 8 != 0) return -1;
     const uint32_t groups = countOf(width) / 8;
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -87,13 +80,13 @@ int32_t kernUyvyToUyvy10(const uint8_t* src, uint8_t* dst, int32_t width, int32_
                                  uint32_t(s[6] & 3) << 30);
             store32(out + 8, uint32_t(s[6] >> 2) | uint32_t(s[7]) << 8 | uint32_t(s[8]) << 18 |
                                  uint32_t(s[9] & 15) << 28);
-            store32(out + 12, uint32_t(s[9] >> 4) | uint32_t(s[10]) << 6 |
-                                  uint32_t(s[11]) << 16 | uint32_t(s[12] & 63) << 26);
-            store32(out + 16, uint32_t(s[12] >> 6) | uint32_t(s[13]) << 4 |
-                                  uint32_t(s[14]) << 14 | uint32_t(s[15]) << 24);
+            store32(out + 12, uint32_t(s[9] >> 4) | uint32_t(s[10]) << 6 | uint32_t(s[11]) << 16 |
+                                  uint32_t(s[12] & 63) << 26);
+            store32(out + 16, uint32_t(s[12] >> 6) | uint32_t(s[13]) << 4 | uint32_t(s[14]) << 14 |
+                                  uint32_t(s[15]) << 24);
         }
     }
     return 0;
 }
 
-} // namespace tlx
+}  // namespace tlx

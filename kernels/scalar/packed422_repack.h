@@ -18,4 +18,4 @@ KernPackedMatrixFn kernUyvyToUyvyMatrix;
 // the width is not a multiple of 8, else 0.
 KernPackedStatusFn kernUyvyToUyvy10;
 
-} // namespace tlx
+}  // namespace tlx

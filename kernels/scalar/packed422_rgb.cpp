@@ -10,13 +10,14 @@ namespace {
 
 struct Rgb32Dest {
     static ptrdiff_t rowOffset(uint32_t y, int32_t pitch) { return unitRowOffset(y, pitch); }
-    static void put(uint8_t* row, uint32_t x, uint32_t pixel) { store32(row + 4 * (ptrdiff_t)x, pixel); }
+    static void put(uint8_t* row, uint32_t x, uint32_t pixel) {
+        store32(row + 4 * (ptrdiff_t)x, pixel);
+    }
 };
 
 struct Rgb24Dest {
     static ptrdiff_t rowOffset(uint32_t y, int32_t pitch) { return byteRowOffset(y, pitch); }
-    static void put(uint8_t* row, uint32_t x, uint32_t pixel)
-    {
+    static void put(uint8_t* row, uint32_t x, uint32_t pixel) {
         uint8_t* p = row + 3 * (ptrdiff_t)x;
         p[0] = uint8_t(byteOf(pixel, 0));
         p[1] = uint8_t(byteOf(pixel, 1));
@@ -27,8 +28,7 @@ struct Rgb24Dest {
 template <class Layout, class Dest>
 void packed422ToRgb(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                     int32_t srcPitch, int32_t dstPitch, uint8_t alpha, const double matrix[4][4],
-                    const double offsets[2][4])
-{
+                    const double offsets[2][4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -46,8 +46,7 @@ void packed422ToRgb(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lin
 template <class Source, class Layout, bool kWholeUnit>
 void rgbToPacked422(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                     int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                    const double offsets[2][4])
-{
+                    const double offsets[2][4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -72,75 +71,66 @@ void rgbToPacked422(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lin
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill,
-                     const double matrix[4][4], const double offsets[2][4])
-{
+                     const double matrix[4][4], const double offsets[2][4]) {
     packed422ToRgb<UyvyLayout, Rgb32Dest>(src, dst, width, lines, srcPitch, dstPitch, alphaFill,
                                           matrix, offsets);
 }
 
 void kernYuy2ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill,
-                     const double matrix[4][4], const double offsets[2][4])
-{
+                     const double matrix[4][4], const double offsets[2][4]) {
     packed422ToRgb<Yuy2Layout, Rgb32Dest>(src, dst, width, lines, srcPitch, dstPitch, alphaFill,
                                           matrix, offsets);
 }
 
 void kernUyvyToRgb24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                     const double offsets[2][4])
-{
+                     const double offsets[2][4]) {
     packed422ToRgb<UyvyLayout, Rgb24Dest>(src, dst, width, lines, srcPitch, dstPitch, 0, matrix,
                                           offsets);
 }
 
 void kernYuy2ToRgb24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                     const double offsets[2][4])
-{
+                     const double offsets[2][4]) {
     packed422ToRgb<Yuy2Layout, Rgb24Dest>(src, dst, width, lines, srcPitch, dstPitch, 0, matrix,
                                           offsets);
 }
 
 void kernRgb32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                     const double offsets[2][4])
-{
+                     const double offsets[2][4]) {
     rgbToPacked422<Rgb32Source, UyvyLayout, false>(src, dst, width, lines, srcPitch, dstPitch,
                                                    matrix, offsets);
 }
 
 void kernRgb32ToYuy2(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                     const double offsets[2][4])
-{
+                     const double offsets[2][4]) {
     rgbToPacked422<Rgb32Source, Yuy2Layout, false>(src, dst, width, lines, srcPitch, dstPitch,
                                                    matrix, offsets);
 }
 
 void kernRgb24ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                     const double offsets[2][4])
-{
+                     const double offsets[2][4]) {
     rgbToPacked422<Rgb24Source, UyvyLayout, false>(src, dst, width, lines, srcPitch, dstPitch,
                                                    matrix, offsets);
 }
 
 void kernRgb24ToYuy2(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                      int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                     const double offsets[2][4])
-{
+                     const double offsets[2][4]) {
     rgbToPacked422<Rgb24Source, Yuy2Layout, true>(src, dst, width, lines, srcPitch, dstPitch,
                                                   matrix, offsets);
 }
 
 void kernRgb24ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                      int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill)
-{
+                      int32_t srcPitch, int32_t dstPitch, uint8_t alphaFill) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -154,16 +144,14 @@ void kernRgb24ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t l
 }
 
 void kernRgb32ToRgb24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                      int32_t srcPitch, int32_t dstPitch)
-{
+                      int32_t srcPitch, int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
         const uint8_t* in = src + unitRowOffset(y, srcPitch);
         uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (uint32_t x = 0; x < w; ++x)
-            Rgb24Dest::put(out, x, load32(in + 4 * (ptrdiff_t)x));
+        for (uint32_t x = 0; x < w; ++x) Rgb24Dest::put(out, x, load32(in + 4 * (ptrdiff_t)x));
     }
 }
 
-} // namespace tlx
+}  // namespace tlx

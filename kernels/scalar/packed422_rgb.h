@@ -23,4 +23,4 @@ KernPackedMatrixFn kernRgb24ToYuy2;
 KernPackedFillFn kernRgb24ToRgb32;
 KernPackedFn kernRgb32ToRgb24;
 
-} // namespace tlx
+}  // namespace tlx

@@ -32,8 +32,7 @@ KernToPlanarMatrixFn kernRgb32ToBlock422;
 template <class Coefs>
 void kernRgb32ToPlanar420ByValue(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                                  int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                                 Coefs coefs)
-{
+                                 Coefs coefs) {
     kernRgb32ToPlanar420(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs.matrix,
                          coefs.offsets);
 }
@@ -41,10 +40,9 @@ void kernRgb32ToPlanar420ByValue(const uint8_t* src, uint8_t* const dstPlanes[4]
 template <class Coefs>
 void kernRgb24ToPlanar420ByValue(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                                  int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                                 Coefs coefs)
-{
+                                 Coefs coefs) {
     kernRgb24ToPlanar420(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs.matrix,
                          coefs.offsets);
 }
 
-} // namespace tlx
+}  // namespace tlx

@@ -10,10 +10,9 @@ namespace {
 uint32_t progressiveChromaLine(uint32_t y) { return y / 2; }
 
 template <uint32_t (*ChromaLine)(uint32_t)>
-void planar420ToRgb32(const uint8_t* const planes[4], uint8_t* dst, uint32_t width,
-                      uint32_t lines, const int32_t pitches[4], int32_t dstPitch,
-                      const double matrix[4][4], const double offsets[2][4])
-{
+void planar420ToRgb32(const uint8_t* const planes[4], uint8_t* dst, uint32_t width, uint32_t lines,
+                      const int32_t pitches[4], int32_t dstPitch, const double matrix[4][4],
+                      const double offsets[2][4]) {
     const uint32_t chromaLines = chromaLines420(lines);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint32_t cy = ChromaLine(y);
@@ -30,45 +29,39 @@ void planar420ToRgb32(const uint8_t* const planes[4], uint8_t* dst, uint32_t wid
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernPlanar420ToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                           int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     planar420ToRgb32<progressiveChromaLine>(srcPlanes, dst, countOf(width), countOf(lines),
                                             srcPitches, dstPitch, matrix, offsets);
 }
 
 void kernPlanar420ToRgb32Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                               int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                              const double offsets[2][4])
-{
+                              const double offsets[2][4]) {
     fromFlat(FlatLayout::Planar420Read, kernPlanar420ToRgb32, src, dst, width, lines, srcPitch,
              dstPitch, matrix, offsets);
 }
 
-void kernPlanar420InterlacedToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst,
-                                    int32_t width, int32_t lines, const int32_t srcPitches[4],
-                                    int32_t dstPitch, const double matrix[4][4],
-                                    const double offsets[2][4])
-{
+void kernPlanar420InterlacedToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
+                                    int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
+                                    const double matrix[4][4], const double offsets[2][4]) {
     planar420ToRgb32<interlacedChromaLine>(srcPlanes, dst, countOf(width), countOf(lines),
                                            srcPitches, dstPitch, matrix, offsets);
 }
 
 void kernPlanar420InterlacedToRgb32Flat(const uint8_t* src, uint8_t* dst, int32_t width,
                                         int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                        const double matrix[4][4], const double offsets[2][4])
-{
+                                        const double matrix[4][4], const double offsets[2][4]) {
     fromFlat(FlatLayout::Planar420Read, kernPlanar420InterlacedToRgb32, src, dst, width, lines,
              srcPitch, dstPitch, matrix, offsets);
 }
 
 void kernPlanar411ToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                           int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -94,4 +87,4 @@ void kernPlanar411ToRgb32(const uint8_t* const srcPlanes[4], uint8_t* dst, int32
     }
 }
 
-} // namespace tlx
+}  // namespace tlx

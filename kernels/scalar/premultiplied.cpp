@@ -11,8 +11,7 @@ namespace {
 
 void rgb32ToYuva32Luma(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                        int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                       const double offsets[2][4], bool premultiply)
-{
+                       const double offsets[2][4], bool premultiply) {
     mapPixels32(src, dst, width, lines, srcPitch, dstPitch, [&](uint32_t p) {
         const uint32_t t = transformPixel32(p, matrix, offsets);
         uint8_t cb = uint8_t(byteOf(t, 0));
@@ -33,8 +32,7 @@ enum class RgbAlpha { Straight, Premultiply, Unpremultiply };
 template <RgbAlpha kMode>
 void uyvyAlphaToRgb32(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, int32_t width,
                       int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
-                      const double matrix[4][4], const double offsets[2][4])
-{
+                      const double matrix[4][4], const double offsets[2][4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -63,18 +61,15 @@ void uyvyAlphaToRgb32(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
 }
 
 template <RgbAlpha kMode>
-uint32_t readRgb32(const uint8_t* p)
-{
-    if (kMode == RgbAlpha::Unpremultiply)
-        return alphaUnpremulRgbPixel(p[0], p[1], p[2], p[3]);
+uint32_t readRgb32(const uint8_t* p) {
+    if (kMode == RgbAlpha::Unpremultiply) return alphaUnpremulRgbPixel(p[0], p[1], p[2], p[3]);
     return load32(p);
 }
 
 template <RgbAlpha kMode>
 void rgb32ToUyvyAlpha(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
                       int32_t lines, int32_t srcPitch, int32_t dstPitch, int32_t dstAlphaPitch,
-                      const double matrix[4][4], const double offsets[2][4])
-{
+                      const double matrix[4][4], const double offsets[2][4]) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -121,35 +116,31 @@ void rgb32ToUyvyAlpha(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernRgb32ToYuva32Luma(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                            int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                           const double offsets[2][4])
-{
+                           const double offsets[2][4]) {
     rgb32ToYuva32Luma(src, dst, width, lines, srcPitch, dstPitch, matrix, offsets, false);
 }
 
 void kernRgb32ToYuva32LumaPremul(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                                 const double offsets[2][4])
-{
+                                 const double offsets[2][4]) {
     rgb32ToYuva32Luma(src, dst, width, lines, srcPitch, dstPitch, matrix, offsets, true);
 }
 
-void kernUyvyAlphaToRgb32(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
-                          int32_t width, int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch,
-                          int32_t dstPitch, const double matrix[4][4], const double offsets[2][4])
-{
-    uyvyAlphaToRgb32<RgbAlpha::Straight>(src, srcAlpha, dst, width, lines, srcPitch,
-                                         srcAlphaPitch, dstPitch, matrix, offsets);
+void kernUyvyAlphaToRgb32(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, int32_t width,
+                          int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
+                          const double matrix[4][4], const double offsets[2][4]) {
+    uyvyAlphaToRgb32<RgbAlpha::Straight>(src, srcAlpha, dst, width, lines, srcPitch, srcAlphaPitch,
+                                         dstPitch, matrix, offsets);
 }
 
 void kernUyvyAlphaToRgb32Premul(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                 int32_t width, int32_t lines, int32_t srcPitch,
-                                int32_t srcAlphaPitch, int32_t dstPitch,
-                                const double matrix[4][4], const double offsets[2][4])
-{
+                                int32_t srcAlphaPitch, int32_t dstPitch, const double matrix[4][4],
+                                const double offsets[2][4]) {
     uyvyAlphaToRgb32<RgbAlpha::Premultiply>(src, srcAlpha, dst, width, lines, srcPitch,
                                             srcAlphaPitch, dstPitch, matrix, offsets);
 }
@@ -157,37 +148,32 @@ void kernUyvyAlphaToRgb32Premul(const uint8_t* src, const uint8_t* srcAlpha, uin
 void kernUyvyAlphaToRgb32Unpremul(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                   int32_t width, int32_t lines, int32_t srcPitch,
                                   int32_t srcAlphaPitch, int32_t dstPitch,
-                                  const double matrix[4][4], const double offsets[2][4])
-{
+                                  const double matrix[4][4], const double offsets[2][4]) {
     uyvyAlphaToRgb32<RgbAlpha::Unpremultiply>(src, srcAlpha, dst, width, lines, srcPitch,
                                               srcAlphaPitch, dstPitch, matrix, offsets);
 }
 
 void kernRgb32ToUyvyAlpha(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
-                          int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                          int32_t dstAlphaPitch, const double matrix[4][4],
-                          const double offsets[2][4])
-{
+                          int32_t lines, int32_t srcPitch, int32_t dstPitch, int32_t dstAlphaPitch,
+                          const double matrix[4][4], const double offsets[2][4]) {
     rgb32ToUyvyAlpha<RgbAlpha::Straight>(src, dst, dstAlpha, width, lines, srcPitch, dstPitch,
                                          dstAlphaPitch, matrix, offsets);
 }
 
-void kernRgb32ToUyvyAlphaPremul(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
-                                int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch,
+void kernRgb32ToUyvyAlphaPremul(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
+                                int32_t lines, int32_t srcPitch, int32_t dstPitch,
                                 int32_t dstAlphaPitch, const double matrix[4][4],
-                                const double offsets[2][4])
-{
+                                const double offsets[2][4]) {
     rgb32ToUyvyAlpha<RgbAlpha::Premultiply>(src, dst, dstAlpha, width, lines, srcPitch, dstPitch,
                                             dstAlphaPitch, matrix, offsets);
 }
 
 void kernRgb32ToUyvyAlphaUnpremul(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
-                                  int32_t width, int32_t lines, int32_t srcPitch,
-                                  int32_t dstPitch, int32_t dstAlphaPitch,
-                                  const double matrix[4][4], const double offsets[2][4])
-{
-    rgb32ToUyvyAlpha<RgbAlpha::Unpremultiply>(src, dst, dstAlpha, width, lines, srcPitch,
-                                              dstPitch, dstAlphaPitch, matrix, offsets);
+                                  int32_t width, int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                  int32_t dstAlphaPitch, const double matrix[4][4],
+                                  const double offsets[2][4]) {
+    rgb32ToUyvyAlpha<RgbAlpha::Unpremultiply>(src, dst, dstAlpha, width, lines, srcPitch, dstPitch,
+                                              dstAlphaPitch, matrix, offsets);
 }
 
-} // namespace tlx
+}  // namespace tlx

@@ -29,4 +29,4 @@ KernToAlphaPlaneMatrixFn kernRgb32ToUyvyAlpha;
 KernToAlphaPlaneMatrixFn kernRgb32ToUyvyAlphaPremul;
 KernToAlphaPlaneMatrixFn kernRgb32ToUyvyAlphaUnpremul;
 
-} // namespace tlx
+}  // namespace tlx

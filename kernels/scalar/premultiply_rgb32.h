@@ -16,4 +16,4 @@ KernPackedFn kernRgb32ToRgb32Unpremul;
 // c x 255 / A + 0.5 in doubles, at most 255, truncated.
 KernPackedFn kernRgb32ToRgb32UnpremulExact;
 
-} // namespace tlx
+}  // namespace tlx

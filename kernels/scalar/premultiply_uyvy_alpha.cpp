@@ -12,8 +12,7 @@ namespace {
 template <class Scale>
 void scaleUyvyAlpha(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, uint8_t* dstAlpha,
                     int32_t width, int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch,
-                    int32_t dstPitch, int32_t dstAlphaPitch, const Scale& scale)
-{
+                    int32_t dstPitch, int32_t dstAlphaPitch, const Scale& scale) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
@@ -39,20 +38,18 @@ void scaleUyvyAlpha(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, u
                 o[0] = cb;
                 o[1] = y0;
                 o[2] = cr;
-                if (outAlpha)
-                    outAlpha[x] = a0;
+                if (outAlpha) outAlpha[x] = a0;
             }
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernUyvyAlphaToUyvyAlphaPremul(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                     uint8_t* dstAlpha, int32_t width, int32_t lines,
                                     int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
-                                    int32_t dstAlphaPitch)
-{
+                                    int32_t dstAlphaPitch) {
     scaleUyvyAlpha(src, srcAlpha, dst, dstAlpha, width, lines, srcPitch, srcAlphaPitch, dstPitch,
                    dstAlphaPitch, premultiplyYuvSample);
 }
@@ -60,8 +57,7 @@ void kernUyvyAlphaToUyvyAlphaPremul(const uint8_t* src, const uint8_t* srcAlpha,
 void kernUyvyAlphaToUyvyAlphaUnpremul(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
                                       uint8_t* dstAlpha, int32_t width, int32_t lines,
                                       int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
-                                      int32_t dstAlphaPitch)
-{
+                                      int32_t dstAlphaPitch) {
     UnpremulTable table;
     buildUnpremulTable(table);
     scaleUyvyAlpha(src, srcAlpha, dst, dstAlpha, width, lines, srcPitch, srcAlphaPitch, dstPitch,
@@ -72,12 +68,10 @@ void kernUyvyAlphaToUyvyAlphaUnpremul(const uint8_t* src, const uint8_t* srcAlph
 
 void kernUyvyAlphaToUyvyAlphaUnpremulExact(const uint8_t* src, const uint8_t* srcAlpha,
                                            uint8_t* dst, uint8_t* dstAlpha, int32_t width,
-                                           int32_t lines, int32_t srcPitch,
-                                           int32_t srcAlphaPitch, int32_t dstPitch,
-                                           int32_t dstAlphaPitch)
-{
+                                           int32_t lines, int32_t srcPitch, int32_t srcAlphaPitch,
+                                           int32_t dstPitch, int32_t dstAlphaPitch) {
     scaleUyvyAlpha(src, srcAlpha, dst, dstAlpha, width, lines, srcPitch, srcAlphaPitch, dstPitch,
                    dstAlphaPitch, unpremultiplyYuvSample);
 }
 
-} // namespace tlx
+}  // namespace tlx

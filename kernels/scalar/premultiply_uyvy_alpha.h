@@ -20,4 +20,4 @@ KernAlphaPlanesFn kernUyvyAlphaToUyvyAlphaUnpremul;
 // d x 255 / A in doubles, rounded half away from zero, limited.
 KernAlphaPlanesFn kernUyvyAlphaToUyvyAlphaUnpremulExact;
 
-} // namespace tlx
+}  // namespace tlx

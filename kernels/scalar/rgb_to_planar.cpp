@@ -27,18 +27,17 @@ struct Group411 {
 };
 
 template <class Source, class Group>
-void rgbToPlanarGroups(const uint8_t* src, uint8_t* const planes[4], uint32_t width,
-                       uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
-                       const double matrix[4][4], const double offsets[2][4])
-{
+void rgbToPlanarGroups(const uint8_t* src, uint8_t* const planes[4], uint32_t width, uint32_t lines,
+                       int32_t srcPitch, const int32_t pitches[4], const double matrix[4][4],
+                       const double offsets[2][4]) {
     for (uint32_t y = 0; y < lines; y += Group::kDown) {
         for (uint32_t x = 0; x < width; x += Group::kAcross) {
             uint32_t t[4];
             uint32_t cb = 0;
             uint32_t cr = 0;
             for (unsigned i = 0; i < 4; ++i) {
-                const uint32_t pixel = Source::fetch(src, width, lines, srcPitch,
-                                                     x + Group::dx(i), y + Group::dy(i));
+                const uint32_t pixel =
+                    Source::fetch(src, width, lines, srcPitch, x + Group::dx(i), y + Group::dy(i));
                 t[i] = transformPixel32(pixel, matrix, offsets);
                 cb += byteOf(t[i], 0);
                 cr += byteOf(t[i], 2);
@@ -54,8 +53,7 @@ void rgbToPlanarGroups(const uint8_t* src, uint8_t* const planes[4], uint32_t wi
 // second field seen through planes advanced by one line.
 void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], uint32_t width,
                                 uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
-                                const double matrix[4][4], const double offsets[2][4])
-{
+                                const double matrix[4][4], const double offsets[2][4]) {
     for (uint32_t field = 0; field < 2 && field < lines; ++field) {
         const InterlacedField f = interlacedField(planes, pitches, lines, field);
         const uint8_t* fieldSrc = src + unitRowOffset(field, srcPitch);
@@ -81,17 +79,15 @@ void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], ui
 // Where a pair's chroma goes in the 4:2:2 destinations.
 struct Planar422Chroma {
     static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t /*width*/,
-                    uint32_t x, uint32_t y, uint8_t cb, uint8_t cr)
-    {
+                    uint32_t x, uint32_t y, uint8_t cb, uint8_t cr) {
         planes[1][byteRowOffset(y, pitches[1]) + (x >> 1)] = cb;
         planes[2][byteRowOffset(y, pitches[2]) + (x >> 1)] = cr;
     }
 };
 
 struct Block422Chroma {
-    static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t width,
-                    uint32_t x, uint32_t y, uint8_t cb, uint8_t cr)
-    {
+    static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t width, uint32_t x,
+                    uint32_t y, uint8_t cb, uint8_t cr) {
         planes[1][byteRowOffset(y, pitches[1]) + block422CbColumn(x)] = cb;
         if (block422CrColumn(x) < width)
             planes[2][byteRowOffset(y, pitches[2]) + block422CrColumn(x)] = cr;
@@ -99,10 +95,9 @@ struct Block422Chroma {
 };
 
 template <class Source, class Chroma>
-void rgbToPlanar422(const uint8_t* src, uint8_t* const planes[4], uint32_t width,
-                    uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
-                    const double matrix[4][4], const double offsets[2][4])
-{
+void rgbToPlanar422(const uint8_t* src, uint8_t* const planes[4], uint32_t width, uint32_t lines,
+                    int32_t srcPitch, const int32_t pitches[4], const double matrix[4][4],
+                    const double offsets[2][4]) {
     for (uint32_t y = 0; y < lines; ++y) {
         uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
         for (uint32_t x = 0; x < width; x += 2) {
@@ -111,96 +106,83 @@ void rgbToPlanar422(const uint8_t* src, uint8_t* const planes[4], uint32_t width
             const uint32_t t1 = transformPixel32(
                 Source::fetch(src, width, lines, srcPitch, x + 1, y), matrix, offsets);
             luma[x] = uint8_t(byteOf(t0, 1));
-            Chroma::put(planes, pitches, width, x, y,
-                        uint8_t((byteOf(t0, 0) + byteOf(t1, 0)) >> 1),
+            Chroma::put(planes, pitches, width, x, y, uint8_t((byteOf(t0, 0) + byteOf(t1, 0)) >> 1),
                         uint8_t((byteOf(t0, 2) + byteOf(t1, 2)) >> 1));
-            if (x + 1 < width)
-                luma[x + 1] = uint8_t(byteOf(t1, 1));
+            if (x + 1 < width) luma[x + 1] = uint8_t(byteOf(t1, 1));
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 void kernRgb32ToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     rgbToPlanarGroups<Rgb32Source, Block420>(src, dstPlanes, countOf(width), countOf(lines),
                                              srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb32ToPlanar420Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                               int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                              const double offsets[2][4])
-{
+                              const double offsets[2][4]) {
     intoFlat(FlatLayout::Planar420Store, kernRgb32ToPlanar420, src, dst, width, lines, srcPitch,
              dstPitch, matrix, offsets);
 }
 
 void kernRgb24ToPlanar420(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     rgbToPlanarGroups<Rgb24Source, Block420>(src, dstPlanes, countOf(width), countOf(lines),
                                              srcPitch, dstPitches, matrix, offsets);
 }
 
-void kernRgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4],
-                                    int32_t width, int32_t lines, int32_t srcPitch,
-                                    const int32_t dstPitches[4], const double matrix[4][4],
-                                    const double offsets[2][4])
-{
-    rgb32ToPlanar420Interlaced(src, dstPlanes, countOf(width), countOf(lines), srcPitch,
-                               dstPitches, matrix, offsets);
+void kernRgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                                    int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
+                                    const double matrix[4][4], const double offsets[2][4]) {
+    rgb32ToPlanar420Interlaced(src, dstPlanes, countOf(width), countOf(lines), srcPitch, dstPitches,
+                               matrix, offsets);
 }
 
 void kernRgb32ToPlanar420InterlacedFlat(const uint8_t* src, uint8_t* dst, int32_t width,
                                         int32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                        const double matrix[4][4], const double offsets[2][4])
-{
+                                        const double matrix[4][4], const double offsets[2][4]) {
     intoFlat(FlatLayout::Planar420InterlacedStore, kernRgb32ToPlanar420Interlaced, src, dst, width,
              lines, srcPitch, dstPitch, matrix, offsets);
 }
 
 void kernRgb32ToPlanar411(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     rgbToPlanarGroups<Rgb32Source, Group411>(src, dstPlanes, countOf(width), countOf(lines),
                                              srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb32ToPlanar411Flat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                               int32_t srcPitch, int32_t dstPitch, const double matrix[4][4],
-                              const double offsets[2][4])
-{
+                              const double offsets[2][4]) {
     intoFlat(FlatLayout::Planar411Store, kernRgb32ToPlanar411, src, dst, width, lines, srcPitch,
              dstPitch, matrix, offsets);
 }
 
 void kernRgb32ToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     rgbToPlanar422<Rgb32Source, Planar422Chroma>(src, dstPlanes, countOf(width), countOf(lines),
                                                  srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb24ToPlanar422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                           int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                          const double matrix[4][4], const double offsets[2][4])
-{
+                          const double matrix[4][4], const double offsets[2][4]) {
     rgbToPlanar422<Rgb24Source, Planar422Chroma>(src, dstPlanes, countOf(width), countOf(lines),
                                                  srcPitch, dstPitches, matrix, offsets);
 }
 
 void kernRgb32ToBlock422(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                          int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                         const double matrix[4][4], const double offsets[2][4])
-{
+                         const double matrix[4][4], const double offsets[2][4]) {
     rgbToPlanar422<Rgb32Source, Block422Chroma>(src, dstPlanes, countOf(width), countOf(lines),
                                                 srcPitch, dstPitches, matrix, offsets);
 }
 
-} // namespace tlx
+}  // namespace tlx

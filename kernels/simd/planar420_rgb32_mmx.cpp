@@ -19,13 +19,11 @@ struct Coefs420 {
 
 // Sample bytes as (b - bias) x 128: the byte in the upper half of a word,
 // shifted down by one, minus 2048 (luma) or 16384 (chroma).
-TLX_SIMD_INLINE __m64 widenLow(__m64 q, __m64 bias)
-{
+TLX_SIMD_INLINE __m64 widenLow(__m64 q, __m64 bias) {
     return _mm_sub_pi16(_mm_srli_pi16(_mm_unpacklo_pi8(_mm_setzero_si64(), q), 1), bias);
 }
 
-TLX_SIMD_INLINE __m64 widenHigh(__m64 q, __m64 bias)
-{
+TLX_SIMD_INLINE __m64 widenHigh(__m64 q, __m64 bias) {
     return _mm_sub_pi16(_mm_srli_pi16(_mm_unpackhi_pi8(_mm_setzero_si64(), q), 1), bias);
 }
 
@@ -40,8 +38,7 @@ struct Samples {
 
 template <int Lines>
 TLX_SIMD_INLINE void loadSamples(Samples<Lines>& s, const uint8_t* const luma[Lines],
-                                 const uint8_t* cb, const uint8_t* cr, int32_t x)
-{
+                                 const uint8_t* cb, const uint8_t* cr, int32_t x) {
     const __m64 lumaBias = _mm_set1_pi16(2048);
     const __m64 chromaBias = _mm_set1_pi16(16384);
     for (int l = 0; l < Lines; ++l) {
@@ -63,8 +60,7 @@ TLX_SIMD_INLINE void loadSamples(Samples<Lines>& s, const uint8_t* const luma[Li
 // The chroma terms of position i, once per 2x2 block: H(cb, row 0) +
 // H(cr, row 2) + post, H the upper half of the 32-bit product (pmulhw).
 template <class Ops, int i, int Lines>
-TLX_SIMD_INLINE __m64 chromaTerms(const Samples<Lines>& s, const Coefs420& c)
-{
+TLX_SIMD_INLINE __m64 chromaTerms(const Samples<Lines>& s, const Coefs420& c) {
     const __m64 cb = Ops::template broadcastWord<i % 4>(s.cb[i / 4]);
     const __m64 cr = Ops::template broadcastWord<i % 4>(s.cr[i / 4]);
     return _mm_add_pi16(_mm_add_pi16(_mm_mulhi_pi16(cb, c.cb), _mm_mulhi_pi16(cr, c.cr)), c.post);
@@ -73,8 +69,7 @@ TLX_SIMD_INLINE __m64 chromaTerms(const Samples<Lines>& s, const Coefs420& c)
 // Pixels 2i and 2i + 1 of one line, 8 bytes: (H(y, row 1) + terms) >> 4,
 // saturated.
 template <class Ops, int i>
-TLX_SIMD_INLINE __m64 pixelPair(const __m64 y[4], __m64 terms, const Coefs420& c)
-{
+TLX_SIMD_INLINE __m64 pixelPair(const __m64 y[4], __m64 terms, const Coefs420& c) {
     constexpr int p = 2 * i;
     const __m64 s0 =
         _mm_add_pi16(_mm_mulhi_pi16(Ops::template broadcastWord<p % 4>(y[p / 4]), c.y), terms);
@@ -90,8 +85,7 @@ struct FirstVersion {
 
     template <class Ops, int Lines, int i>
     static TLX_SIMD_INLINE void block(const Samples<Lines>& s, uint8_t* const out[Lines], int32_t x,
-                                      const Coefs420& c)
-    {
+                                      const Coefs420& c) {
         const __m64 terms = chromaTerms<Ops, i>(s, c);
         for (int l = 0; l < Lines; ++l)
             Ops::store(out[l] + 4 * (ptrdiff_t)(x + 2 * i), pixelPair<Ops, i>(s.y[l], terms, c));
@@ -99,15 +93,13 @@ struct FirstVersion {
 
     template <class Ops, int Lines, int... I>
     static TLX_SIMD_INLINE void step(std::integer_sequence<int, I...>, const Samples<Lines>& s,
-                                     uint8_t* const out[Lines], int32_t x, const Coefs420& c)
-    {
+                                     uint8_t* const out[Lines], int32_t x, const Coefs420& c) {
         (block<Ops, Lines, I>(s, out, x, c), ...);
     }
 
     static void finish(const uint8_t* const planes[4], const int32_t pitches[4], uint8_t* dst,
                        int32_t dstPitch, uint32_t y, uint32_t n, int32_t x0, int32_t width,
-                       const KernelCoefs& k)
-    {
+                       const KernelCoefs& k) {
         const uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
         const uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
         for (uint32_t line = y; line < y + n; ++line)
@@ -124,8 +116,7 @@ struct AltVersion {
 
     template <class Ops, int Lines, int... I>
     static TLX_SIMD_INLINE void step(std::integer_sequence<int, I...>, const Samples<Lines>& s,
-                                     uint8_t* const out[Lines], int32_t x, const Coefs420& c)
-    {
+                                     uint8_t* const out[Lines], int32_t x, const Coefs420& c) {
         const __m64 terms[] = {chromaTerms<Ops, I>(s, c)...};
         for (int l = 0; l < Lines; ++l)
             (Ops::store(out[l] + 4 * (ptrdiff_t)(x + 2 * I),
@@ -138,13 +129,12 @@ struct AltVersion {
     // depend on its own samples only.
     static void finish(const uint8_t* const planes[4], const int32_t pitches[4], uint8_t* dst,
                        int32_t dstPitch, uint32_t y, uint32_t n, int32_t x0, int32_t width,
-                       const KernelCoefs& k)
-    {
+                       const KernelCoefs& k) {
         for (uint32_t line = y; line < y + n; ++line) {
-            const uint8_t* const sub[4] = {
-                planes[0] + byteRowOffset(line, pitches[0]) + x0,
-                planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
-                planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2, nullptr};
+            const uint8_t* const sub[4] = {planes[0] + byteRowOffset(line, pitches[0]) + x0,
+                                           planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
+                                           planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2,
+                                           nullptr};
             kernPlanar420ToRgb32(sub, dst + byteRowOffset(line, dstPitch) + 4 * (ptrdiff_t)x0,
                                  width - x0, 1, pitches, dstPitch, k.matrix, k.offsets);
         }
@@ -156,8 +146,7 @@ struct AltVersion {
 template <class Version, class Ops, int Lines>
 TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
                                   const int32_t pitches[4], int32_t dstPitch, uint32_t y,
-                                  int32_t x0, const Coefs420& c, const KernelCoefs& k)
-{
+                                  int32_t x0, const Coefs420& c, const KernelCoefs& k) {
     const uint8_t* luma[Lines];
     uint8_t* out[Lines];
     for (int l = 0; l < Lines; ++l) {
@@ -168,8 +157,7 @@ TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, 
     const uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
     for (int32_t x = 0; x < x0; x += 16) {
         if constexpr (Version::prefetches) {
-            for (int l = 0; l < Lines; ++l)
-                Ops::prefetch(prefetchAddress(luma[l] + x, 32));
+            for (int l = 0; l < Lines; ++l) Ops::prefetch(prefetchAddress(luma[l] + x, 32));
             Ops::prefetch(prefetchAddress(cb + x / 2, 32));
             Ops::prefetch(prefetchAddress(cr + x / 2, 32));
         }
@@ -178,15 +166,13 @@ TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, 
         Version::template step<Ops, Lines>(std::make_integer_sequence<int, 8>{}, s, out, x, c);
     }
     _mm_empty();
-    if (x0 < width)
-        Version::finish(planes, pitches, dst, dstPitch, y, Lines, x0, width, k);
+    if (x0 < width) Version::finish(planes, pitches, dst, dstPitch, y, Lines, x0, width, k);
 }
 
 template <class Version, class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
                                  uint32_t lines, const int32_t pitches[4], int32_t dstPitch,
-                                 const KernelCoefs& k)
-{
+                                 const KernelCoefs& k) {
     const Coefs420 c{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
                      loadWords(k.postOffset)};
     const int32_t x0 = groupEnd(width, 16);
@@ -204,8 +190,7 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* const planes[4], uint8_t* dst, i
 template <class Version>
 struct FromPlanar420 {
     template <class Ops, class... A>
-    static TLX_SIMD_INLINE void rows(const A&... a)
-    {
+    static TLX_SIMD_INLINE void rows(const A&... a) {
         convertRows<Version, Ops>(a...);
     }
 };
@@ -213,8 +198,7 @@ struct FromPlanar420 {
 template <class Version>
 void convert(const uint8_t* const planes[4], uint8_t* dst, int32_t width, int32_t lines,
              const int32_t pitches[4], int32_t dstPitch, const KernelCoefs& coefs,
-             uint8_t useMmxExt)
-{
+             uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
     runLoopCopy<FromPlanar420<Version>>(useMmxExt, planes, dst, width, countOf(lines), pitches,
@@ -223,8 +207,7 @@ void convert(const uint8_t* const planes[4], uint8_t* dst, int32_t width, int32_
 
 template <class Version>
 void convertFlat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
-                 int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt)
-{
+                 int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt) {
     const auto flat = flatPlanar420(src, width, lines, srcPitch);
     convert<Version>(flat.planes, dst, width, lines, flat.pitches, dstPitch, coefs, useMmxExt);
 }
@@ -234,32 +217,28 @@ void convertFlat(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
 
 void kernPlanar420ToRgb32Mmx(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                              int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
-                             KernelCoefs coefs, uint8_t useMmxExt)
-{
+                             KernelCoefs coefs, uint8_t useMmxExt) {
     simd::convert<simd::FirstVersion>(srcPlanes, dst, width, lines, srcPitches, dstPitch, coefs,
                                       useMmxExt);
 }
 
 void kernPlanar420ToRgb32FlatMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
-                                 uint8_t useMmxExt)
-{
+                                 uint8_t useMmxExt) {
     simd::convertFlat<simd::FirstVersion>(src, dst, width, lines, srcPitch, dstPitch, coefs,
                                           useMmxExt);
 }
 
 void kernPlanar420ToRgb32AltMmx(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                                 int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
-                                KernelCoefs coefs, uint8_t useMmxExt)
-{
+                                KernelCoefs coefs, uint8_t useMmxExt) {
     simd::convert<simd::AltVersion>(srcPlanes, dst, width, lines, srcPitches, dstPitch, coefs,
                                     useMmxExt);
 }
 
 void kernPlanar420ToRgb32AltFlatMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                     int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
-                                    uint8_t useMmxExt)
-{
+                                    uint8_t useMmxExt) {
     simd::convertFlat<simd::AltVersion>(src, dst, width, lines, srcPitch, dstPitch, coefs,
                                         useMmxExt);
 }

@@ -17,16 +17,14 @@ struct UyvyRows {
 
 // (S + round) >> shift, each 32-bit lane cut to its low 16 bits.
 template <int Shift>
-TLX_SIMD_INLINE __m64 roundShift(__m64 s)
-{
+TLX_SIMD_INLINE __m64 roundShift(__m64 s) {
     return low16Signed(_mm_srai_pi32(_mm_add_pi32(s, _mm_set1_pi32(1 << (Shift - 1))), Shift));
 }
 
 // Two pair words (8 bytes) from four pixels: Y of each pixel with its pre
 // words, Cb and Cr of each pair from the plain sums of its two pixels.
 template <class Ops>
-TLX_SIMD_INLINE __m64 convert4(__m64 ab, __m64 cd, const UyvyRows& r)
-{
+TLX_SIMD_INLINE __m64 convert4(__m64 ab, __m64 cd, const UyvyRows& r) {
     const __m64 zero = _mm_setzero_si64();
     const __m64 a = _mm_unpacklo_pi8(ab, zero);
     const __m64 b = _mm_unpackhi_pi8(ab, zero);
@@ -52,8 +50,7 @@ TLX_SIMD_INLINE __m64 convert4(__m64 ab, __m64 cd, const UyvyRows& r)
 template <class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k,
-                                 const UyvyOffsetWords& words)
-{
+                                 const UyvyOffsetWords& words) {
     const UyvyRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
                      loadWords(words.pre), loadWords(words.post)};
     forEachLine<4>(
@@ -72,8 +69,7 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width
 
 struct Rgb32ToUyvy {
     template <class Ops, class... A>
-    static TLX_SIMD_INLINE void rows(const A&... a)
-    {
+    static TLX_SIMD_INLINE void rows(const A&... a) {
         convertRows<Ops>(a...);
     }
 };
@@ -82,8 +78,7 @@ struct Rgb32ToUyvy {
 }  // namespace simd
 
 void kernRgb32ToUyvyMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                        int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt)
-{
+                        int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt) {
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);

@@ -25,8 +25,7 @@ struct Variant {
 
 // [x0 + x1, x2 + x3, y0 + y1, y2 + y3]: the pmaddwd partial sums of two
 // registers of two pixels each, added per pixel.
-TLX_SIMD_INLINE __m128i pixelSums(__m128i x, __m128i y)
-{
+TLX_SIMD_INLINE __m128i pixelSums(__m128i x, __m128i y) {
     const __m128i even = _mm_unpacklo_epi32(x, y);  // x0 y0 x1 y1
     const __m128i odd = _mm_unpackhi_epi32(x, y);   // x2 y2 x3 y3
     const __m128i s = _mm_add_epi32(_mm_unpacklo_epi64(even, odd), _mm_unpackhi_epi64(even, odd));
@@ -34,16 +33,14 @@ TLX_SIMD_INLINE __m128i pixelSums(__m128i x, __m128i y)
 }
 
 template <int Shift>
-TLX_SIMD_INLINE __m128i roundShift(__m128i s)
-{
+TLX_SIMD_INLINE __m128i roundShift(__m128i s) {
     return _mm_srai_epi32(_mm_add_epi32(s, _mm_set1_epi32(1 << (Shift - 1))), Shift);
 }
 
 // Four pixels (16 source bytes): Y of each as 32-bit lanes, and of each of
 // the two pairs (Cb, Cr) as 32-bit lanes: [Cb0, Cr0, Cb1, Cr1].
 template <class V>
-TLX_SIMD_INLINE void convert4(__m128i v, const UyvyPairedRows& r, __m128i& luma, __m128i& chroma)
-{
+TLX_SIMD_INLINE void convert4(__m128i v, const UyvyPairedRows& r, __m128i& luma, __m128i& chroma) {
     const __m128i zero = _mm_setzero_si128();
     __m128i ab = _mm_unpacklo_epi8(v, zero);
     __m128i cd = _mm_unpackhi_epi8(v, zero);
@@ -64,8 +61,7 @@ TLX_SIMD_INLINE void convert4(__m128i v, const UyvyPairedRows& r, __m128i& luma,
 
 // Eight pixels, two loads: four pair words, saturated words then bytes.
 template <class V>
-TLX_SIMD_INLINE __m128i convert8(__m128i v0, __m128i v1, const UyvyPairedRows& r)
-{
+TLX_SIMD_INLINE __m128i convert8(__m128i v0, __m128i v1, const UyvyPairedRows& r) {
     __m128i y0, c0, y1, c1;
     convert4<V>(v0, r, y0, c0);
     convert4<V>(v1, r, y1, c1);
@@ -79,8 +75,8 @@ TLX_SIMD_INLINE __m128i convert8(__m128i v0, __m128i v1, const UyvyPairedRows& r
 template <class V>
 __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
                                                  uint32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                                 const KernelCoefs& k, const UyvyOffsetWords& words)
-{
+                                                 const KernelCoefs& k,
+                                                 const UyvyOffsetWords& words) {
     const auto paired = [](const int16_t w[4]) {
         return _mm_set_epi16(w[3], w[2], w[1], w[0], w[3], w[2], w[1], w[0]);
     };
@@ -109,8 +105,7 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
 }  // namespace simd
 
 void kernRgb32ToUyvySse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs)
-{
+                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs) {
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);

@@ -16,8 +16,7 @@ struct UyvyOffsetWords {
     int16_t post[4];
 };
 
-inline UyvyOffsetWords uyvyOffsetWords(const KernelCoefs& k)
-{
+inline UyvyOffsetWords uyvyOffsetWords(const KernelCoefs& k) {
     const int16_t p1 = offsetWord(k.offsets[0][1]);
     const int16_t q1 = offsetWord(k.offsets[1][1]);
     return {{offsetWord(k.offsets[0][0]), p1, offsetWord(k.offsets[0][2]), p1},

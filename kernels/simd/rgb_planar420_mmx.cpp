@@ -19,10 +19,8 @@ struct Rgb32Pixels {
     static constexpr KernToPlanarMatrixFn* twin = kernRgb32ToPlanar420;
 
     template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4])
-    {
-        for (int i = 0; i < 4; ++i)
-            q[i] = load64(p + 8 * i);
+    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
+        for (int i = 0; i < 4; ++i) q[i] = load64(p + 8 * i);
     }
 };
 
@@ -33,8 +31,7 @@ struct Rgb24Pixels {
     static constexpr KernToPlanarMatrixFn* twin = kernRgb24ToPlanar420;
 
     template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4])
-    {
+    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
         const __m64 a = load64(p);
         const __m64 b = load64(p + 8);
         const __m64 c = load64(p + 16);
@@ -55,16 +52,14 @@ TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero
 TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzero_si64()); }
 
 // floor(s / 8192) of both pixels of a quadword, as 32-bit lanes.
-TLX_SIMD_INLINE __m64 lumaPair(__m64 q, __m64 row)
-{
+TLX_SIMD_INLINE __m64 lumaPair(__m64 q, __m64 row) {
     return _mm_srai_pi32(
         addPairSums(_mm_madd_pi16(lowPixel(q), row), _mm_madd_pi16(highPixel(q), row)), 13);
 }
 
 // Eight luma bytes: saturated, plus 16 saturating at 255, then 1..254.
 template <class Ops>
-TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row)
-{
+TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row) {
     const __m64 lo = _mm_packs_pi32(lumaPair(q[0], row), lumaPair(q[1], row));
     const __m64 hi = _mm_packs_pi32(lumaPair(q[2], row), lumaPair(q[3], row));
     return Ops::limit1To254(_mm_adds_pu8(_mm_packs_pu16(lo, hi), _mm_set1_pi8(16)));
@@ -72,8 +67,7 @@ TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row)
 
 // floor(S / 32768) + 128 of four blocks from their lane sums: the mean of
 // the four pixels and the 13 fractional bits go in one shift.
-TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row)
-{
+TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row) {
     const __m64 c01 =
         _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[0], row), _mm_madd_pi16(sums[1], row)), 15);
     const __m64 c23 =
@@ -85,8 +79,7 @@ TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row)
 // 8 Cb and 8 Cr bytes, all with ordinary 8-byte stores.
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1,
-                            uint8_t* cb, uint8_t* cr, const Rows& rows)
-{
+                            uint8_t* cb, uint8_t* cr, const Rows& rows) {
     __m64 cbWords[2];
     __m64 crWords[2];
     for (int h = 0; h < 2; ++h) {
@@ -112,8 +105,7 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
 struct SubPlanes {
     uint8_t* planes[4];
 };
-SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t y, int32_t x0)
-{
+SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t y, int32_t x0) {
     return {{planes[0] + byteRowOffset(y, pitches[0]) + x0,
              planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
              planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2, nullptr}};
@@ -126,8 +118,7 @@ SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t
 // steps read.
 template <class Layout>
 void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
-                 int32_t srcPitch, const int32_t pitches[4], int32_t x0, const KernelCoefs& k)
-{
+                 int32_t srcPitch, const int32_t pitches[4], int32_t x0, const KernelCoefs& k) {
     constexpr int32_t kCopyPitch = 16 * 4;
     alignas(8) uint8_t pixels[2 * kCopyPitch];
     const size_t bytes = size_t(width - x0) * Layout::bytesPerPixel;
@@ -142,8 +133,7 @@ void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, ui
 // never steps by the pitch.
 template <class Layout>
 void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
-              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k)
-{
+              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k) {
     Layout::twin(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y, 0).planes, width,
                  1, srcPitch, pitches, k.matrix, k.offsets);
 }
@@ -151,8 +141,7 @@ void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint3
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
                                  uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
-                                 const KernelCoefs& k)
-{
+                                 const KernelCoefs& k) {
     const Rows rows{loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2])};
     const int32_t x0 = groupEnd(width, 16);
     uint32_t y = 0;
@@ -167,21 +156,18 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], i
             step16<Layout, Ops>(s0 + Layout::bytesPerPixel * x, s1 + Layout::bytesPerPixel * x,
                                 y0 + x, y1 + x, cb + x / 2, cr + x / 2, rows);
         _mm_empty();
-        if (x0 < width)
-            twinPairEnd<Layout>(src, planes, width, y, srcPitch, pitches, x0, k);
+        if (x0 < width) twinPairEnd<Layout>(src, planes, width, y, srcPitch, pitches, x0, k);
     }
     // The last line of an odd count has no partner inside the picture: the
     // twin converts it whole, reading nothing below it.
-    if (y < lines)
-        twinLine<Layout>(src, planes, width, y, srcPitch, pitches, k);
+    if (y < lines) twinLine<Layout>(src, planes, width, y, srcPitch, pitches, k);
     _mm_empty();
 }
 
 template <class Layout>
 struct ToPlanar420 {
     template <class Ops, class... A>
-    static TLX_SIMD_INLINE void rows(const A&... a)
-    {
+    static TLX_SIMD_INLINE void rows(const A&... a) {
         convertRows<Layout, Ops>(a...);
     }
 };
@@ -189,8 +175,7 @@ struct ToPlanar420 {
 template <class Layout>
 void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& coefs,
-             uint8_t useMmxExt)
-{
+             uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
     runLoopCopy<ToPlanar420<Layout>>(useMmxExt, src, planes, width, countOf(lines), srcPitch,
@@ -202,16 +187,14 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
 
 void kernRgb32ToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                              int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                             KernelCoefs coefs, uint8_t useMmxExt)
-{
+                             KernelCoefs coefs, uint8_t useMmxExt) {
     simd::convert<simd::Rgb32Pixels>(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs,
                                      useMmxExt);
 }
 
 void kernRgb32ToPlanar420FlatMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
-                                 uint8_t useMmxExt)
-{
+                                 uint8_t useMmxExt) {
     const auto flat = simd::flatPlanar420(dst, width, lines, dstPitch);
     simd::convert<simd::Rgb32Pixels>(src, flat.planes, width, lines, srcPitch, flat.pitches, coefs,
                                      useMmxExt);
@@ -219,8 +202,7 @@ void kernRgb32ToPlanar420FlatMmx(const uint8_t* src, uint8_t* dst, int32_t width
 
 void kernRgb24ToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                              int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
-                             KernelCoefs coefs, uint8_t useMmxExt)
-{
+                             KernelCoefs coefs, uint8_t useMmxExt) {
     simd::convert<simd::Rgb24Pixels>(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs,
                                      useMmxExt);
 }

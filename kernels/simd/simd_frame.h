@@ -15,8 +15,7 @@ namespace tlx::simd {
 // The block arrives by value; each kernel reads its words from a copy of its
 // own, on its own stack and aligned for 128-bit loads, whatever alignment the
 // argument slot had.
-inline void copyCoefs(KernelCoefs& own, const KernelCoefs& given)
-{
+inline void copyCoefs(KernelCoefs& own, const KernelCoefs& given) {
     std::memcpy(&own, &given, sizeof own);
 }
 
@@ -34,14 +33,12 @@ constexpr int32_t groupEnd(int32_t width, int32_t g) { return width > 0 ? width 
 // left (tail(in, out, x0)). Lines lie exactly one pitch apart.
 template <int32_t G, class Step, class Tail>
 TLX_SIMD_INLINE void forEachLine(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
-                                 int32_t srcPitch, int32_t dstPitch, Step&& step, Tail&& tail)
-{
+                                 int32_t srcPitch, int32_t dstPitch, Step&& step, Tail&& tail) {
     const int32_t x0 = groupEnd(width, G);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += G)
-            step(in, out, x);
+        for (int32_t x = 0; x < x0; x += G) step(in, out, x);
         _mm_empty();
         tail(in, out, x0);
     }
@@ -51,8 +48,7 @@ TLX_SIMD_INLINE void forEachLine(const uint8_t* src, uint8_t* dst, int32_t width
 // pitch P, Cb width x lines bytes on, Cr a quarter of that product further,
 // both chroma pitches P / 2 (toward zero).
 template <class Byte>
-scalar::FlatPlanes<Byte> flatPlanar420(Byte* base, int32_t width, int32_t lines, int32_t pitch)
-{
+scalar::FlatPlanes<Byte> flatPlanar420(Byte* base, int32_t width, int32_t lines, int32_t pitch) {
     return scalar::flatPlanes(scalar::FlatLayout::Planar420Read, base, countOf(width),
                               countOf(lines), pitch);
 }

@@ -21,8 +21,7 @@ struct Lanes {
     double alpha;
 };
 
-Lanes lanesOf(uint32_t pixel, const double o[2][4])
-{
+Lanes lanesOf(uint32_t pixel, const double o[2][4]) {
     return {{double(byteOf(pixel, 0)) + o[0][0], double(byteOf(pixel, 1)) + o[0][1],
              double(byteOf(pixel, 2)) + o[0][2]},
             (double(byteOf(pixel, 3)) + o[0][3]) + o[1][3]};
@@ -30,8 +29,7 @@ Lanes lanesOf(uint32_t pixel, const double o[2][4])
 
 }  // namespace
 
-uint32_t tailPixelColumnOrder(uint32_t pixel, const double m[4][4], const double o[2][4])
-{
+uint32_t tailPixelColumnOrder(uint32_t pixel, const double m[4][4], const double o[2][4]) {
     const Lanes l = lanesOf(pixel, o);
     uint32_t out = clampTruncate(l.alpha) << 24;
     for (unsigned r = 0; r < 3; ++r)
@@ -40,8 +38,7 @@ uint32_t tailPixelColumnOrder(uint32_t pixel, const double m[4][4], const double
     return out;
 }
 
-uint32_t tailPixelOffsetInner(uint32_t pixel, const double m[4][4], const double o[2][4])
-{
+uint32_t tailPixelOffsetInner(uint32_t pixel, const double m[4][4], const double o[2][4]) {
     const Lanes l = lanesOf(pixel, o);
     uint32_t out = clampTruncate(l.alpha) << 24;
     for (unsigned r = 0; r < 3; ++r)
@@ -54,8 +51,7 @@ int16_t offsetWord(double v) { return int16_t(uint16_t(uint32_t(platform::truncT
 
 void tailRowPlanar420ToRgb32(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
                              uint8_t* dst, int32_t x0, int32_t width, const double m[4][4],
-                             const double o[2][4])
-{
+                             const double o[2][4]) {
     for (int32_t x = x0; x < width; ++x) {
         const uint32_t pixel = packPixel(cb[x >> 1], luma[x], cr[x >> 1], 0);
         store32(dst + 4 * (ptrdiff_t)x, tailPixelColumnOrder(pixel, m, o));
@@ -63,8 +59,7 @@ void tailRowPlanar420ToRgb32(const uint8_t* luma, const uint8_t* cb, const uint8
 }
 
 void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
-                        uint8_t alphaFill, const double m[4][4], const double o[2][4])
-{
+                        uint8_t alphaFill, const double m[4][4], const double o[2][4]) {
     for (int32_t x = x0; x < width; ++x) {
         const uint8_t* pair = src + 4 * (ptrdiff_t)(x >> 1);
         const uint32_t pixel = packPixel(pair[0], pair[(x & 1) ? 3 : 1], pair[2], alphaFill);
@@ -73,8 +68,7 @@ void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t wi
 }
 
 void tailRowRgb32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
-                        const double m[4][4], const double o[2][4])
-{
+                        const double m[4][4], const double o[2][4]) {
     for (int32_t x = x0; x < width; ++x) {
         const uint32_t yuv = tailPixelOffsetInner(load32(src + 4 * (ptrdiff_t)x), m, o);
         uint8_t* pair = dst + 4 * (ptrdiff_t)(x >> 1);

@@ -20,14 +20,12 @@ struct UyvyCoefs {
 // The lanes of the two pixels of a pair word widened to [128U, 128Y0, 128V,
 // 128Y1]: (U, Y0, V, 0) and (U, Y1, V, 0).
 template <class Ops>
-TLX_SIMD_INLINE __m64 evenPixel(__m64 w)
-{
+TLX_SIMD_INLINE __m64 evenPixel(__m64 w) {
     return _mm_and_si64(w, _mm_set_pi16(0, -1, -1, -1));
 }
 
 template <class Ops>
-TLX_SIMD_INLINE __m64 oddPixel(__m64 w)
-{
+TLX_SIMD_INLINE __m64 oddPixel(__m64 w) {
     if constexpr (std::is_same_v<Ops, IntegerSse>)
         return _mm_and_si64(_mm_shuffle_pi16(w, _MM_SHUFFLE(3, 2, 3, 0)),
                             _mm_set_pi16(0, -1, -1, -1));
@@ -37,8 +35,7 @@ TLX_SIMD_INLINE __m64 oddPixel(__m64 w)
 
 // Words (u0, u1, u2, *) of one pixel: S_r = (w0 k0 + w1 k1) + (w2 k2 + w3 k3),
 // t_r = S_r >> 16, u_r = (t_r + post_r) >> 4, all 16-bit additions wrapping.
-TLX_SIMD_INLINE __m64 colourWords(__m64 lanes, const UyvyCoefs& c)
-{
+TLX_SIMD_INLINE __m64 colourWords(__m64 lanes, const UyvyCoefs& c) {
     const __m64 w = _mm_add_pi16(lanes, c.pre);
     const __m64 s01 = addPairSums(_mm_madd_pi16(w, c.row[0]), _mm_madd_pi16(w, c.row[1]));
     const __m64 s2 = addPairSums(_mm_madd_pi16(w, c.row[2]), _mm_setzero_si64());
@@ -48,8 +45,7 @@ TLX_SIMD_INLINE __m64 colourWords(__m64 lanes, const UyvyCoefs& c)
 
 // Two destination pixels (8 bytes) from one widened pair word.
 template <class Ops>
-TLX_SIMD_INLINE __m64 convertPair(__m64 w, const UyvyCoefs& c)
-{
+TLX_SIMD_INLINE __m64 convertPair(__m64 w, const UyvyCoefs& c) {
     const __m64 bytes =
         _mm_packs_pu16(colourWords(evenPixel<Ops>(w), c), colourWords(oddPixel<Ops>(w), c));
     return _mm_or_si64(PlainMmx::clearByte3(bytes), c.alpha);
@@ -57,8 +53,7 @@ TLX_SIMD_INLINE __m64 convertPair(__m64 w, const UyvyCoefs& c)
 
 // Four pixels: the two pair words of q.
 template <class Ops>
-TLX_SIMD_INLINE void convertQuad(__m64 q, uint8_t* out, const UyvyCoefs& c)
-{
+TLX_SIMD_INLINE void convertQuad(__m64 q, uint8_t* out, const UyvyCoefs& c) {
     const __m64 zero = _mm_setzero_si64();
     Ops::store(out, convertPair<Ops>(_mm_srli_pi16(_mm_unpacklo_pi8(zero, q), 1), c));
     Ops::store(out + 8, convertPair<Ops>(_mm_srli_pi16(_mm_unpackhi_pi8(zero, q), 1), c));
@@ -72,8 +67,7 @@ constexpr int32_t kStep = std::is_same_v<Ops, IntegerSse> ? 8 : 4;
 template <class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k,
-                                 uint8_t alphaFill)
-{
+                                 uint8_t alphaFill) {
     const UyvyCoefs c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                       loadWords(k.preOffset),
                       loadWords(k.postOffset),
@@ -96,8 +90,7 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width
 
 struct UyvyToRgb32 {
     template <class Ops, class... A>
-    static TLX_SIMD_INLINE void rows(const A&... a)
-    {
+    static TLX_SIMD_INLINE void rows(const A&... a) {
         convertRows<Ops>(a...);
     }
 };
@@ -107,8 +100,7 @@ struct UyvyToRgb32 {
 
 void kernUyvyToRgb32Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t alphaFill,
-                        uint8_t useMmxExt)
-{
+                        uint8_t useMmxExt) {
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);

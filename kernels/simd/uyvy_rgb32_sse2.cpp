@@ -34,8 +34,7 @@ struct Variant {
 // eight words: with post words ((S >> 9) saturated + post) >> 4, otherwise
 // ((S + 4096) >> 13) saturated.
 template <class V>
-TLX_SIMD_INLINE __m128i rowWords(__m128i s0, __m128i s1, __m128i post)
-{
+TLX_SIMD_INLINE __m128i rowWords(__m128i s0, __m128i s1, __m128i post) {
     if constexpr (V::post) {
         const __m128i t = _mm_packs_epi32(_mm_srai_epi32(s0, 9), _mm_srai_epi32(s1, 9));
         return _mm_srai_epi16(_mm_add_epi16(t, post), 4);
@@ -50,8 +49,7 @@ TLX_SIMD_INLINE __m128i rowWords(__m128i s0, __m128i s1, __m128i post)
 
 // Eight pixels (32 bytes B, G, R, A) from 16 source bytes (four pair words).
 template <class V>
-TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m128i& out1)
-{
+TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m128i& out1) {
     const __m128i luma = _mm_add_epi16(_mm_srli_epi16(v, 8), c.lumaPre);
     const __m128i chroma = _mm_add_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), c.chromaPre);
     // Exact 32-bit products of each luma word, pixels 0..3 and 4..7.
@@ -85,8 +83,7 @@ TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m1
 }
 
 template <class V>
-TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v)
-{
+TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
     if constexpr (V::aligned)
         _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
     else
@@ -96,8 +93,7 @@ TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v)
 template <class V>
 __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
                                                  uint32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                                 const KernelCoefs& k, uint8_t alphaFill)
-{
+                                                 const KernelCoefs& k, uint8_t alphaFill) {
     const int16_t p0 = int16_t(k.preOffset[0] >> 7);
     const int16_t p1 = int16_t(k.preOffset[1] >> 7);
     const int16_t p2 = int16_t(k.preOffset[2] >> 7);
@@ -135,8 +131,7 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
 }  // namespace simd
 
 void kernUyvyToRgb32Sse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
-                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t alphaFill)
-{
+                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t alphaFill) {
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);

@@ -16,12 +16,8 @@ struct SlotShape {
 std::array<SlotShape, 4> shapesOf(const Format& f, int32_t w, int32_t h) {
     std::array<SlotShape, 4> s{};
     switch (f.colourSpace) {
-    case TLX_CS_YUV420:
-        s = {{{w, h, 1}, {w / 2, h / 2, 2}, {w / 2, h / 2, 2}, {}}};
-        break;
-    case TLX_CS_YUV411:
-        s = {{{w, h, 1}, {w / 4, h, 4}, {w / 4, h, 4}, {}}};
-        break;
+    case TLX_CS_YUV420: s = {{{w, h, 1}, {w / 2, h / 2, 2}, {w / 2, h / 2, 2}, {}}}; break;
+    case TLX_CS_YUV411: s = {{{w, h, 1}, {w / 4, h, 4}, {w / 4, h, 4}, {}}}; break;
     case TLX_CS_YUV422:
         if (f.layout == TLX_LAYOUT_PLANAR_ALPHA)
             s = {{{w, h, 1}, {w / 2, h, 2}, {w / 2, h, 2}, {w, h, 1}}};
@@ -32,12 +28,8 @@ std::array<SlotShape, 4> shapesOf(const Format& f, int32_t w, int32_t h) {
         else
             s = {{{2 * w, h, 1}, {}, {}, {}}};
         break;
-    case TLX_CS_BLOCK422:
-        s = {{{w, h, 1}, {w, h, 1}, {}, {}}};
-        break;
-    case TLX_CS_RGB24:
-        s = {{{3 * w, h, 1}, {}, {}, {}}};
-        break;
+    case TLX_CS_BLOCK422: s = {{{w, h, 1}, {w, h, 1}, {}, {}}}; break;
+    case TLX_CS_RGB24: s = {{{3 * w, h, 1}, {}, {}, {}}}; break;
     default:  // Bgra32, Yuva
         s = {{{4 * w, h, 1}, {}, {}, {}}};
         break;
@@ -48,9 +40,11 @@ std::array<SlotShape, 4> shapesOf(const Format& f, int32_t w, int32_t h) {
 }  // namespace
 
 std::string FrameCase::describe() const {
-    return std::to_string(width) + "x" + std::to_string(height) + (bottomUp ? ", bottom-up" : ", top-down") +
+    return std::to_string(width) + "x" + std::to_string(height) +
+           (bottomUp ? ", bottom-up" : ", top-down") +
            (anchor == Anchor::End ? ", ends at a guard page" : ", starts at a guard page") +
-           (storage == Storage::kContiguous ? ", planes in one block" : ", planes apart, gap " + std::to_string(gap));
+           (storage == Storage::kContiguous ? ", planes in one block"
+                                            : ", planes apart, gap " + std::to_string(gap));
 }
 
 ClassicFrame::ClassicFrame(const char* name, const Format& format, int32_t width, int32_t height,
@@ -87,7 +81,8 @@ ClassicFrame::ClassicFrame(const char* name, const Format& format, int32_t width
             slot.rowBytes = shapes[i].rowBytes;
             slot.lines = shapes[i].lines;
             slot.pitch = bottomUp ? -s : s;
-            slot.origin = block + offsets[i] + (bottomUp && slot.lines > 0 ? size_t(slot.lines - 1) * s : 0);
+            slot.origin =
+                block + offsets[i] + (bottomUp && slot.lines > 0 ? size_t(slot.lines - 1) * s : 0);
         }
         return;
     }
@@ -98,8 +93,10 @@ ClassicFrame::ClassicFrame(const char* name, const Format& format, int32_t width
         p.anchor = i == 0 ? placement.anchor : (rng.coin() ? Anchor::End : Anchor::Start);
         p.misalign = rng.below(64);
         p.gap = stride / shapes[i].pitchDivisor - shapes[i].rowBytes;
-        owned_.push_back(std::make_unique<GuardedPlane>(shapes[i].rowBytes, shapes[i].lines, 1, p, rng));
-        slots_[i] = {owned_.back()->origin(), owned_.back()->pitch(), shapes[i].rowBytes, shapes[i].lines};
+        owned_.push_back(
+            std::make_unique<GuardedPlane>(shapes[i].rowBytes, shapes[i].lines, 1, p, rng));
+        slots_[i] = {owned_.back()->origin(), owned_.back()->pitch(), shapes[i].rowBytes,
+                     shapes[i].lines};
     }
 }
 
@@ -144,7 +141,8 @@ void ClassicFrame::load(const Planes& planes) {
 void ClassicFrame::randomize(Rng& rng) {
     for (const Slot& s : slots_) {
         if (s.rowBytes <= 0) continue;
-        for (int32_t y = 0; y < s.lines; ++y) rng.fill(s.origin + ptrdiff_t(y) * s.pitch, size_t(s.rowBytes));
+        for (int32_t y = 0; y < s.lines; ++y)
+            rng.fill(s.origin + ptrdiff_t(y) * s.pitch, size_t(s.rowBytes));
     }
 }
 
@@ -160,7 +158,8 @@ void ClassicFrame::randomize(Rng& rng) {
     const Planes actual = images();
     for (int i = 0; i < 4; ++i) {
         if (slots_[i].rowBytes < 0) continue;
-        ::testing::AssertionResult r = sameImage(expected[i], actual[i], name_ + " plane " + std::to_string(i));
+        ::testing::AssertionResult r =
+            sameImage(expected[i], actual[i], name_ + " plane " + std::to_string(i));
         if (!r) return r;
     }
     return ::testing::AssertionSuccess();
@@ -190,8 +189,8 @@ std::vector<FrameCase> frameCases(Rng& rng, const std::vector<int32_t>& widths) 
     return cases;
 }
 
-void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const Oracle& oracle, int32_t dw,
-                     int32_t dh) {
+void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const Oracle& oracle,
+                     int32_t dw, int32_t dh) {
     if (dw < 0) dw = fc.width;
     if (dh < 0) dh = fc.height;
     FrameCase other = fc;
@@ -205,7 +204,8 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
     if (c.converter != nullptr) runs.push_back(-1);
     runs.insert(runs.end(), c.qualities.begin(), c.qualities.end());
     for (int32_t quality : runs) {
-        SCOPED_TRACE(quality < 0 ? std::string("direct call") : "TlxConvert quality " + std::to_string(quality));
+        SCOPED_TRACE(quality < 0 ? std::string("direct call")
+                                 : "TlxConvert quality " + std::to_string(quality));
         ClassicFrame src("source", c.source, fc.width, fc.height, fc, rng);
         ClassicFrame dst("destination", c.destination, dw, dh, other, rng);
         src.randomize(rng);
@@ -213,7 +213,8 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
         const Planes in = src.images();
         Planes expected = dst.images();
         const int32_t expectedResult =
-            oracle(in, expected, RunInfo{fc.width, fc.height, dw, dh, quality < 0 ? -1 : qualityClass(quality)});
+            oracle(in, expected,
+                   RunInfo{fc.width, fc.height, dw, dh, quality < 0 ? -1 : qualityClass(quality)});
         FrameDesc s = src.desc();
         FrameDesc d = dst.desc(c.alphaWord);
         const CpuState before = captureCpuState();
@@ -227,7 +228,8 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
     }
 }
 
-void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cases, Rng& rng, const Oracle& oracle) {
+void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cases, Rng& rng,
+                          const Oracle& oracle) {
     SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name + ", " + rng.describe());
     for (const FrameCase& fc : cases) {
         SCOPED_TRACE(fc.describe());
@@ -236,8 +238,8 @@ void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cas
     }
 }
 
-void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& rng, const Oracle& oracle,
-                  bool randomGap) {
+void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& rng,
+                  const Oracle& oracle, bool randomGap) {
     SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name + ", " + rng.describe());
     int n = 0;
     for (const SizePair& p : sizes) {
@@ -249,7 +251,8 @@ void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& 
             fc.anchor = (variant & 2) != 0 ? Anchor::Start : Anchor::End;
             fc.storage = n % 3 == 0 ? Storage::kContiguous : Storage::kSeparate;
             if (randomGap) fc.gap = 4 + int32_t(rng.below(8));
-            SCOPED_TRACE(fc.describe() + " into " + std::to_string(p.dw) + "x" + std::to_string(p.dh));
+            SCOPED_TRACE(fc.describe() + " into " + std::to_string(p.dw) + "x" +
+                         std::to_string(p.dh));
             checkConversion(c, fc, rng, oracle, p.dw, p.dh);
             if (::testing::Test::HasFailure()) return;
         }
@@ -260,7 +263,8 @@ void checkEachConversion(const std::vector<Conversion>& conversions, const Frame
                          const Oracle& oracle, const std::vector<DestinationSize>& sizes) {
     for (const Conversion& c : conversions) {
         SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
-        for (const DestinationSize& size : sizes) checkConversion(c, fc, rng, oracle, size.width, size.height);
+        for (const DestinationSize& size : sizes)
+            checkConversion(c, fc, rng, oracle, size.width, size.height);
     }
 }
 

@@ -68,8 +68,8 @@ using Planes = std::array<Image, 4>;
 
 class ClassicFrame {
 public:
-    ClassicFrame(const char* name, const Format& format, int32_t width, int32_t height, const FrameCase& placement,
-                 Rng& rng);
+    ClassicFrame(const char* name, const Format& format, int32_t width, int32_t height,
+                 const FrameCase& placement, Rng& rng);
     ClassicFrame(const ClassicFrame&) = delete;
     ClassicFrame& operator=(const ClassicFrame&) = delete;
 
@@ -123,9 +123,9 @@ using Oracle = std::function<int32_t(const Planes& source, Planes& expected, con
 struct Conversion {
     Format source;
     Format destination;
-    ConverterFn converter;      // called directly; may be null
+    ConverterFn converter;           // called directly; may be null
     std::vector<int32_t> qualities;  // TlxConvert runs, one per quality
-    uintptr_t alphaWord = 0;    // the destination's plane2 word where it has no third plane
+    uintptr_t alphaWord = 0;         // the destination's plane2 word where it has no third plane
 };
 
 // Equal sizes unless a destination size is given.
@@ -133,7 +133,8 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
                      int32_t destinationWidth = -1, int32_t destinationHeight = -1);
 
 // Every case of `cases`, stopping at the first failure.
-void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cases, Rng& rng, const Oracle& oracle);
+void checkConversionCases(const Conversion& c, const std::vector<FrameCase>& cases, Rng& rng,
+                          const Oracle& oracle);
 
 // A resize: the source's size, then the destination's.
 struct SizePair {
@@ -143,8 +144,8 @@ struct SizePair {
 // Each resize in four placements (top-down or bottom-up, at either guard
 // end), every third case in one contiguous block; with `randomGap` each
 // case draws its luma lines' gap. Stops at the first failure.
-void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& rng, const Oracle& oracle,
-                  bool randomGap);
+void checkResizes(const Conversion& c, const std::vector<SizePair>& sizes, Rng& rng,
+                  const Oracle& oracle, bool randomGap);
 
 // A destination size for checkConversion; {-1, -1}: the source's.
 struct DestinationSize {
@@ -154,7 +155,8 @@ struct DestinationSize {
 
 // Each conversion in turn, named in the trace, into each destination size.
 void checkEachConversion(const std::vector<Conversion>& conversions, const FrameCase& fc, Rng& rng,
-                         const Oracle& oracle, const std::vector<DestinationSize>& sizes = {{-1, -1}});
+                         const Oracle& oracle,
+                         const std::vector<DestinationSize>& sizes = {{-1, -1}});
 
 // Oracles of converters that copy every byte, or that answer E_NOTIMPL or
 // E_FAIL and write nothing.

@@ -35,7 +35,8 @@ struct SourcePlane {
     int32_t pitch = 0, lines = 0;
     std::vector<uint8_t> bytes;
 
-    SourcePlane(int32_t pitch_, int32_t lines_) : pitch(pitch_), lines(lines_), bytes(size_t(pitch_) * lines_, 0) {}
+    SourcePlane(int32_t pitch_, int32_t lines_)
+        : pitch(pitch_), lines(lines_), bytes(size_t(pitch_) * lines_, 0) {}
     uint8_t& at(int32_t x, int32_t y) { return bytes[size_t(y) * pitch + x]; }
     uint8_t* data() { return bytes.data(); }
 };
@@ -87,7 +88,8 @@ struct PackedFrame {
     GuardedBuffer buffer;
     FrameDesc desc;
 
-    PackedFrame(int32_t cs, int32_t layout, int32_t bytesPerPixel_, int32_t width, int32_t height, int32_t pitch)
+    PackedFrame(int32_t cs, int32_t layout, int32_t bytesPerPixel_, int32_t width, int32_t height,
+                int32_t pitch)
         : bytesPerPixel(bytesPerPixel_), buffer(size_t(pitch < 0 ? -pitch : pitch) * height) {
         uint8_t* top = pitch < 0 ? buffer.data() + size_t(-pitch) * (height - 1) : buffer.data();
         desc = makeFrameDesc(cs, layout, width, height, pitch, top);
@@ -126,12 +128,14 @@ struct RgbSource {
 
     RgbSource(int32_t bytesPerPixel_, int32_t width, int32_t height, int32_t pitch)
         : bytesPerPixel(bytesPerPixel_), bytes(size_t(pitch) * height, 0) {
-        desc = makeFrameDesc(bytesPerPixel == 4 ? TLX_CS_RGB32 : TLX_CS_RGB24, TLX_LAYOUT_PACKED, width, height,
-                             pitch, bytes.data());
+        desc = makeFrameDesc(bytesPerPixel == 4 ? TLX_CS_RGB32 : TLX_CS_RGB24, TLX_LAYOUT_PACKED,
+                             width, height, pitch, bytes.data());
     }
     RgbSource(const RgbSource&) = delete;
     RgbSource& operator=(const RgbSource&) = delete;
-    uint8_t* pixel(int32_t x, int32_t y) { return bytes.data() + size_t(y) * desc.pitch + size_t(x) * bytesPerPixel; }
+    uint8_t* pixel(int32_t x, int32_t y) {
+        return bytes.data() + size_t(y) * desc.pitch + size_t(x) * bytesPerPixel;
+    }
 };
 
 // One guarded 8-bit plane.
@@ -139,7 +143,8 @@ struct GuardedPlane {
     int32_t pitch, lines;
     GuardedBuffer buffer;
 
-    GuardedPlane(int32_t pitch_, int32_t lines_) : pitch(pitch_), lines(lines_), buffer(size_t(pitch_) * lines_) {}
+    GuardedPlane(int32_t pitch_, int32_t lines_)
+        : pitch(pitch_), lines(lines_), buffer(size_t(pitch_) * lines_) {}
     uint8_t& at(int32_t x, int32_t y) { return buffer.data()[size_t(y) * pitch + x]; }
     // True when nothing outside the first `width` bytes of the first `rows`
     // lines was written, guard bytes included.
@@ -171,8 +176,10 @@ struct PlanarDestination {
     PlanarDestination(const PlanarDestination&) = delete;
     PlanarDestination& operator=(const PlanarDestination&) = delete;
 
-    bool untouchedBeyond(int32_t lumaWidth, int32_t lumaLines, int32_t chromaWidth, int32_t chromaLines) {
-        return y.untouchedBeyond(lumaWidth, lumaLines) && cb.untouchedBeyond(chromaWidth, chromaLines) &&
+    bool untouchedBeyond(int32_t lumaWidth, int32_t lumaLines, int32_t chromaWidth,
+                         int32_t chromaLines) {
+        return y.untouchedBeyond(lumaWidth, lumaLines) &&
+               cb.untouchedBeyond(chromaWidth, chromaLines) &&
                cr.untouchedBeyond(chromaWidth, chromaLines);
     }
     bool untouched() { return untouchedBeyond(0, 0, 0, 0); }
@@ -180,7 +187,8 @@ struct PlanarDestination {
 
 // Values that exercise the forms' edges: below 16, black, grey, white,
 // above 235 and the chroma extremes.
-inline constexpr uint8_t kEdgeValues[] = {0, 1, 15, 16, 17, 100, 127, 128, 129, 200, 235, 236, 240, 254, 255};
+inline constexpr uint8_t kEdgeValues[] = {0,   1,   15,  16,  17,  100, 127, 128,
+                                          129, 200, 235, 236, 240, 254, 255};
 inline constexpr size_t kEdgeCount = sizeof kEdgeValues;
 
 // A sample pattern that walks through the edge values and gives the two

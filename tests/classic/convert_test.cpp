@@ -13,11 +13,16 @@
 namespace tlx {
 namespace {
 
-FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t fieldOrder, int32_t pitch = 64) {
+FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t fieldOrder,
+               int32_t pitch = 64) {
     return testing::makeFrameDesc(cs, layout, w, h, pitch, nullptr, fieldOrder);
 }
-FrameDesc bgra(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) { return desc(11, 1, w, h, fo, pitch); }
-FrameDesc yuy2(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) { return desc(7, 1, w, h, fo, pitch); }
+FrameDesc bgra(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) {
+    return desc(11, 1, w, h, fo, pitch);
+}
+FrameDesc yuy2(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) {
+    return desc(7, 1, w, h, fo, pitch);
+}
 FrameDesc planar422(int32_t w, int32_t h, int32_t fo) { return desc(7, 3, w, h, fo); }
 FrameDesc planar420(int32_t w, int32_t h, int32_t fo) { return desc(5, 3, w, h, fo); }
 
@@ -47,11 +52,14 @@ TEST(RouteConversion, ByFieldOrderColourSpaceAndSize) {
         {"4:2:0 equal orders", planar420(720, 576, 2), yuy2(720, 576, 2), kInterleaved, 0},
         {"4:2:0 into 4:2:0", planar420(720, 576, 2), planar420(720, 576, 3), kInterleaved, 1},
         {"4:2:0 source interlaced", planar420(720, 576, 3), bgra(720, 576, 0), kInterleaved, 0},
-        {"4:2:0 destination interlaced", yuy2(720, 576, 0), planar420(720, 576, 2), kInterleaved, 0},
-        {"4:2:0 progressive, other interlaced", planar420(720, 576, 0), yuy2(720, 576, 2), kDirect, 0},
+        {"4:2:0 destination interlaced", yuy2(720, 576, 0), planar420(720, 576, 2), kInterleaved,
+         0},
+        {"4:2:0 progressive, other interlaced", planar420(720, 576, 0), yuy2(720, 576, 2), kDirect,
+         0},
         {"into 4:2:0 progressive", yuy2(720, 576, 3), planar420(720, 576, 0), kDirect, 0},
         {"4:2:0 both progressive", planar420(720, 576, 0), planar420(360, 288, 0), kDirect, 0},
-        {"Bgra into 4:2:0 with a shift", bgra(720, 576, 2), planar420(720, 576, 3), kInterleaved, 1},
+        {"Bgra into 4:2:0 with a shift", bgra(720, 576, 2), planar420(720, 576, 3), kInterleaved,
+         1},
         // Separately stored fields always go field by field.
         {"separate, equal", yuy2(720, 576, 4), yuy2(720, 576, 4), kSeparate, 0},
         {"separate source", yuy2(720, 576, 5), bgra(720, 576, 3), kSeparate, 1},
@@ -142,15 +150,16 @@ TEST_F(ConvertTest, PairsWithoutConverterWriteNothing) {
     struct Case {
         FrameDesc s, d;
     } cases[] = {
-        {bgra(8, 8, 0), desc(9, 1, 8, 8, 0)},          // Bgra32 to Rgb555
-        {desc(12, 3, 8, 8, 0), bgra(8, 8, 0)},         // 4:4:4 planar
-        {planar422(8, 8, 0), desc(10, 1, 8, 8, 0)},    // planar 4:2:2 to Rgb565
-        {bgra(8, 8, 2), desc(9, 1, 8, 8, 3)},          // on the field road as well
+        {bgra(8, 8, 0), desc(9, 1, 8, 8, 0)},        // Bgra32 to Rgb555
+        {desc(12, 3, 8, 8, 0), bgra(8, 8, 0)},       // 4:4:4 planar
+        {planar422(8, 8, 0), desc(10, 1, 8, 8, 0)},  // planar 4:2:2 to Rgb565
+        {bgra(8, 8, 2), desc(9, 1, 8, 8, 3)},        // on the field road as well
         {bgra(8, 8, 4), desc(9, 1, 8, 8, 4)},
     };
     for (auto& c : cases) {
         c.d.plane0 = pixels.data();
-        for (int32_t quality : {0, 6000, 10000}) EXPECT_EQ(TlxConvert(&c.s, &c.d, quality), E_NOTIMPL);
+        for (int32_t quality : {0, 6000, 10000})
+            EXPECT_EQ(TlxConvert(&c.s, &c.d, quality), E_NOTIMPL);
     }
     for (uint8_t b : pixels) ASSERT_EQ(b, 0xA5);
 }

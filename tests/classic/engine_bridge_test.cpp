@@ -28,7 +28,8 @@ using PicturePtr = std::unique_ptr<Picture, PictureDeleter>;
 PicturePtr fromFrame(const FrameDesc& f) { return PicturePtr(pictureFromFrame(&f)); }
 
 TEST(PictureFromFrame, BottomUpFramesStartAtTheirLowestLines) {
-    FrameDesc f = makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 720, 576, -720, fake(0x40000000));
+    FrameDesc f =
+        makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 720, 576, -720, fake(0x40000000));
     f.plane1 = fake(0x50000000);
     f.plane2 = fake(0x60000000);
     PicturePtr p = fromFrame(f);
@@ -47,7 +48,7 @@ TEST(PictureFromFrame, BottomUpFramesStartAtTheirLowestLines) {
 
 TEST(PictureFromFrame, FieldOrders) {
     const int32_t want[] = {kFieldsProgressive, kFieldsFirstEven, kFieldsFirstEven, kFieldsFirstOdd,
-                            kFieldsFirstEven, kFieldsFirstEven, kFieldsFirstOdd};
+                            kFieldsFirstEven,   kFieldsFirstEven, kFieldsFirstOdd};
     for (int32_t order = 0; order <= 6; ++order) {
         FrameDesc f = makeFrameDesc(TLX_CS_RGB32, TLX_LAYOUT_PACKED, 8, 4, 32, fake(0x1000), order);
         PicturePtr p = fromFrame(f);

@@ -38,16 +38,19 @@ struct Format {
 constexpr int32_t kWidth = 8;
 constexpr int32_t kHeight = 8;
 
-constexpr Format kPlanar420{"planar 4:2:0", 5, 3, 24, 3, {{1, 1, 1, 1}, {1, 2, 2, 2}, {1, 2, 2, 2}}};
-constexpr Format kPlanar422{"planar 4:2:2", 7, 3, 24, 3, {{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 2, 2, 1}}};
-constexpr Format kYuv420Layout1{"4:2:0 layout 1", 5, 1, 24, 3, {{1, 1, 1, 1}, {1, 2, 2, 2}, {1, 2, 2, 2}}};
+constexpr Format kPlanar420{
+    "planar 4:2:0", 5, 3, 24, 3, {{1, 1, 1, 1}, {1, 2, 2, 2}, {1, 2, 2, 2}}};
+constexpr Format kPlanar422{
+    "planar 4:2:2", 7, 3, 24, 3, {{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 2, 2, 1}}};
+constexpr Format kYuv420Layout1{
+    "4:2:0 layout 1", 5, 1, 24, 3, {{1, 1, 1, 1}, {1, 2, 2, 2}, {1, 2, 2, 2}}};
 constexpr Format kYuy2{"Yuy2", 7, 1, 40, 1, {{2, 1, 1, 1}}};
 constexpr Format kUyvy{"Uyvy", 7, -1, 40, 1, {{2, 1, 1, 1}}};
 constexpr Format kUyvyAlpha{"UyvyAlpha", 7, -2, 40, 2, {{2, 1, 1, 1}, {1, 1, 2, 1}}};
 constexpr Format kBlock422Packed{"Block422 layout 1", 15, 1, 24, 2, {{1, 1, 1, 1}, {1, 1, 1, 1}}};
 constexpr Format kBlock422Planar{"Block422 layout 3", 15, 3, 24, 2, {{1, 1, 1, 1}, {1, 1, 1, 1}}};
 
-const Format* const kFormats[] = {&kPlanar420, &kPlanar422, &kYuv420Layout1, &kYuy2,
+const Format* const kFormats[] = {&kPlanar420, &kPlanar422, &kYuv420Layout1,  &kYuy2,
                                   &kUyvy,      &kUyvyAlpha, &kBlock422Packed, &kBlock422Planar};
 
 const Format& formatOf(const FrameDesc& f) {
@@ -71,8 +74,10 @@ public:
     TestFrame(const Format& format, int32_t fieldOrder, bool bottomUp, bool nameExtraPlane = false)
         : format_(format), separate_(isSeparateOrder(fieldOrder)) {
         const int32_t pitch = bottomUp ? -format.pitch : format.pitch;
-        desc = testing::makeFrameDesc(format.colourSpace, format.layout, kWidth, kHeight, pitch, nullptr, fieldOrder);
-        const bool extraPlane = format.layout < 1 || (format.colourSpace == 15 && format.layout == 1);
+        desc = testing::makeFrameDesc(format.colourSpace, format.layout, kWidth, kHeight, pitch,
+                                      nullptr, fieldOrder);
+        const bool extraPlane =
+            format.layout < 1 || (format.colourSpace == 15 && format.layout == 1);
         for (int i = 0; i < format.planeCount; ++i) {
             Plane& p = planes_[i];
             p.pitch = pitch / format.planes[i].pitchDen;
@@ -98,8 +103,11 @@ public:
             size = e.start + size_t(e.high - e.low) + kGuard;
         }
         arena.assign(size, testing::kUntouched);
-        auto originOf = [&](size_t block) { return arena.data() + extents[block].start - extents[block].low; };
-        for (int i = 0; i < format.planeCount; ++i) planes_[i].origin = originOf(size_t(planes_[i].block));
+        auto originOf = [&](size_t block) {
+            return arena.data() + extents[block].start - extents[block].low;
+        };
+        for (int i = 0; i < format.planeCount; ++i)
+            planes_[i].origin = originOf(size_t(planes_[i].block));
         desc.plane0 = planes_[0].origin;
         if (!separate_) {
             if (format.planeCount > 1) desc.plane1 = planes_[1].origin;
@@ -117,7 +125,8 @@ public:
 
     void fillWithTags() {
         for (int i = 0; i < planeCount(); ++i)
-            for (int32_t y = 0; y < rows(i); ++y) std::memset(line(i, y), tagOf(i, y), size_t(bytes(i)));
+            for (int32_t y = 0; y < rows(i); ++y)
+                std::memset(line(i, y), tagOf(i, y), size_t(bytes(i)));
     }
 
     FrameDesc desc;
@@ -193,11 +202,11 @@ FrameDesc stripFormOf(FrameDesc f) {
 using Lines = std::vector<int32_t>;
 const Lines kSame8{0, 1, 2, 3, 4, 5, 6, 7};
 const Lines kSame4{0, 1, 2, 3};
-const Lines kLater8{1, 2, 3, 4, 5, 6, 7, 6};        // shift +1: line j from j + 1, the last from j - 1
-const Lines kEarlier8{1, 0, 1, 2, 3, 4, 5, 6};      // shift -1: line j from j - 1, line 0 from line 1
-const Lines kEarlier420{0, 0, 1, 2, 3, 4, 7, 6};    // shift -1, 4:2:0 form, interleaved destination
-const Lines kEarlier420Sep{1, 0, 1, 2, 3, 4, 7, 6}; // shift -1, 4:2:0 form, separate destination
-const Lines kSwapped4{1, 0, 3, 2};                  // interlaced 4:2:0 chroma with either shift
+const Lines kLater8{1, 2, 3, 4, 5, 6, 7, 6};    // shift +1: line j from j + 1, the last from j - 1
+const Lines kEarlier8{1, 0, 1, 2, 3, 4, 5, 6};  // shift -1: line j from j - 1, line 0 from line 1
+const Lines kEarlier420{0, 0, 1, 2, 3, 4, 7, 6};  // shift -1, 4:2:0 form, interleaved destination
+const Lines kEarlier420Sep{1, 0, 1, 2, 3, 4, 7, 6};  // shift -1, 4:2:0 form, separate destination
+const Lines kSwapped4{1, 0, 3, 2};                   // interlaced 4:2:0 chroma with either shift
 const Lines k420To422Later{1, 0, 1, 0, 3, 2, 3, 2};
 const Lines k420To422Earlier{0, 0, 1, 0, 1, 2, 3, 2};
 const Lines k420To422EarlierSep{1, 0, 1, 0, 1, 2, 3, 2};
@@ -208,8 +217,9 @@ struct LineCase {
     const char* name;
     const Format& source;
     const Format& destination;
-    int32_t sourceOrder, destinationOrder;  // 2, 3 interleaved top / bottom first; 5, 6 separate; 1, 4 no order
-    Lines luma, second;                     // `second`: plane 1 and plane 2, where the destination has them
+    int32_t sourceOrder,
+        destinationOrder;  // 2, 3 interleaved top / bottom first; 5, 6 separate; 1, 4 no order
+    Lines luma, second;    // `second`: plane 1 and plane 2, where the destination has them
     bool bottomUp = false;
     bool nameExtraPlane = false;
 };
@@ -230,14 +240,15 @@ TEST_P(FieldLinesTest, SourceLinesLandOnTheirDestinationLines) {
         ASSERT_EQ(lines.size(), size_t(destination.rows(i))) << "plane " << i;
         for (int32_t y = 0; y < destination.rows(i); ++y) {
             uint8_t* at = destination.line(i, y);
-            std::memset(expected.data() + (at - destination.arena.data()), tagOf(i, lines[size_t(y)]),
-                        size_t(destination.bytes(i)));
+            std::memset(expected.data() + (at - destination.arena.data()),
+                        tagOf(i, lines[size_t(y)]), size_t(destination.bytes(i)));
         }
     }
 
     // The strip goes through the highest quality class, the fields through
     // the caller's.
-    FrameDesc stripSource = stripFormOf(source.desc), stripDestination = stripFormOf(destination.desc);
+    FrameDesc stripSource = stripFormOf(source.desc),
+              stripDestination = stripFormOf(destination.desc);
     CellOverride fields(0, formatIndexOf(source.desc), formatIndexOf(destination.desc), copyLines);
     CellOverride strip(2, formatIndexOf(stripSource), formatIndexOf(stripDestination), copyLines);
     ASSERT_EQ(TlxConvert(&source.desc, &destination.desc, 0), 0);
@@ -250,7 +261,8 @@ TEST_P(FieldLinesTest, SourceLinesLandOnTheirDestinationLines) {
                 << "plane " << i << " line " << y << ": first byte " << int(at[0]) << ", expected "
                 << int(want[0]);
         }
-    EXPECT_TRUE(destination.arena == expected) << "bytes outside the destination's lines were written";
+    EXPECT_TRUE(destination.arena == expected)
+        << "bytes outside the destination's lines were written";
     EXPECT_TRUE(source.arena == sourceBefore) << "the source was written";
 }
 
@@ -272,8 +284,10 @@ const LineCase kLineCases[] = {
     {"UyvyAlphaEarlier", kUyvyAlpha, kUyvyAlpha, 3, 2, kEarlier8, kEarlier8},
     {"UyvyAlphaNoShift", kUyvyAlpha, kUyvyAlpha, 1, 2, kSame8, kSame8},
     {"UyvyAlphaSeparate", kUyvyAlpha, kUyvyAlpha, 5, 6, kLater8, kLater8},
-    {"UyvyAlphaSeparateNamedAlpha", kUyvyAlpha, kUyvyAlpha, 6, 5, kEarlier8, kEarlier8, false, true},
-    {"UyvyAlphaSeparateNamedAlphaNoShift", kUyvyAlpha, kUyvyAlpha, 4, 4, kSame8, kSame8, false, true},
+    {"UyvyAlphaSeparateNamedAlpha", kUyvyAlpha, kUyvyAlpha, 6, 5, kEarlier8, kEarlier8, false,
+     true},
+    {"UyvyAlphaSeparateNamedAlphaNoShift", kUyvyAlpha, kUyvyAlpha, 4, 4, kSame8, kSame8, false,
+     true},
     {"Block422PackedLater", kBlock422Packed, kBlock422Packed, 2, 3, kLater8, kLater8},
     {"Block422PackedSeparateEarlier", kBlock422Packed, kBlock422Packed, 6, 5, kEarlier8, kEarlier8},
     {"Block422PlanarLater", kBlock422Planar, kBlock422Planar, 2, 3, kLater8, kLater8},
@@ -296,25 +310,36 @@ const LineCase kLineCases[] = {
     {"Planar420IntoPlanar422SeparateLater", kPlanar420, kPlanar422, 5, 6, kLater8, k420To422Later},
     {"Planar420IntoPlanar422SeparateEarlier", kPlanar420, kPlanar422, 6, 5, kEarlier420Sep,
      k420To422EarlierSep},
-    {"Planar420IntoPlanar422BottomUpEarlier", kPlanar420, kPlanar422, 3, 2, kEarlier420, k420To422Earlier, true},
+    {"Planar420IntoPlanar422BottomUpEarlier", kPlanar420, kPlanar422, 3, 2, kEarlier420,
+     k420To422Earlier, true},
     {"Planar422IntoPlanar420Later", kPlanar422, kPlanar420, 2, 3, kLater8, k422To420Later},
     {"Planar422IntoPlanar420Earlier", kPlanar422, kPlanar420, 3, 2, kEarlier420, k422To420Earlier},
     {"Planar422IntoPlanar420SeparateLater", kPlanar422, kPlanar420, 5, 6, kLater8, k422To420Later},
-    {"Planar422IntoPlanar420SeparateEarlier", kPlanar422, kPlanar420, 6, 5, kEarlier420Sep, k422To420Earlier},
+    {"Planar422IntoPlanar420SeparateEarlier", kPlanar422, kPlanar420, 6, 5, kEarlier420Sep,
+     k422To420Earlier},
     {"Planar420IntoUyvyLater", kPlanar420, kUyvy, 2, 3, kLater8, {}},
     {"Planar420IntoUyvySeparateEarlier", kPlanar420, kUyvy, 6, 5, kEarlier420Sep, {}},
     {"Planar420IntoBlock422Later", kPlanar420, kBlock422Planar, 2, 3, kLater8, k420To422Later},
-    {"Planar420IntoBlock422Earlier", kPlanar420, kBlock422Planar, 3, 2, kEarlier420, k420To422Earlier},
-    {"Planar420IntoBlock422PackedLater", kPlanar420, kBlock422Packed, 2, 3, kLater8, k420To422Later},
-    {"Planar420IntoBlock422PackedSeparateEarlier", kPlanar420, kBlock422Packed, 6, 5, kEarlier420Sep,
-     k420To422EarlierSep},
+    {"Planar420IntoBlock422Earlier", kPlanar420, kBlock422Planar, 3, 2, kEarlier420,
+     k420To422Earlier},
+    {"Planar420IntoBlock422PackedLater", kPlanar420, kBlock422Packed, 2, 3, kLater8,
+     k420To422Later},
+    {"Planar420IntoBlock422PackedSeparateEarlier", kPlanar420, kBlock422Packed, 6, 5,
+     kEarlier420Sep, k420To422EarlierSep},
     {"Yuv420Layout1IntoPlanar422Later", kYuv420Layout1, kPlanar422, 2, 3, kLater8, k420To422Later},
-    {"Yuv420Layout1IntoPlanar422NoShift", kYuv420Layout1, kPlanar422, 2, 2, kSame8,
+    {"Yuv420Layout1IntoPlanar422NoShift",
+     kYuv420Layout1,
+     kPlanar422,
+     2,
+     2,
+     kSame8,
      {0, 1, 0, 1, 2, 3, 2, 3}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FieldAdapters, FieldLinesTest, ::testing::ValuesIn(kLineCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---------------------------------------------------------------------------
 // Descriptors each call receives, recorded without pixel memory.
@@ -360,7 +385,8 @@ int64_t at(const uint8_t* p, const uint8_t* from) { return bytesBetween(from, p)
 
 TEST_F(FieldCallsTest, ShiftedInterleavedFramesCallPerFieldThenTheStripAtTheHighestClass) {
     // 720 x 576 planar 4:2:2 top-first into Yuy2 bottom-first.
-    FrameDesc s = frame(7, 3, 720, 576, 720, 2), d = frame(7, 1, 720, 576, 1440, 3, kFakeBase + 0x1000000);
+    FrameDesc s = frame(7, 3, 720, 576, 720, 2),
+              d = frame(7, 1, 720, 576, 1440, 3, kFakeBase + 0x1000000);
     ASSERT_EQ(convert(s, d), 0);
     ASSERT_EQ(g_calls.size(), 3u);
     uint8_t* const cb = kFakeBase + 576 * 720;
@@ -372,8 +398,9 @@ TEST_F(FieldCallsTest, ShiftedInterleavedFramesCallPerFieldThenTheStripAtTheHigh
         int64_t destination;
         int32_t destinationLines, destinationPitch;
     } const expect[] = {
-        {0, 2 * 720, 2 * 360, 2 * 360, 287, 1440, 1440, 287, 2880},  // source F1 from its line 1 -> F2
-        {0, 720, 360, 360, 288, 1440, 0, 288, 2880},                 // source F2 -> F1
+        {0, 2 * 720, 2 * 360, 2 * 360, 287, 1440, 1440, 287,
+         2880},                                       // source F1 from its line 1 -> F2
+        {0, 720, 360, 360, 288, 1440, 0, 288, 2880},  // source F2 -> F1
         {2, 574 * 720, 574 * 360, 574 * 360, 1, 720, 575 * 1440, 1, 1440},
     };
     for (size_t i = 0; i < 3; ++i) {
@@ -394,7 +421,8 @@ TEST_F(FieldCallsTest, ShiftedInterleavedFramesCallPerFieldThenTheStripAtTheHigh
 }
 
 TEST_F(FieldCallsTest, ShiftedFrames420CoverTwoLinesLessAndStripAsFourTwoTwo) {
-    FrameDesc s = frame(5, 3, 720, 576, 720, 2), d = frame(5, 3, 720, 576, 720, 3, kFakeBase + 0x1000000);
+    FrameDesc s = frame(5, 3, 720, 576, 720, 2),
+              d = frame(5, 3, 720, 576, 720, 3, kFakeBase + 0x1000000);
     std::vector<uint8_t> memory;  // the repair copies a line: give the destination real lines
     memory.assign(size_t(720) * 576 * 3 / 2, 0);
     d.plane0 = memory.data();
@@ -415,7 +443,8 @@ TEST_F(FieldCallsTest, ShiftedFrames420CoverTwoLinesLessAndStripAsFourTwoTwo) {
 }
 
 TEST_F(FieldCallsTest, SeparateFieldsLieOneAfterTheOther) {
-    FrameDesc s = frame(7, 1, 720, 576, 1440, 4), d = frame(7, 1, 720, 576, 1440, 4, kFakeBase + 0x2000000);
+    FrameDesc s = frame(7, 1, 720, 576, 1440, 4),
+              d = frame(7, 1, 720, 576, 1440, 4, kFakeBase + 0x2000000);
     ASSERT_EQ(convert(s, d), 0);
     ASSERT_EQ(g_calls.size(), 2u);
     EXPECT_EQ(at(g_calls[0].source.plane0, s.plane0), 0);
@@ -454,13 +483,16 @@ TEST_F(FieldCallsTest, EveryPlaneOfTheSecondFieldIsItsOwn) {
         int64_t plane1, plane2;  // of the second field's piece, from the first field's
         uint8_t* namedPlane1;
     } cases[] = {
-        {"UyvyAlpha interleaved: alpha one alpha line on", frame(7, -2, 16, 8, 64, 1), 32, 0, nullptr},
-        {"Block422 layout 1 interleaved: chroma one line on", frame(15, 1, 16, 8, 32, 1), 32, 0, nullptr},
-        {"Block422 layout 3 interleaved: chroma one line on", frame(15, 3, 16, 8, 32, 1), 32, 32, nullptr},
+        {"UyvyAlpha interleaved: alpha one alpha line on", frame(7, -2, 16, 8, 64, 1), 32, 0,
+         nullptr},
+        {"Block422 layout 1 interleaved: chroma one line on", frame(15, 1, 16, 8, 32, 1), 32, 0,
+         nullptr},
+        {"Block422 layout 3 interleaved: chroma one line on", frame(15, 3, 16, 8, 32, 1), 32, 32,
+         nullptr},
         {"planar 4:2:2 separate", frame(7, 3, 16, 8, 32, 4), 8 * 32, 8 * 32, nullptr},
         {"planar 4:2:0 separate", frame(5, 3, 16, 8, 32, 4), 8 * 32, 8 * 32, nullptr},
-        {"UyvyAlpha separate, alpha named: the second field's after the first's", frame(7, -2, 16, 8, 64, 4),
-         4 * 32, 0, kFakeBase + 0x100000},
+        {"UyvyAlpha separate, alpha named: the second field's after the first's",
+         frame(7, -2, 16, 8, 64, 4), 4 * 32, 0, kFakeBase + 0x100000},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,7 +527,8 @@ TEST_F(FieldCallsTest, EveryPlaneOfTheSecondFieldIsItsOwn) {
         ASSERT_EQ(convert(s, d), 0);
         ASSERT_EQ(g_calls.size(), 2u);
         for (const Call& call : g_calls) {
-            EXPECT_EQ(at(call.source.plane1, call.source.plane0), 4 * 32);  // after the field's 4 luma lines
+            EXPECT_EQ(at(call.source.plane1, call.source.plane0),
+                      4 * 32);  // after the field's 4 luma lines
             EXPECT_EQ(at(call.source.plane2, call.source.plane1), c.cr);
         }
     }
@@ -513,9 +546,11 @@ TEST_F(FieldCallsTest, FramesTooShortToSplitAreRefusedBeforeAnyCall) {
         {"4:2:0 of five lines, shift", frame(5, 3, 8, 5, 8, 2), frame(7, 1, 8, 8, 16, 3)},
         {"negative height", frame(7, 1, 8, -8, 16, 2), frame(11, 1, 8, -8, 32, 3)},
         {"separate, one line", frame(7, 1, 8, 1, 16, 4), frame(11, 1, 8, 1, 32, 4)},
-        {"separate into progressive, one line", frame(7, 1, 8, 1, 16, 5), frame(11, 1, 8, 2, 32, 0)},
+        {"separate into progressive, one line", frame(7, 1, 8, 1, 16, 5),
+         frame(11, 1, 8, 2, 32, 0)},
         {"into progressive, one line", frame(7, 1, 8, 1, 16, 2), frame(11, 1, 8, 4, 32, 0)},
-        {"a doubled pitch beyond 32 bits", frame(7, 1, 8, 8, 0x40000000, 1), frame(11, 1, 8, 8, 32, 2)},
+        {"a doubled pitch beyond 32 bits", frame(7, 1, 8, 8, 0x40000000, 1),
+         frame(11, 1, 8, 8, 32, 2)},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,7 +588,8 @@ TEST_F(FieldCallsTest, WholeFramesAndSingleFields) {
     // Interleaved into a progressive frame of half the height: the first
     // source field fills it.
     g_calls.clear();
-    FrameDesc yuy2 = frame(7, 1, 720, 576, 1440, 2), half = frame(11, 1, 360, 288, 1440, 0, kFakeBase + 0x1000000);
+    FrameDesc yuy2 = frame(7, 1, 720, 576, 1440, 2),
+              half = frame(11, 1, 360, 288, 1440, 0, kFakeBase + 0x1000000);
     ASSERT_EQ(convert(yuy2, half), 0);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].source.plane0, yuy2.plane0);
@@ -564,7 +600,8 @@ TEST_F(FieldCallsTest, WholeFramesAndSingleFields) {
     // Separate into progressive: the first field at the frame's pitch with
     // the caller's plane pointers.
     g_calls.clear();
-    FrameDesc sep = frame(7, 3, 16, 8, 16, 5), whole = frame(7, 3, 16, 4, 16, 0, kFakeBase + 0x1000000);
+    FrameDesc sep = frame(7, 3, 16, 8, 16, 5),
+              whole = frame(7, 3, 16, 4, 16, 0, kFakeBase + 0x1000000);
     sep.plane1 = kFakeBase + 0x200000;
     ASSERT_EQ(convert(sep, whole), 0);
     ASSERT_EQ(g_calls.size(), 1u);
@@ -575,7 +612,8 @@ TEST_F(FieldCallsTest, WholeFramesAndSingleFields) {
 
     // Progressive into separate: not split, the destination as progressive.
     g_calls.clear();
-    FrameDesc prog = frame(7, 3, 16, 8, 16, 0), into = frame(7, 3, 16, 8, 16, 6, kFakeBase + 0x1000000);
+    FrameDesc prog = frame(7, 3, 16, 8, 16, 0),
+              into = frame(7, 3, 16, 8, 16, 6, kFakeBase + 0x1000000);
     ASSERT_EQ(convert(prog, into), 0);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].destination.height, 8);

@@ -29,29 +29,35 @@ Oracle planarOracle(const ChromaRule& rule) {
 
 const ChromaRule k411To422 = [](const Image& in, Image& out, int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t i = 0; i < 4 * (w / 16); ++i) out.at(2 * i, y) = out.at(2 * i + 1, y) = in.at(i, y);
+        for (int32_t i = 0; i < 4 * (w / 16); ++i)
+            out.at(2 * i, y) = out.at(2 * i + 1, y) = in.at(i, y);
 };
 const ChromaRule k420To422 = [](const Image& in, Image& out, int32_t w, int32_t h) {
     for (int32_t k = 0; k < h / 2; ++k)
-        for (int32_t x = 0; x < 8 * (w / 16); ++x) out.at(x, 2 * k) = out.at(x, 2 * k + 1) = in.at(x, k);
+        for (int32_t x = 0; x < 8 * (w / 16); ++x)
+            out.at(x, 2 * k) = out.at(x, 2 * k + 1) = in.at(x, k);
 };
 const ChromaRule k420To411 = [](const Image& in, Image& out, int32_t w, int32_t h) {
     for (int32_t k = 0; k < h / 2; ++k)
         for (int32_t i = 0; i < 4 * (w / 16); ++i)
-            out.at(i, 2 * k) = out.at(i, 2 * k + 1) = truncating(in.at(2 * i, k), in.at(2 * i + 1, k));
+            out.at(i, 2 * k) = out.at(i, 2 * k + 1) =
+                truncating(in.at(2 * i, k), in.at(2 * i + 1, k));
 };
 const ChromaRule k411To420 = [](const Image& in, Image& out, int32_t w, int32_t h) {
     for (int32_t k = 0; k < h / 2; ++k)
         for (int32_t i = 0; i < 4 * (w / 16); ++i)
-            out.at(2 * i, k) = out.at(2 * i + 1, k) = rounding(in.at(i, 2 * k), in.at(i, 2 * k + 1));
+            out.at(2 * i, k) = out.at(2 * i + 1, k) =
+                rounding(in.at(i, 2 * k), in.at(i, 2 * k + 1));
 };
 const ChromaRule k422To411 = [](const Image& in, Image& out, int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t i = 0; i < 4 * (w / 16); ++i) out.at(i, y) = truncating(in.at(2 * i, y), in.at(2 * i + 1, y));
+        for (int32_t i = 0; i < 4 * (w / 16); ++i)
+            out.at(i, y) = truncating(in.at(2 * i, y), in.at(2 * i + 1, y));
 };
 const ChromaRule k422To420 = [](const Image& in, Image& out, int32_t w, int32_t h) {
     for (int32_t k = 0; k < h / 2; ++k)
-        for (int32_t i = 0; i < 4 * (w / 8); ++i) out.at(i, k) = truncating(in.at(i, 2 * k), in.at(i, 2 * k + 1));
+        for (int32_t i = 0; i < 4 * (w / 8); ++i)
+            out.at(i, k) = truncating(in.at(i, 2 * k), in.at(i, 2 * k + 1));
 };
 const ChromaRule kCopy = [](const Image& in, Image& out, int32_t, int32_t) { out = in; };
 
@@ -102,7 +108,8 @@ TEST(PlanarChromaConverters, EqualSizes) {
         {kPlanar422, kPlanar422, copyPlanar422, kCopy},
         {kPlanar422Alpha, kPlanar422, convPlanar422AlphaToPlanar422, kCopy},
     };
-    for (const auto& p : planar) checkConversionCases({p.s, p.d, p.fn, kAllClasses}, cases, rng, planarOracle(p.rule));
+    for (const auto& p : planar)
+        checkConversionCases({p.s, p.d, p.fn, kAllClasses}, cases, rng, planarOracle(p.rule));
     checkConversionCases({kPlanar422, kBlock422, convPlanar422ToBlock422, kAllClasses}, cases, rng,
                          blockOracle(8, false));
     checkConversionCases({kPlanar411, kBlock422, convPlanar411ToBlock422, kAllClasses}, cases, rng,
@@ -127,17 +134,18 @@ TEST(PlanarChromaConverters, OtherSizesAreRefused) {
 TEST(ToPlanar422Alpha, ColourThroughTheTableThenOpaqueAlpha) {
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());
-    checkConversionCases({kPlanar420, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, cases, rng,
-                         withOpaqueAlpha(planarOracle(k420To422)));
-    checkConversionCases({kPlanar411, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, cases, rng,
-                         withOpaqueAlpha(planarOracle(k411To422)));
-    checkConversionCases({kPlanar422, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, cases, rng,
-                         withOpaqueAlpha(planarOracle(kCopy)));
+    checkConversionCases({kPlanar420, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, cases,
+                         rng, withOpaqueAlpha(planarOracle(k420To422)));
+    checkConversionCases({kPlanar411, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, cases,
+                         rng, withOpaqueAlpha(planarOracle(k411To422)));
+    checkConversionCases({kPlanar422, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, cases,
+                         rng, withOpaqueAlpha(planarOracle(kCopy)));
     // No converter takes Bgr24 to planar 4:2:2, so none to the alpha form.
     FrameCase fc;
     fc.width = 16;
     fc.height = 2;
-    checkConversion({kBgr24, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, fc, rng, notImplemented);
+    checkConversion({kBgr24, kPlanar422Alpha, convToPlanar422Alpha, kAllClasses}, fc, rng,
+                    notImplemented);
 }
 
 // The alpha plane follows Cr only where the caller placed both chroma planes;
@@ -155,18 +163,30 @@ TEST(ToPlanar422Alpha, AlphaPlaneWhereTheCallerPlacedTheChroma) {
     FrameDesc d{w, h, w, luma0, frame.data(), nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, 0};
     ASSERT_EQ(convToPlanar422Alpha(&s, &d), 0);
     EXPECT_EQ(d.plane2, frame.data() + w * h / 2);
-    EXPECT_TRUE(std::all_of(frame.begin(), frame.begin() + 2 * w * h, [](uint8_t v) { return v == 7; }));
-    EXPECT_TRUE(std::all_of(frame.begin() + 2 * w * h, frame.begin() + 3 * w * h, [](uint8_t v) { return v == 0; }));
-    EXPECT_TRUE(std::all_of(frame.begin() + 3 * w * h, frame.end(), [](uint8_t v) { return v == 255; }));
+    EXPECT_TRUE(
+        std::all_of(frame.begin(), frame.begin() + 2 * w * h, [](uint8_t v) { return v == 7; }));
+    EXPECT_TRUE(std::all_of(frame.begin() + 2 * w * h, frame.begin() + 3 * w * h,
+                            [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(frame.begin() + 3 * w * h, frame.end(), [](uint8_t v) { return v == 255; }));
 
     // Chroma in a block of its own: Cb, Cr, then the alpha plane after Cr.
     std::vector<uint8_t> luma(size_t(w) * h, 0), chroma(size_t(w) * h * 2, 0);
-    FrameDesc placed{w,           h, w, luma.data(), chroma.data(), chroma.data() + w * h / 2, TLX_CS_YUV422,
-                     TLX_LAYOUT_PLANAR_ALPHA, 0};
+    FrameDesc placed{w,
+                     h,
+                     w,
+                     luma.data(),
+                     chroma.data(),
+                     chroma.data() + w * h / 2,
+                     TLX_CS_YUV422,
+                     TLX_LAYOUT_PLANAR_ALPHA,
+                     0};
     s = FrameDesc{w, h, w, source.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};
     ASSERT_EQ(convToPlanar422Alpha(&s, &placed), 0);
-    EXPECT_TRUE(std::all_of(chroma.begin(), chroma.begin() + w * h, [](uint8_t v) { return v == 7; }));
-    EXPECT_TRUE(std::all_of(chroma.begin() + w * h, chroma.end(), [](uint8_t v) { return v == 255; }));
+    EXPECT_TRUE(
+        std::all_of(chroma.begin(), chroma.begin() + w * h, [](uint8_t v) { return v == 7; }));
+    EXPECT_TRUE(
+        std::all_of(chroma.begin() + w * h, chroma.end(), [](uint8_t v) { return v == 255; }));
 }
 
 }  // namespace

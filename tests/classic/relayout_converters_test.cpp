@@ -33,16 +33,16 @@ Oracle repack420Oracle(Order order) {
         for (int32_t k = 0; k < run.height / 2; ++k)
             for (int32_t line = 2 * k; line <= 2 * k + 1; ++line)
                 for (int32_t j = 0; j < 4 * (run.width / 8); ++j)
-                    putPair(out[0], j, line, order, in[0].at(2 * j, line), in[1].at(j, k), in[0].at(2 * j + 1, line),
-                            in[2].at(j, k));
+                    putPair(out[0], j, line, order, in[0].at(2 * j, line), in[1].at(j, k),
+                            in[0].at(2 * j + 1, line), in[2].at(j, k));
         return 0;
     };
 }
 
 Oracle resampleOracle(int mode, Order order) {
     return [mode, order](const Planes& in, Planes& out, const RunInfo& run) {
-        const int32_t r =
-            planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight, run.width, run.height, mode);
+        const int32_t r = planarToYuy2Reference(in, out[0], run.sourceWidth, run.sourceHeight,
+                                                run.width, run.height, mode);
         if (r == 0 && order == Order::kUyvy) {
             Image swapped = out[0];
             swapPairs(swapped, run.width / 2);
@@ -135,25 +135,32 @@ TEST(RelayoutConverters, Planar420ToPackedKnownBytes) {
 // Exact ratios of 1, 2 and 4 decimate; every other pair scales, enlargements
 // and ratios of 1 and 2 included.
 const std::vector<SizePair> kResampleSizes = {
-    {32, 8, 16, 4},  {64, 8, 16, 2},  {32, 16, 16, 4}, {64, 4, 32, 2},  {16, 8, 16, 4},  {16, 4, 32, 8},
-    {10, 3, 30, 9},  {13, 5, 7, 3},   {48, 6, 10, 5},  {40, 4, 18, 6},  {24, 2, 48, 3},  {8, 2, 46, 5},
-    {64, 6, 14, 2},  {6, 2, 6, 1},    {2, 1, 3, 2},    {17, 6, 16, 6},  {16, 6, 0, 4},   {16, 6, 8, 0},
-    {0, 0, 8, 2},    {1, 1, 8, 2},    {3, 1, 9, 4},
+    {32, 8, 16, 4}, {64, 8, 16, 2}, {32, 16, 16, 4}, {64, 4, 32, 2}, {16, 8, 16, 4}, {16, 4, 32, 8},
+    {10, 3, 30, 9}, {13, 5, 7, 3},  {48, 6, 10, 5},  {40, 4, 18, 6}, {24, 2, 48, 3}, {8, 2, 46, 5},
+    {64, 6, 14, 2}, {6, 2, 6, 1},   {2, 1, 3, 2},    {17, 6, 16, 6}, {16, 6, 0, 4},  {16, 6, 8, 0},
+    {0, 0, 8, 2},   {1, 1, 8, 2},   {3, 1, 9, 4},
 };
 
 void checkResampling(const Conversion& c, Rng& rng, const Oracle& oracle) {
     checkResizes(c, kResampleSizes, rng, oracle, true);
 }
 
-int32_t planarToYuy2Mode422(FrameDesc* s, FrameDesc* d) { return planarToYuy2(s, d, kChromaMode422); }
+int32_t planarToYuy2Mode422(FrameDesc* s, FrameDesc* d) {
+    return planarToYuy2(s, d, kChromaMode422);
+}
 
 TEST(PlanarToYuy2, DecimatesExactRatiosAndScalesTheRest) {
     Rng rng = Rng::forTest();
-    checkResampling({kPlanar420, kYuy2, convPlanar420ToYuy2, kAllClasses}, rng, resampleOracle(3, Order::kYuy2));
-    checkResampling({kPlanar420, kUyvy, convPlanar420ToUyvy, kAllClasses}, rng, resampleOracle(3, Order::kUyvy));
-    checkResampling({kPlanar411, kYuy2, convPlanar411ToYuy2, kAllClasses}, rng, resampleOracle(2, Order::kYuy2));
-    checkResampling({kPlanar411, kUyvy, convPlanar411ToUyvy, kAllClasses}, rng, resampleOracle(2, Order::kUyvy));
-    checkResampling({kPlanar422, kYuy2, planarToYuy2Mode422, {}}, rng, resampleOracle(1, Order::kYuy2));
+    checkResampling({kPlanar420, kYuy2, convPlanar420ToYuy2, kAllClasses}, rng,
+                    resampleOracle(3, Order::kYuy2));
+    checkResampling({kPlanar420, kUyvy, convPlanar420ToUyvy, kAllClasses}, rng,
+                    resampleOracle(3, Order::kUyvy));
+    checkResampling({kPlanar411, kYuy2, convPlanar411ToYuy2, kAllClasses}, rng,
+                    resampleOracle(2, Order::kYuy2));
+    checkResampling({kPlanar411, kUyvy, convPlanar411ToUyvy, kAllClasses}, rng,
+                    resampleOracle(2, Order::kUyvy));
+    checkResampling({kPlanar422, kYuy2, planarToYuy2Mode422, {}}, rng,
+                    resampleOracle(1, Order::kYuy2));
 }
 
 TEST(PlanarToYuy2, LumaFloorOnlyWhenDecimating) {
@@ -206,21 +213,27 @@ TEST(EngineRelayout, UyvyAlphaToBgraThroughTheEngine) {
     const uint8_t bgr[3][3] = {{255, 255, 255}, {0, 0, 0}, {21, 54, 213}};
     std::vector<uint8_t> source(size_t(pitch) * height + size_t(width) * height);
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t k = 0; k < width / 2; ++k) std::memcpy(&source[y * pitch + 4 * k], pairs[k % 3], 4);
-        for (int32_t x = 0; x < width; ++x) source[pitch * height + y * width + x] = uint8_t(7 * x + y);
+        for (int32_t k = 0; k < width / 2; ++k)
+            std::memcpy(&source[y * pitch + 4 * k], pairs[k % 3], 4);
+        for (int32_t x = 0; x < width; ++x)
+            source[pitch * height + y * width + x] = uint8_t(7 * x + y);
     }
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         setCpuClassCapForTests(cpuClass);
         if (engineCpuInfo().getCpuClass() != cpuClass) continue;
         SCOPED_TRACE("class " + std::to_string(cpuClass));
         std::vector<uint8_t> out(size_t(4) * width * height, 0xEE);
-        FrameDesc s{width, height, pitch, source.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, 0};
-        FrameDesc d{width, height, 4 * width, out.data(), nullptr, nullptr, TLX_CS_RGB32, TLX_LAYOUT_PACKED, 0};
+        FrameDesc s{width,   height,  pitch,         source.data(),
+                    nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA,
+                    0};
+        FrameDesc d{width,   height,       4 * width,         out.data(), nullptr,
+                    nullptr, TLX_CS_RGB32, TLX_LAYOUT_PACKED, 0};
         ASSERT_EQ(TlxConvert(&s, &d, 0), 0);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
                 const uint8_t* p = &out[4 * (y * width + x)];
-                for (int c = 0; c < 3; ++c) ASSERT_EQ(p[c], bgr[(x / 2) % 3][c]) << x << "," << y << " byte " << c;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(p[c], bgr[(x / 2) % 3][c]) << x << "," << y << " byte " << c;
                 ASSERT_EQ(p[3], 7 * x + y) << x << "," << y;
             }
     }
@@ -234,7 +247,8 @@ int32_t recordForwarded(FrameDesc* s, FrameDesc*) {
 }
 
 TEST(DropAlphaPlane, ForwardsTheColourAsUyvyAtTheHighestQuality) {
-    const ConverterFn old = replaceConverterForTests(2, kIndexUyvy, kIndexPlanar422, recordForwarded);
+    const ConverterFn old =
+        replaceConverterForTests(2, kIndexUyvy, kIndexPlanar422, recordForwarded);
     uint8_t pixels[64] = {};
     FrameDesc s{4, 2, 8, pixels, pixels + 16, nullptr, TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, 0};
     FrameDesc d{4, 2, 4, pixels + 32, nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};

@@ -17,7 +17,8 @@ Oracle repackOracle(int32_t inBytes, int32_t outBytes) {
     return [=](const Planes& in, Planes& out, const RunInfo& run) {
         for (int32_t y = 0; y < run.height; ++y) {
             for (int32_t x = 0; x < run.width; ++x) {
-                for (int32_t b = 0; b < 3; ++b) out[0].at(outBytes * x + b, y) = in[0].at(inBytes * x + b, y);
+                for (int32_t b = 0; b < 3; ++b)
+                    out[0].at(outBytes * x + b, y) = in[0].at(inBytes * x + b, y);
                 if (outBytes == 4) out[0].at(4 * x + 3, y) = 255;
             }
         }
@@ -42,7 +43,8 @@ Oracle resampleOracle(int32_t bytes) {
             const int32_t sy = pick(y, vr, run.sourceHeight);
             for (int32_t x = 0; x < run.width; ++x) {
                 const int32_t sx = pick(x, hr, run.sourceWidth);
-                for (int32_t b = 0; b < bytes; ++b) out[0].at(bytes * x + b, y) = in[0].at(bytes * sx + b, sy);
+                for (int32_t b = 0; b < bytes; ++b)
+                    out[0].at(bytes * x + b, y) = in[0].at(bytes * sx + b, sy);
             }
         }
         return 0;
@@ -54,8 +56,10 @@ TEST(RgbToRgb, EqualSizes) {
     const auto cases = frameCases(rng, defaultWidths());
     checkConversionCases({kBgra, kBgra, convBgraToBgra, kAllClasses}, cases, rng, copyAll);
     checkConversionCases({kBgr24, kBgr24, convBgr24ToBgr24, kAllClasses}, cases, rng, copyAll);
-    checkConversionCases({kBgra, kBgr24, convBgraToBgr24, kAllClasses}, cases, rng, repackOracle(4, 3));
-    checkConversionCases({kBgr24, kBgra, convBgr24ToBgra, kAllClasses}, cases, rng, repackOracle(3, 4));
+    checkConversionCases({kBgra, kBgr24, convBgraToBgr24, kAllClasses}, cases, rng,
+                         repackOracle(4, 3));
+    checkConversionCases({kBgr24, kBgra, convBgr24ToBgra, kAllClasses}, cases, rng,
+                         repackOracle(3, 4));
 }
 
 TEST(RgbToRgb, RepacksRefuseOtherSizes) {
@@ -71,8 +75,9 @@ TEST(RgbToRgb, RepacksRefuseOtherSizes) {
 // enlargements by more than two whose last index would reach the source's
 // size, odd ratios, and destinations the ratio cannot divide by.
 const std::vector<SizePair> kResampleSizes = {
-    {720, 1, 360, 1}, {360, 1, 720, 1}, {8, 4, 4, 4}, {4, 4, 8, 4}, {3, 2, 7, 5}, {5, 3, 2, 1}, {1, 1, 4, 3},
-    {7, 5, 3, 9},     {16, 6, 5, 6},    {2, 6, 2, 3}, {6, 4, 0, 3}, {6, 4, 3, 0}, {0, 0, 3, 2}, {0, 2, 0, 3},
+    {720, 1, 360, 1}, {360, 1, 720, 1}, {8, 4, 4, 4}, {4, 4, 8, 4},  {3, 2, 7, 5},
+    {5, 3, 2, 1},     {1, 1, 4, 3},     {7, 5, 3, 9}, {16, 6, 5, 6}, {2, 6, 2, 3},
+    {6, 4, 0, 3},     {6, 4, 3, 0},     {0, 0, 3, 2}, {0, 2, 0, 3},
 };
 
 template <class Ratio>
@@ -89,8 +94,10 @@ TEST(RgbToRgb, ResamplesByNearestNeighbour) {
 TEST(RgbToRgb, HalvingTakesEveryOtherPixel) {
     std::vector<uint32_t> source(8), out(4, 0);
     for (uint32_t i = 0; i < 8; ++i) source[i] = 0x01010101u * i;
-    FrameDesc s{8, 1, 32, reinterpret_cast<uint8_t*>(source.data()), nullptr, nullptr, TLX_CS_RGB32, 1, 0};
-    FrameDesc d{4, 1, 16, reinterpret_cast<uint8_t*>(out.data()), nullptr, nullptr, TLX_CS_RGB32, 1, 0};
+    FrameDesc s{8, 1, 32, reinterpret_cast<uint8_t*>(source.data()), nullptr, nullptr, TLX_CS_RGB32,
+                1, 0};
+    FrameDesc d{4, 1, 16, reinterpret_cast<uint8_t*>(out.data()), nullptr, nullptr, TLX_CS_RGB32,
+                1, 0};
     ASSERT_EQ(convBgraToBgra(&s, &d), 0);
     EXPECT_EQ(out, (std::vector<uint32_t>{source[0], source[2], source[4], source[6]}));
 }

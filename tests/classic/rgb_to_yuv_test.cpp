@@ -29,8 +29,9 @@ constexpr int32_t kQualities[] = {0, 5000, 10000};
 // Colours through the edge values, alpha included, plus the primaries,
 // white and black in the first pixels.
 void fillColours(RgbSource& s) {
-    static const uint8_t kFixed[][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 255}, {0, 255, 0},
-                                        {255, 0, 0},     {0, 255, 255}, {255, 255, 0}, {128, 128, 128}};
+    static const uint8_t kFixed[][3] = {{255, 255, 255}, {0, 0, 0},      {0, 0, 255},
+                                        {0, 255, 0},     {255, 0, 0},    {0, 255, 255},
+                                        {255, 255, 0},   {128, 128, 128}};
     for (int32_t y = 0; y < s.desc.height; ++y)
         for (int32_t x = 0; x < s.desc.width; ++x) {
             uint8_t* p = s.pixel(x, y);
@@ -62,14 +63,17 @@ protected:
                 for (int i = 0; i < 4; ++i) {
                     const int32_t x = bx + (is420 ? i % 2 : i), y = by + (is420 ? i / 2 : 0);
                     const uint8_t* p = s.pixel(x, y);
-                    ASSERT_EQ(d.y.at(x, y), lift(testing::clampByte(testing::lumaValue(set, p[2], p[1], p[0]))))
+                    ASSERT_EQ(d.y.at(x, y),
+                              lift(testing::clampByte(testing::lumaValue(set, p[2], p[1], p[0]))))
                         << "Y " << x << "," << y;
                     cb += testing::cbValue(set, p[2], p[1], p[0]);
                     cr += testing::crValue(set, p[2], p[1], p[0]);
                 }
                 const int32_t cx = bx / bw, cy = is420 ? by / 2 : by;
-                ASSERT_EQ(d.cb.at(cx, cy), lift(testing::clampByte(cb / 4))) << "Cb " << cx << "," << cy;
-                ASSERT_EQ(d.cr.at(cx, cy), lift(testing::clampByte(cr / 4))) << "Cr " << cx << "," << cy;
+                ASSERT_EQ(d.cb.at(cx, cy), lift(testing::clampByte(cb / 4)))
+                    << "Cb " << cx << "," << cy;
+                ASSERT_EQ(d.cr.at(cx, cy), lift(testing::clampByte(cr / 4)))
+                    << "Cr " << cx << "," << cy;
             }
         EXPECT_TRUE(d.untouchedBeyond(w / bw * bw, h / bh * bh, w / bw, h / bh));
     }
@@ -86,11 +90,12 @@ TEST_P(RgbToYuv, PlanarInDoublePrecisionBlockByBlock) {
         int32_t bytesPerPixel, colourSpace, width, height;
     };
     // Odd sizes leave the pixels past the last whole block as they were.
-    for (const Case c : {Case{4, TLX_CS_YUV420, 10, 6}, Case{4, TLX_CS_YUV420, 11, 7}, Case{4, TLX_CS_YUV411, 16, 3},
-                         Case{4, TLX_CS_YUV411, 14, 2}, Case{3, TLX_CS_YUV420, 10, 6}, Case{3, TLX_CS_YUV420, 9, 5},
+    for (const Case c : {Case{4, TLX_CS_YUV420, 10, 6}, Case{4, TLX_CS_YUV420, 11, 7},
+                         Case{4, TLX_CS_YUV411, 16, 3}, Case{4, TLX_CS_YUV411, 14, 2},
+                         Case{3, TLX_CS_YUV420, 10, 6}, Case{3, TLX_CS_YUV420, 9, 5},
                          Case{3, TLX_CS_YUV411, 18, 3}}) {
-        SCOPED_TRACE(::testing::Message() << c.bytesPerPixel << " bytes, colour space " << c.colourSpace << ", "
-                                          << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message() << c.bytesPerPixel << " bytes, colour space "
+                                          << c.colourSpace << ", " << c.width << "x" << c.height);
         RgbSource s(c.bytesPerPixel, c.width, c.height, c.width * c.bytesPerPixel + 1);
         fillColours(s);
         for (int32_t q : kQualities) {
@@ -136,11 +141,14 @@ TEST_P(RgbToYuv, Bgra32ToPlanar422InFixedPointByPixelPairs) {
                     for (int k = 0; k < 2; ++k) {
                         const uint8_t* p = k == 0 ? a : b;
                         // The offset saturates instead of wrapping.
-                        const int64_t luma = std::min<int64_t>(testing::fixedRow(W[0], p[0], p[1], p[2], p[3]) + 16, 255);
+                        const int64_t luma = std::min<int64_t>(
+                            testing::fixedRow(W[0], p[0], p[1], p[2], p[3]) + 16, 255);
                         ASSERT_EQ(d.y.at(x + k, y), luma) << x + k << "," << y;
                     }
-                    const int64_t cb = testing::fixedRow(W[1], a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]);
-                    const int64_t cr = testing::fixedRow(W[2], a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]);
+                    const int64_t cb =
+                        testing::fixedRow(W[1], a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]);
+                    const int64_t cr =
+                        testing::fixedRow(W[2], a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]);
                     ASSERT_EQ(d.cb.at(x / 2, y), (cb + 128) & 0xFF) << x << "," << y;
                     ASSERT_EQ(d.cr.at(x / 2, y), (cr + 128) & 0xFF) << x << "," << y;
                 }
@@ -164,8 +172,8 @@ TEST_P(RgbToYuv, Planar422AlphaCarriesTheAlphaBytes) {
     RgbSource s(4, width, height, 4 * width);
     fillColours(s);
     testing::GuardedBuffer frame(size_t(3) * height * pitch);
-    const FrameDesc destination =
-        testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, width, height, pitch, frame.data());
+    const FrameDesc destination = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA,
+                                                         width, height, pitch, frame.data());
     FrameDesc src = s.desc, dst = destination;
     ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
     EXPECT_TRUE(frame.guardsIntact());
@@ -191,7 +199,8 @@ TEST_P(RgbToYuv, Planar422AlphaCarriesTheAlphaBytes) {
     testing::GuardedBuffer narrow(size_t(3) * height * 12);
     RgbSource t(4, 12, height, 48);
     src = t.desc;
-    dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, 12, height, 12, narrow.data());
+    dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, 12, height, 12,
+                                 narrow.data());
     EXPECT_EQ(TlxConvert(&src, &dst, 0), E_FAIL);
     EXPECT_EQ(narrow.writtenBytes(), 0u);
 }
@@ -315,7 +324,8 @@ TEST(RgbToYuvRoutines, ExtractAlphaPlaneInStepsOfFourWithinTheSource) {
         for (int32_t x = 0; x < 10; ++x) s.pixel(x, y)[3] = uint8_t(10 * y + x);
     for (const auto& [w, h] : {std::pair{10, 3}, std::pair{16, 5}}) {
         testing::GuardedPlane a(16, 5);
-        FrameDesc alpha = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PACKED, w, h, 16, a.buffer.data());
+        FrameDesc alpha =
+            testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PACKED, w, h, 16, a.buffer.data());
         EXPECT_EQ(extractAlphaPlane(&alpha, &s.desc), 0);
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(a.at(x, y), 10 * y + x);
@@ -334,12 +344,14 @@ TEST(RgbToYuvRoutines, LiftZeroSamples) {
             ASSERT_EQ(frame[i], want) << i;
         }
     };
-    FrameDesc f = testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, width, height, width, frame.data());
+    FrameDesc f = testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, width, height, width,
+                                         frame.data());
     EXPECT_EQ(liftZeroSamples(&f), 0);
     expectLifted(frame.size());
 
     frame = original;
-    f = testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, width, height, width, frame.data());
+    f = testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, width, height, width,
+                               frame.data());
     EXPECT_EQ(liftZeroSamplesMmx(&f), 0);
     expectLifted(frame.size());
 
@@ -352,9 +364,10 @@ TEST(RgbToYuvRoutines, LiftZeroSamples) {
     EXPECT_EQ(liftZeroSamples(&f), 0);  // not a planar 4:2:0 or 4:1:1 frame
     expectLifted(0);
 
-    for (FrameDesc refused : {testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 24, 4, 24, frame.data()),
-                              testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 16, 3, 16, frame.data()),
-                              testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 16, 2, 16, frame.data())})
+    for (FrameDesc refused :
+         {testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 24, 4, 24, frame.data()),
+          testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 16, 3, 16, frame.data()),
+          testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 16, 2, 16, frame.data())})
         EXPECT_EQ(liftZeroSamplesMmx(&refused), E_FAIL);
     expectLifted(0);
 
@@ -399,13 +412,15 @@ const Family kFamily[] = {
 };
 
 class RgbToYuvFailures : public ::testing::TestWithParam<Family> {};
-INSTANTIATE_TEST_SUITE_P(EveryConverter, RgbToYuvFailures, ::testing::ValuesIn(kFamily), testing::ParamName{});
+INSTANTIATE_TEST_SUITE_P(EveryConverter, RgbToYuvFailures, ::testing::ValuesIn(kFamily),
+                         testing::ParamName{});
 
 TEST_P(RgbToYuvFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();
     RgbSource s(f.bytesPerPixel, 16, 4, 64);
     testing::GuardedBuffer frame(16 * 4 * 3);
-    const FrameDesc destination = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
+    const FrameDesc destination =
+        testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
 
     const platform::SlotIndex saved = coefSelectorSlot;
     coefSelectorSlot = platform::kNoSlot;
@@ -439,7 +454,8 @@ TEST(RgbToYuvEngineOnly, ReturnTheBridgesFailure) {
     for (const Family& f : {kFamily[6], kFamily[7]}) {
         RgbSource s(4, 16, 4, 64);
         testing::GuardedBuffer frame(16 * 4 * 3);
-        FrameDesc src = s.desc, dst = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 32, frame.data());
+        FrameDesc src = s.desc,
+                  dst = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 32, frame.data());
         EXPECT_EQ(f.fn(&src, &dst), E_FAIL) << f.name;
         EXPECT_EQ(frame.writtenBytes(), 0u) << f.name;
     }
@@ -456,13 +472,15 @@ TEST(RgbToYuvThroughTheEngine, SourcePitchOffTheWordGrid) {
     ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
     for (int32_t extra : {1, 2, 3, 5}) {
         RgbSource s(4, width, height, 4 * width + extra);
-        for (int32_t y = 0; y < height; ++y) std::copy_n(tight.pixel(0, y), 4 * width, s.pixel(0, y));
+        for (int32_t y = 0; y < height; ++y)
+            std::copy_n(tight.pixel(0, y), 4 * width, s.pixel(0, y));
         PlanarDestination d(TLX_CS_YUV420, width, height, width);
         src = s.desc;
         dst = d.desc;
         ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) ASSERT_EQ(d.y.at(x, y), want.y.at(x, y)) << "pitch +" << extra;
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(d.y.at(x, y), want.y.at(x, y)) << "pitch +" << extra;
         for (int32_t y = 0; y < height / 2; ++y)
             for (int32_t x = 0; x < width / 2; ++x) {
                 ASSERT_EQ(d.cb.at(x, y), want.cb.at(x, y)) << "pitch +" << extra;
@@ -519,7 +537,8 @@ TEST_P(RgbToYuvFailures, LeavesTheMmxStateEmpty) {
     const Family& f = GetParam();
     RgbSource s(f.bytesPerPixel, 16, 4, 64);
     testing::GuardedBuffer frame(16 * 4 * 3);
-    FrameDesc src = s.desc, dst = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
+    FrameDesc src = s.desc,
+              dst = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
     const bool mmxRoad = f.fn == convBgraToPlanar422 || f.fn == convBgraToPlanar422Alpha;
     if (mmxRoad)
         test::dirtyMmxState();

@@ -57,10 +57,12 @@ inline Image resampledByCompanion(const Image& plane, int32_t lines) {
     auto run = reinterpret_cast<MorfaDoFn>(dlsym(library, "MorfaDo"));
     auto close = reinterpret_cast<MorfaCloseFn>(dlsym(library, "MorfaClose"));
     MorfaHandle instance = create();
-    FrameDesc src = scalerPlaneDesc(const_cast<uint8_t*>(plane.bytes.data()), plane.rowBytes, plane.lines,
-                                    plane.rowBytes, TLX_FIELDS_PROGRESSIVE);
-    FrameDesc dst = scalerPlaneDesc(out.bytes.data(), out.rowBytes, lines, out.rowBytes, TLX_FIELDS_PROGRESSIVE);
-    if (init(instance, &src, &dst, kScalerQuality, 0) < 0 || run(instance, &src, &dst) < 0) out = Image();
+    FrameDesc src = scalerPlaneDesc(const_cast<uint8_t*>(plane.bytes.data()), plane.rowBytes,
+                                    plane.lines, plane.rowBytes, TLX_FIELDS_PROGRESSIVE);
+    FrameDesc dst = scalerPlaneDesc(out.bytes.data(), out.rowBytes, lines, out.rowBytes,
+                                    TLX_FIELDS_PROGRESSIVE);
+    if (init(instance, &src, &dst, kScalerQuality, 0) < 0 || run(instance, &src, &dst) < 0)
+        out = Image();
     close(instance);
     dlclose(library);
     return out;

@@ -50,12 +50,27 @@ TEST(ScalerRoad, RefusalsOfTheScalerAreReturned) {
         const size_t lumaBytes = size_t(bytesPerPixel(p.destination)) * p.width * height;
         for (const bool direct : {true, false}) {
             std::vector<uint8_t> out(frameBytes(p.destination, p.width, height), kUntouched);
-            FrameDesc s{p.width, height, bytesPerPixel(p.source) * p.width, in.data(), nullptr, nullptr,
-                        p.source, layoutOf(p.source), TLX_FIELDS_PROGRESSIVE};
-            FrameDesc d{p.width, height, bytesPerPixel(p.destination) * p.width, out.data(), nullptr, nullptr,
-                        p.destination, layoutOf(p.destination), TLX_FIELDS_PROGRESSIVE};
+            FrameDesc s{p.width,
+                        height,
+                        bytesPerPixel(p.source) * p.width,
+                        in.data(),
+                        nullptr,
+                        nullptr,
+                        p.source,
+                        layoutOf(p.source),
+                        TLX_FIELDS_PROGRESSIVE};
+            FrameDesc d{p.width,
+                        height,
+                        bytesPerPixel(p.destination) * p.width,
+                        out.data(),
+                        nullptr,
+                        nullptr,
+                        p.destination,
+                        layoutOf(p.destination),
+                        TLX_FIELDS_PROGRESSIVE};
             EXPECT_EQ(direct ? p.converter(&s, &d) : TlxConvert(&s, &d, 10000), MORFA_E_INVALIDARG);
-            const auto chroma = out.begin() + (p.destination == TLX_CS_YUV420 ? ptrdiff_t(lumaBytes) : 0);
+            const auto chroma =
+                out.begin() + (p.destination == TLX_CS_YUV420 ? ptrdiff_t(lumaBytes) : 0);
             EXPECT_TRUE(std::all_of(chroma, out.end(), [](uint8_t b) { return b == kUntouched; }));
         }
     }
@@ -80,7 +95,7 @@ TEST(ScalerRoad, ScratchChromaPlanesKeepToTheirHalves) {
     }
     ScratchChroma untouched;
     const uint32_t before = getScalerThreadState(false)->scratchSize;
-    EXPECT_FALSE(takeScratchChroma(33, 7, 17, &untouched));      // 17 samples on 16-byte lines
+    EXPECT_FALSE(takeScratchChroma(33, 7, 17, &untouched));  // 17 samples on 16-byte lines
     EXPECT_FALSE(takeScratchChroma(1 << 20, 1 << 12, 8, &untouched));  // 2^32 bytes
     EXPECT_FALSE(takeScratchChroma(-(1 << 20), -(1 << 13), 8, &untouched));
     EXPECT_EQ(untouched.cb, nullptr);

@@ -19,7 +19,8 @@ Oracle yuvaToPackedOracle(Order order) {
         for (int32_t y = 0; y < run.height; ++y) {
             for (int32_t k = 0; k < run.width / 2; ++k) {
                 const uint8_t* p = bytesAt(in[0], 8 * k, y);
-                putPair(out[0], k, y, order, p[0], roundingAverage(p[1], p[5]), p[4], roundingAverage(p[2], p[6]));
+                putPair(out[0], k, y, order, p[0], roundingAverage(p[1], p[5]), p[4],
+                        roundingAverage(p[2], p[6]));
             }
         }
         return 0;
@@ -60,7 +61,8 @@ int32_t yuvaToPlanar420ThroughScaler(const Planes& in, Planes& out, const RunInf
 void planar422ToPacked(const Planes& in, Image& out, int32_t width, int32_t height, Order order) {
     for (int32_t y = 0; y < height; ++y)
         for (int32_t k = 0; k < 4 * (width / 8); ++k)
-            putPair(out, k, y, order, in[0].at(2 * k, y), in[1].at(k, y), in[0].at(2 * k + 1, y), in[2].at(k, y));
+            putPair(out, k, y, order, in[0].at(2 * k, y), in[1].at(k, y), in[0].at(2 * k + 1, y),
+                    in[2].at(k, y));
 }
 
 Oracle planar422ToPackedOracle(Order order) {
@@ -93,12 +95,13 @@ Oracle planar411ToPackedOracle(Order order) {
             if (hq) {
                 const std::vector<uint8_t> cb = hqChroma(in[1], y), cr = hqChroma(in[2], y);
                 for (int32_t k = 0; k < 360; ++k)
-                    putPair(out[0], k, y, order, in[0].at(2 * k, y), cb[k], in[0].at(2 * k + 1, y), cr[k]);
+                    putPair(out[0], k, y, order, in[0].at(2 * k, y), cb[k], in[0].at(2 * k + 1, y),
+                            cr[k]);
                 continue;
             }
             for (int32_t k = 0; k < 2 * (run.width / 4); ++k)
-                putPair(out[0], k, y, order, in[0].at(2 * k, y), in[1].at(k / 2, y), in[0].at(2 * k + 1, y),
-                        in[2].at(k / 2, y));
+                putPair(out[0], k, y, order, in[0].at(2 * k, y), in[1].at(k / 2, y),
+                        in[0].at(2 * k + 1, y), in[2].at(k / 2, y));
         }
         return 0;
     };
@@ -112,9 +115,12 @@ void opaque(Image& alpha, int32_t width, int32_t height) {
 TEST(YuvLayoutConverters, FromPackedYuva) {
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());
-    checkConversionCases({kYuva, kUyvy, convYuv444ToUyvy, kAllClasses}, cases, rng, yuvaToPackedOracle(Order::kUyvy));
-    checkConversionCases({kYuva, kYuy2, convYuv444ToYuy2, kAllClasses}, cases, rng, yuvaToPackedOracle(Order::kYuy2));
-    checkConversionCases({kYuva, kPlanar422, convYuv444ToPlanar422, kAllClasses}, cases, rng, yuvaToPlanar422);
+    checkConversionCases({kYuva, kUyvy, convYuv444ToUyvy, kAllClasses}, cases, rng,
+                         yuvaToPackedOracle(Order::kUyvy));
+    checkConversionCases({kYuva, kYuy2, convYuv444ToYuy2, kAllClasses}, cases, rng,
+                         yuvaToPackedOracle(Order::kYuy2));
+    checkConversionCases({kYuva, kPlanar422, convYuv444ToPlanar422, kAllClasses}, cases, rng,
+                         yuvaToPlanar422);
 }
 
 TEST(YuvLayoutConverters, PackedYuvaPairAverageRoundsUp) {
@@ -134,12 +140,13 @@ TEST(YuvLayoutConverters, PackedYuvaToPlanar420HalvesChromaThroughTheScaler) {
     ScalerOnOffer scaler(Scaler::kCompanion);
     ASSERT_TRUE(scaler.ready());
     Rng rng = Rng::forTest();
-    checkConversionCases({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, frameCases(rng, defaultWidths()),
-                         rng, yuvaToPlanar420ThroughScaler);
+    checkConversionCases({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses},
+                         frameCases(rng, defaultWidths()), rng, yuvaToPlanar420ThroughScaler);
     FrameCase fc;
     fc.width = 16;
     fc.height = 4;
-    checkConversion({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, fc, rng, notImplemented, 16, 2);
+    checkConversion({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, fc, rng,
+                    notImplemented, 16, 2);
 }
 
 // Without a scaler there is no scratch: the conversion fails with nothing
@@ -153,7 +160,8 @@ TEST(YuvLayoutConverters, PackedYuvaToPlanar420WithoutAScalerFails) {
     fc.height = 4;
     fc.storage = Storage::kContiguous;
     checkConversion({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, fc, rng, failure);
-    checkConversion({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, fc, rng, notImplemented, 16, 2);
+    checkConversion({kYuva, kPlanar420, convYuv444ToPlanar420, kAllClasses}, fc, rng,
+                    notImplemented, 16, 2);
 }
 
 TEST(YuvLayoutConverters, PlanarToPacked) {
@@ -163,8 +171,8 @@ TEST(YuvLayoutConverters, PlanarToPacked) {
                          planar422ToPackedOracle(Order::kYuy2));
     checkConversionCases({kPlanar422, kUyvy, convPlanar422ToUyvy, kAllClasses}, cases, rng,
                          planar422ToPackedOracle(Order::kUyvy));
-    checkConversionCases({kPlanar422Alpha, kUyvy, convPlanar422AlphaToUyvy, kAllClasses}, cases, rng,
-                         planar422ToPackedOracle(Order::kUyvy));
+    checkConversionCases({kPlanar422Alpha, kUyvy, convPlanar422AlphaToUyvy, kAllClasses}, cases,
+                         rng, planar422ToPackedOracle(Order::kUyvy));
     checkConversionCases({kPlanar411, kYuy2, convPlanar411ToYuy2, kAllClasses}, cases, rng,
                          planar411ToPackedOracle(Order::kYuy2));
     checkConversionCases({kPlanar411, kUyvy, convPlanar411ToUyvy, kAllClasses}, cases, rng,
@@ -172,8 +180,10 @@ TEST(YuvLayoutConverters, PlanarToPacked) {
     FrameCase fc;
     fc.width = 16;
     fc.height = 2;
-    checkConversion({kPlanar422, kYuy2, convPlanar422ToYuy2, kAllClasses}, fc, rng, notImplemented, 16, 4);
-    checkConversion({kPlanar422, kUyvy, convPlanar422ToUyvy, kAllClasses}, fc, rng, notImplemented, 8, 2);
+    checkConversion({kPlanar422, kYuy2, convPlanar422ToYuy2, kAllClasses}, fc, rng, notImplemented,
+                    16, 4);
+    checkConversion({kPlanar422, kUyvy, convPlanar422ToUyvy, kAllClasses}, fc, rng, notImplemented,
+                    8, 2);
 }
 
 // Quality class 2 interpolates the chroma of 720-pixel lines; other widths,
@@ -217,8 +227,8 @@ TEST(YuvLayoutConverters, Planar411HqTaps) {
 TEST(YuvLayoutConverters, AlphaLayouts) {
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());
-    checkConversionCases({kPlanar422Alpha, kUyvyAlpha, convPlanar422AlphaToUyvyAlpha, kAllClasses}, cases, rng,
-                         [](const Planes& in, Planes& out, const RunInfo& run) {
+    checkConversionCases({kPlanar422Alpha, kUyvyAlpha, convPlanar422AlphaToUyvyAlpha, kAllClasses},
+                         cases, rng, [](const Planes& in, Planes& out, const RunInfo& run) {
                              planar422ToPacked(in, out[0], run.width, run.height, Order::kUyvy);
                              out[1] = in[3];
                              return 0;
@@ -234,7 +244,8 @@ TEST(YuvLayoutConverters, AlphaLayouts) {
                              Image swapped = in[0];
                              swapPairs(swapped, run.width / 2);
                              for (int32_t y = 0; y < run.height; ++y)
-                                 for (int32_t b = 0; b < 4 * (run.width / 2); ++b) out[0].at(b, y) = swapped.at(b, y);
+                                 for (int32_t b = 0; b < 4 * (run.width / 2); ++b)
+                                     out[0].at(b, y) = swapped.at(b, y);
                              opaque(out[1], run.width, run.height);
                              return 0;
                          });

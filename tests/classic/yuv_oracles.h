@@ -15,8 +15,8 @@ inline const uint8_t* bytesAt(const Image& image, int32_t x, int32_t y) {
 
 enum class Order { kYuy2, kUyvy };
 
-inline void putPair(Image& out, int32_t pair, int32_t y, Order order, uint8_t y0, uint8_t cb, uint8_t y1,
-                    uint8_t cr) {
+inline void putPair(Image& out, int32_t pair, int32_t y, Order order, uint8_t y0, uint8_t cb,
+                    uint8_t y1, uint8_t cr) {
     uint8_t* p = &out.at(4 * pair, y);
     if (order == Order::kYuy2) {
         p[0] = y0, p[1] = cb, p[2] = y1, p[3] = cr;
@@ -33,8 +33,8 @@ inline void swapPairs(Image& frame, int32_t pairs) {
 
 // The planar-to-Yuy2 resampler: chroma mode 1 (4:2:2), 2 (4:1:1), 3 (4:2:0).
 // Returns the expected result code.
-inline int32_t planarToYuy2Reference(const Planes& in, Image& out, int32_t sw, int32_t sh, int32_t dw, int32_t dh,
-                                     int mode) {
+inline int32_t planarToYuy2Reference(const Planes& in, Image& out, int32_t sw, int32_t sh,
+                                     int32_t dw, int32_t dh, int mode) {
     if (dw == 0 || dh == 0) return E_NOTIMPL;
     const int32_t div = mode == 2 ? 4 : 2;
     const bool halfLines = mode == 3;
@@ -76,7 +76,8 @@ inline int32_t planarToYuy2Reference(const Planes& in, Image& out, int32_t sw, i
                 auto luma = [&](int64_t column) {
                     int sum = 0;
                     for (int i = 0; i < taps; ++i)
-                        sum += Y.at(int32_t(std::min<int64_t>(column + i, sw - 1)), std::min(lumaLine, sh - 1));
+                        sum += Y.at(int32_t(std::min<int64_t>(column + i, sw - 1)),
+                                    std::min(lumaLine, sh - 1));
                     return sum / taps;
                 };
                 y0 = luma(p / 256);
@@ -84,8 +85,8 @@ inline int32_t planarToYuy2Reference(const Planes& in, Image& out, int32_t sw, i
             }
             chromaLine = std::min(chromaLine, lastChromaLine);
             chromaColumn = std::min(chromaColumn, lastChromaColumn);
-            putPair(out, k, y, Order::kYuy2, uint8_t(y0), Cb.at(chromaColumn, chromaLine), uint8_t(y1),
-                    Cr.at(chromaColumn, chromaLine));
+            putPair(out, k, y, Order::kYuy2, uint8_t(y0), Cb.at(chromaColumn, chromaLine),
+                    uint8_t(y1), Cr.at(chromaColumn, chromaLine));
         }
     }
     return 0;

@@ -22,9 +22,9 @@ namespace tlx {
 namespace {
 
 using testing::Bgr;
+using testing::edgePattern;
 using testing::PackedFrame;
 using testing::PlanarFrame;
-using testing::edgePattern;
 
 constexpr int32_t kQualities[] = {0, 5000, 10000};
 
@@ -86,7 +86,8 @@ protected:
     // Every pixel of `d` against the form applied to the sample that the
     // equal-size mapping gives it; `step` is the pixel's index in its step.
     template <typename Form>
-    void expectEqualSizeForm(PlanarFrame& s, PackedFrame& d, int32_t width, int32_t height, Form form) {
+    void expectEqualSizeForm(PlanarFrame& s, PackedFrame& d, int32_t width, int32_t height,
+                             Form form) {
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
                 const int32_t cx = s.chromaX(x), cy = s.chromaY(y);
@@ -129,20 +130,24 @@ TEST_P(YuvToBgra, EachChromaPairUsesItsOwnLanes) {
     PackedFrame d = testing::bgraFrame(width, 16, 4 * width);
     FrameDesc src = s.desc, dst = d.desc;
     ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-    expectEqualSizeForm(s, d, width, 16,
-                        [&](int Y, int Cb, int Cr, int i) { return testing::integerForm(set, 5, Y, Cb, Cr, i); });
+    expectEqualSizeForm(s, d, width, 16, [&](int Y, int Cb, int Cr, int i) {
+        return testing::integerForm(set, 5, Y, Cb, Cr, i);
+    });
 
     int differing = 0;
     for (int Cb = 0; Cb < 256; ++Cb)
         for (int Cr = 0; Cr < 256; Cr += 17)
-            differing += !(testing::integerForm(set, 5, 128, Cb, Cr, 0) == testing::integerForm(set, 5, 128, Cb, Cr, 2));
+            differing += !(testing::integerForm(set, 5, 128, Cb, Cr, 0) ==
+                           testing::integerForm(set, 5, 128, Cb, Cr, 2));
     EXPECT_GT(differing, 0) << "the two pairs' lanes should matter";
 }
 
 TEST_P(YuvToBgra, Planar422DoublesOrHalvesLinesOfEqualWidth) {
     PlanarFrame s(TLX_CS_YUV422, 16, 3, 16);
     fillEdges(s);
-    const auto integer = [&](int Y, int Cb, int Cr, int i) { return testing::integerForm(set, 5, Y, Cb, Cr, i); };
+    const auto integer = [&](int Y, int Cb, int Cr, int i) {
+        return testing::integerForm(set, 5, Y, Cb, Cr, i);
+    };
     for (int32_t height : {6, 7}) {
         SCOPED_TRACE(::testing::Message() << "destination height " << height);
         // An odd last line has no source line of its own.
@@ -154,7 +159,8 @@ TEST_P(YuvToBgra, Planar422DoublesOrHalvesLinesOfEqualWidth) {
     PlanarFrame tall(TLX_CS_YUV422, 16, 6, 16);
     fillEdges(tall);
     expectResampled(tall, 3, 64, 3, [&](int32_t x, int32_t y) {
-        return integer(tall.y.at(x, 2 * y), tall.cb.at(x / 2, 2 * y), tall.cr.at(x / 2, 2 * y), x % 4);
+        return integer(tall.y.at(x, 2 * y), tall.cb.at(x / 2, 2 * y), tall.cr.at(x / 2, 2 * y),
+                       x % 4);
     });
 }
 
@@ -165,7 +171,9 @@ TEST_P(YuvToBgra, Planar422OutsideTheMmxGeometryTakesTheScalarForms) {
     fillEdges(s);
     PackedFrame same = testing::bgraFrame(13, 3, 56);
     convertInEveryClass(s, same, [&] {
-        expectEqualSizeForm(s, same, 13, 3, [&](int Y, int Cb, int Cr, int) { return testing::doubleForm(set, Y, Cb, Cr); });
+        expectEqualSizeForm(s, same, 13, 3, [&](int Y, int Cb, int Cr, int) {
+            return testing::doubleForm(set, Y, Cb, Cr);
+        });
         EXPECT_TRUE(same.untouchedBeyond(13, 3));
     });
 
@@ -186,7 +194,8 @@ TEST_P(YuvToBgra, TableFormResamplesEveryModeAndDepth) {
         int32_t colourSpace;
         ChromaMode mode;
     };
-    for (const Case c : {Case{TLX_CS_YUV422, kChroma422}, Case{TLX_CS_YUV411, kChroma411}, Case{TLX_CS_YUV420, kChroma420}}) {
+    for (const Case c : {Case{TLX_CS_YUV422, kChroma422}, Case{TLX_CS_YUV411, kChroma411},
+                         Case{TLX_CS_YUV420, kChroma420}}) {
         for (int32_t bits : {32, 24, 16, 15}) {
             SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << bits << " bits");
             // An odd source carries the last pixels' chroma past the samples
@@ -198,28 +207,37 @@ TEST_P(YuvToBgra, TableFormResamplesEveryModeAndDepth) {
             // A pitch that is not a multiple of 4 still places every line.
             PackedFrame d(TLX_CS_RGB32, TLX_LAYOUT_PACKED, bytes, dw, dh, dw * bytes + 2);
             const PlanarSource src{11, 5, 16, c.mode, s.y.data(), s.cb.data(), s.cr.data()};
-            ASSERT_EQ(scalePlanarToBgraScalar(src, PackedTarget{dw, dh, bits, d.desc.pitch, d.desc.plane0}, set), 0);
+            ASSERT_EQ(scalePlanarToBgraScalar(
+                          src, PackedTarget{dw, dh, bits, d.desc.pitch, d.desc.plane0}, set),
+                      0);
             const int64_t hstep = 11 * 65536 / dw, vstep = 5 * 65536 / dh;
             for (int32_t y = 0; y < dh; ++y)
                 for (int32_t x = 0; x < dw; ++x) {
                     const int32_t sy = int32_t(y * vstep >> 16), sx = int32_t(x * hstep >> 16);
-                    const int32_t cx = std::min(s.chromaX(sx), 11 / PlanarFrame::chromaDivisor(c.colourSpace) - 1);
+                    const int32_t cx =
+                        std::min(s.chromaX(sx), 11 / PlanarFrame::chromaDivisor(c.colourSpace) - 1);
                     const int32_t cy = std::min(s.chromaY(sy), s.cb.lines - 1);
                     const uint8_t* p = d.pixel(x, y);
                     if (bytes >= 3) {
-                        const Bgr want = testing::tableForm(set, s.y.at(sx, sy), s.cb.at(cx, cy), s.cr.at(cx, cy));
+                        const Bgr want = testing::tableForm(set, s.y.at(sx, sy), s.cb.at(cx, cy),
+                                                            s.cr.at(cx, cy));
                         ASSERT_EQ((Bgr{p[0], p[1], p[2]}), want) << x << "," << y;
                         if (bytes == 4) {
                             ASSERT_EQ(p[3], 0);
                         }
                         continue;
                     }
-                    const testing::TableSums t = testing::tableSums(set, s.y.at(sx, sy), s.cb.at(cx, cy), s.cr.at(cx, cy));
+                    const testing::TableSums t =
+                        testing::tableSums(set, s.y.at(sx, sy), s.cb.at(cx, cy), s.cr.at(cx, cy));
                     const auto five = [](int64_t v, int shift, int64_t top) {
-                        return std::clamp<int64_t>(testing::floorDiv(v, int64_t{1} << shift), 0, top);
+                        return std::clamp<int64_t>(testing::floorDiv(v, int64_t{1} << shift), 0,
+                                                   top);
                     };
-                    const int64_t want = bits == 16 ? (five(t.r, 11, 31) << 11) | (five(t.g, 10, 63) << 5) | five(t.b, 11, 31)
-                                                    : (five(t.r, 11, 31) << 10) | (five(t.g, 11, 31) << 5) | five(t.b, 11, 31);
+                    const int64_t want = bits == 16
+                                             ? (five(t.r, 11, 31) << 11) |
+                                                   (five(t.g, 10, 63) << 5) | five(t.b, 11, 31)
+                                             : (five(t.r, 11, 31) << 10) |
+                                                   (five(t.g, 11, 31) << 5) | five(t.b, 11, 31);
                     ASSERT_EQ(p[0] | p[1] << 8, want) << x << "," << y;
                 }
             EXPECT_TRUE(d.untouchedBeyond(dw, dh));
@@ -248,8 +266,8 @@ std::vector<Bgr> expected420(PlanarFrame& s, const CoefSet& set, int32_t dw, int
             const int32_t cx = int32_t(std::min(2 * c + (x % 4) / 2, lastChroma));
             const int32_t sx = int32_t(std::min<int64_t>(x * hstep >> 16, sw - 1));
             for (int k = 0; k < 2; ++k)
-                out[size_t(2 * j + k) * dw + x] =
-                    testing::fiveBitForm(set, s.y.at(sx, int32_t(lines[k])), s.cb.at(cx, cl), s.cr.at(cx, cl), x % 4);
+                out[size_t(2 * j + k) * dw + x] = testing::fiveBitForm(
+                    set, s.y.at(sx, int32_t(lines[k])), s.cb.at(cx, cl), s.cr.at(cx, cl), x % 4);
         }
     }
     return out;
@@ -269,9 +287,11 @@ TEST_P(YuvToBgra, Planar420ScalesInTheFiveBitForm) {
     };
     // Equal, reduced, enlarged (odd source sizes carry indices past the
     // edge), tails of 1..3 pixels and an odd last line.
-    for (const Size z : {Size{16, 6, 16, 6}, Size{24, 12, 12, 6}, Size{7, 5, 17, 11}, Size{9, 3, 30, 9},
-                         Size{5, 2, 12, 8}, Size{16, 4, 13, 4}, Size{16, 4, 14, 5}, Size{2, 2, 4, 2}}) {
-        SCOPED_TRACE(::testing::Message() << z.sw << "x" << z.sh << " into " << z.dw << "x" << z.dh);
+    for (const Size z :
+         {Size{16, 6, 16, 6}, Size{24, 12, 12, 6}, Size{7, 5, 17, 11}, Size{9, 3, 30, 9},
+          Size{5, 2, 12, 8}, Size{16, 4, 13, 4}, Size{16, 4, 14, 5}, Size{2, 2, 4, 2}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << z.sw << "x" << z.sh << " into " << z.dw << "x" << z.dh);
         PlanarFrame s(TLX_CS_YUV420, z.sw, z.sh, (z.sw + 9) / 8 * 8);
         fillEdges(s);
         const std::vector<Bgr> want = expected420(s, set, z.dw, z.dh);
@@ -293,7 +313,8 @@ test::Image chromaImage(testing::SourcePlane& plane, int32_t samples) {
 
 // Planar 4:2:2 with the 4:2:0 source's luma and the given chroma lines, an
 // odd width's last pixel taking the last sample of its line.
-void load422(PlanarFrame& as422, const PlanarFrame& s, const test::Image& cb, const test::Image& cr) {
+void load422(PlanarFrame& as422, const PlanarFrame& s, const test::Image& cb,
+             const test::Image& cr) {
     as422.y.bytes = s.y.bytes;
     for (int32_t y = 0; y < as422.cb.lines; ++y)
         for (int32_t x = 0; x < cb.rowBytes + 1 && x < as422.cb.pitch; ++x) {
@@ -323,10 +344,12 @@ TEST_P(YuvToBgra, Planar420QualityTwoConvertsTheScalersChromaAs422) {
         int32_t w, h, pitch;
         bool flip, throughScaler;
     };
-    for (const Case c : {Case{16, 6, 16, false, true}, Case{24, 5, 32, false, true}, Case{9, 4, 12, false, true},
-                         Case{13, 3, 16, false, true}, Case{2, 2, 4, false, true}, Case{9, 4, 9, false, false},
-                         Case{16, 6, 16, true, false}}) {
-        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << ", pitch " << c.pitch << (c.flip ? ", bottom-up" : ""));
+    for (const Case c :
+         {Case{16, 6, 16, false, true}, Case{24, 5, 32, false, true}, Case{9, 4, 12, false, true},
+          Case{13, 3, 16, false, true}, Case{2, 2, 4, false, true}, Case{9, 4, 9, false, false},
+          Case{16, 6, 16, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << ", pitch " << c.pitch
+                                          << (c.flip ? ", bottom-up" : ""));
         PlanarFrame s(TLX_CS_YUV420, c.w, c.h, c.pitch);
         fillEdges(s);
         PackedFrame want = testing::bgraFrame(c.w, c.h, 4 * c.w + 8);
@@ -350,7 +373,8 @@ TEST_P(YuvToBgra, Planar420QualityTwoConvertsTheScalersChromaAs422) {
             dst = d.desc;
             ASSERT_EQ(run != nullptr ? run(&src, &dst) : TlxConvert(&src, &dst, 10000), 0);
             EXPECT_TRUE(d.buffer.guardsIntact());
-            ASSERT_TRUE(std::equal(d.buffer.data(), d.buffer.data() + d.buffer.size(), want.buffer.data()))
+            ASSERT_TRUE(
+                std::equal(d.buffer.data(), d.buffer.data() + d.buffer.size(), want.buffer.data()))
                 << (run != nullptr ? "direct call" : "TlxConvert");
         }
     }
@@ -367,13 +391,15 @@ TEST_P(YuvToBgra, Planar420QualityTwoKeepsFlatChromaExact) {
         const auto red = [](int32_t, int32_t) { return uint8_t(180); };
         s.fill(luma, blue, red);
         as422.fill(luma, blue, red);
-        PackedFrame want = testing::bgraFrame(24, height, 100), d = testing::bgraFrame(24, height, 100);
+        PackedFrame want = testing::bgraFrame(24, height, 100),
+                    d = testing::bgraFrame(24, height, 100);
         FrameDesc src = as422.desc, dst = want.desc;
         ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
         src = s.desc;
         dst = d.desc;
         ASSERT_EQ(TlxConvert(&src, &dst, 10000), 0);
-        EXPECT_TRUE(std::equal(d.buffer.data(), d.buffer.data() + d.buffer.size(), want.buffer.data()));
+        EXPECT_TRUE(
+            std::equal(d.buffer.data(), d.buffer.data() + d.buffer.size(), want.buffer.data()));
         EXPECT_TRUE(d.untouchedBeyond(24, height));
     }
 }
@@ -384,14 +410,18 @@ TEST_P(YuvToBgra, Planar420EqualSizesMapEachPixelToItsChromaQuarter) {
     PackedFrame d = testing::bgraFrame(20, 6, 88);
     FrameDesc src = s.desc, dst = d.desc;
     ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-    expectEqualSizeForm(s, d, 20, 6, [&](int Y, int Cb, int Cr, int i) { return testing::fiveBitForm(set, Y, Cb, Cr, i); });
+    expectEqualSizeForm(s, d, 20, 6, [&](int Y, int Cb, int Cr, int i) {
+        return testing::fiveBitForm(set, Y, Cb, Cr, i);
+    });
 }
 
 TEST_P(YuvToBgra, Planar420Layout1TakesTheSameConverter) {
     // Layout 1 gets its planes derived as planar 4:2:0.
     std::vector<uint8_t> frame(16 * 4 * 3 / 2);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = testing::kEdgeValues[i % testing::kEdgeCount];
-    FrameDesc src = testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PACKED, 16, 4, 16, frame.data());
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = testing::kEdgeValues[i % testing::kEdgeCount];
+    FrameDesc src =
+        testing::makeFrameDesc(TLX_CS_YUV420, TLX_LAYOUT_PACKED, 16, 4, 16, frame.data());
     PackedFrame d = testing::bgraFrame(16, 4, 64);
     for (int32_t q : kQualities) {
         d.reset();
@@ -401,7 +431,8 @@ TEST_P(YuvToBgra, Planar420Layout1TakesTheSameConverter) {
             for (int32_t x = 0; x < 16; ++x) {
                 const size_t c = size_t(y / 2) * 8 + x / 2;
                 ASSERT_EQ(bgrAt(d, x, y),
-                          testing::fiveBitForm(set, frame[size_t(y) * 16 + x], frame[64 + c], frame[80 + c], x % 4));
+                          testing::fiveBitForm(set, frame[size_t(y) * 16 + x], frame[64 + c],
+                                               frame[80 + c], x % 4));
             }
     }
 }
@@ -410,8 +441,10 @@ TEST_P(YuvToBgra, Planar411ScalesWithLumaAveragedOverTwoColumns) {
     struct Size {
         int32_t sw, sh, dw, dh;
     };
-    for (const Size z : {Size{16, 3, 16, 3}, Size{32, 4, 16, 2}, Size{10, 3, 23, 5}, Size{4, 1, 6, 2}}) {
-        SCOPED_TRACE(::testing::Message() << z.sw << "x" << z.sh << " into " << z.dw << "x" << z.dh);
+    for (const Size z :
+         {Size{16, 3, 16, 3}, Size{32, 4, 16, 2}, Size{10, 3, 23, 5}, Size{4, 1, 6, 2}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << z.sw << "x" << z.sh << " into " << z.dw << "x" << z.dh);
         PlanarFrame s(TLX_CS_YUV411, z.sw, z.sh, (z.sw + 11) / 8 * 8);
         fillEdges(s);
         const int64_t hstep = int64_t{z.sw} * 65536 / z.dw, vstep = int64_t{z.sh} * 65536 / z.dh;
@@ -422,7 +455,8 @@ TEST_P(YuvToBgra, Planar411ScalesWithLumaAveragedOverTwoColumns) {
                 const int32_t c = int32_t(std::min<int64_t>(x * hstep >> 16, z.sw - 1));
                 const int luma = (s.y.at(c, sy) + s.y.at(std::min(c + 1, z.sw - 1), sy)) / 2;
                 const int32_t cx = int32_t(std::min<int64_t>((x / 4) * hstep >> 16, z.sw / 4 - 1));
-                want[size_t(y) * z.dw + x] = testing::fiveBitForm(set, luma, s.cb.at(cx, sy), s.cr.at(cx, sy), x % 4);
+                want[size_t(y) * z.dw + x] =
+                    testing::fiveBitForm(set, luma, s.cb.at(cx, sy), s.cr.at(cx, sy), x % 4);
             }
         PackedFrame d = testing::bgraFrame(z.dw, z.dh, 4 * z.dw + 4);
         convertInEveryClass(s, d, [&] {
@@ -436,11 +470,13 @@ TEST_P(YuvToBgra, Planar422AlphaTakesAlphaFromItsPlane) {
     // One frame: Y, Cb, Cr, then the alpha plane at plane0 + 2 x height x pitch.
     const int32_t width = 20, height = 3, pitch = 24;
     std::vector<uint8_t> frame(size_t(3) * height * pitch);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = testing::kEdgeValues[(i * 7) % testing::kEdgeCount];
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = testing::kEdgeValues[(i * 7) % testing::kEdgeCount];
     uint8_t* alpha = frame.data() + 2 * height * pitch;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < pitch; ++x) alpha[y * pitch + x] = uint8_t(y * 50 + x);
-    const FrameDesc source = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, width, height, pitch, frame.data());
+    const FrameDesc source = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, width,
+                                                    height, pitch, frame.data());
     PackedFrame d = testing::bgraFrame(width, height, 4 * width + 4);
     for (int32_t q : kQualities) {
         d.reset();
@@ -449,7 +485,8 @@ TEST_P(YuvToBgra, Planar422AlphaTakesAlphaFromItsPlane) {
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < 16; ++x) {
                 const uint8_t* cb = frame.data() + height * pitch + y * pitch / 2 + x / 2;
-                const Bgr want = testing::integerForm(set, 5, frame[size_t(y) * pitch + x], cb[0], cb[height * pitch / 2], x % 4);
+                const Bgr want = testing::integerForm(set, 5, frame[size_t(y) * pitch + x], cb[0],
+                                                      cb[height * pitch / 2], x % 4);
                 ASSERT_EQ(bgrAt(d, x, y), want) << x << "," << y;
                 ASSERT_EQ(d.pixel(x, y)[3], y * 50 + x);
             }
@@ -465,7 +502,9 @@ TEST_P(YuvToBgra, Planar422AlphaTakesAlphaFromItsPlane) {
 }
 
 TEST_P(YuvToBgra, FixedScalarFormReads420OrElse411Chroma) {
-    const auto fixed = [&](int Y, int Cb, int Cr, int) { return testing::fixedForm(set, Y, Cb, Cr); };
+    const auto fixed = [&](int Y, int Cb, int Cr, int) {
+        return testing::fixedForm(set, Y, Cb, Cr);
+    };
     PlanarFrame s420(TLX_CS_YUV420, 12, 4, 16);
     fillEdges(s420);
     PackedFrame d = testing::bgraFrame(12, 4, 52);
@@ -499,7 +538,8 @@ TEST_P(YuvToBgra, DoubleFormAgreesWithTheSingleColourExport) {
     for (int Y : values)
         for (int Cb : {0, 16, 90, 128, 200, 240, 255})
             for (int Cr : {0, 16, 100, 128, 240, 255}) {
-                s.fill([&](int32_t, int32_t) { return uint8_t(Y); }, [&](int32_t, int32_t) { return uint8_t(Cb); },
+                s.fill([&](int32_t, int32_t) { return uint8_t(Y); },
+                       [&](int32_t, int32_t) { return uint8_t(Cb); },
                        [&](int32_t, int32_t) { return uint8_t(Cr); });
                 FrameDesc src = s.desc, dst = d.desc;
                 ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
@@ -517,11 +557,13 @@ TEST(YuvToBgraValues, KnownPixels) {
     EXPECT_EQ(testing::doubleForm(set, 128, 128, 128), (Bgr{130, 130, 130}));
     EXPECT_EQ(testing::integerForm(set, 5, 128, 128, 128, 0), (Bgr{130, 130, 130}));
     EXPECT_EQ(testing::doubleForm(set, 0, 128, 128), testing::doubleForm(set, 16, 128, 128));
-    EXPECT_LT(testing::fiveBitForm(set, 0, 240, 128, 0).b, testing::fiveBitForm(set, 16, 240, 128, 0).b);
+    EXPECT_LT(testing::fiveBitForm(set, 0, 240, 128, 0).b,
+              testing::fiveBitForm(set, 16, 240, 128, 0).b);
 
     // The same through the converters.
     PlanarFrame s(TLX_CS_YUV422, 8, 2, 8);
-    s.fill([](int32_t x, int32_t) { return uint8_t(x < 4 ? 128 : 235); }, [](int32_t, int32_t) { return uint8_t(128); },
+    s.fill([](int32_t x, int32_t) { return uint8_t(x < 4 ? 128 : 235); },
+           [](int32_t, int32_t) { return uint8_t(128); },
            [](int32_t, int32_t) { return uint8_t(128); });
     PackedFrame d = testing::bgraFrame(8, 2, 32);
     FrameDesc src = s.desc, dst = d.desc;
@@ -566,7 +608,8 @@ const Family kFamily[] = {
 };
 
 class YuvToBgraFailures : public ::testing::TestWithParam<Family> {};
-INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToBgraFailures, ::testing::ValuesIn(kFamily), testing::ParamName{});
+INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToBgraFailures, ::testing::ValuesIn(kFamily),
+                         testing::ParamName{});
 
 TEST_P(YuvToBgraFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();
@@ -574,7 +617,8 @@ TEST_P(YuvToBgraFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     ASSERT_TRUE(scaler.ready());
     std::vector<uint8_t> frame(16 * 4 * 3, 128);
     PackedFrame d = testing::bgraFrame(16, 4, 64);
-    const FrameDesc source = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
+    const FrameDesc source =
+        testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
 
     // The thread's coefficients cannot be read.
     const platform::SlotIndex saved = coefSelectorSlot;
@@ -615,7 +659,8 @@ TEST_P(YuvToBgraFailures, LeavesTheMmxStateEmpty) {
     ASSERT_TRUE(scaler.ready());
     std::vector<uint8_t> frame(16 * 4 * 3, 100);
     PackedFrame d = testing::bgraFrame(16, 4, 64);
-    FrameDesc s = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data()), dst = d.desc;
+    FrameDesc s = testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data()),
+              dst = d.desc;
     test::dirtyMmxState();
     ASSERT_EQ(f.fn(&s, &dst), 0);
     EXPECT_TRUE(test::x87StackEmpty());
@@ -646,8 +691,10 @@ TEST(YuvToBgraThreads, SelectorIsPerThread) {
     buildCoefSet(2, &c709);
     for (int32_t i = 0; i < 32; ++i) {
         const int32_t x = i % 16, y = i / 16;
-        EXPECT_EQ(other601[i], testing::integerForm(c601, 5, s.y.at(x, y), s.cb.at(x / 2, y), s.cr.at(x / 2, y), x % 4));
-        EXPECT_EQ(main709[i], testing::integerForm(c709, 5, s.y.at(x, y), s.cb.at(x / 2, y), s.cr.at(x / 2, y), x % 4));
+        EXPECT_EQ(other601[i], testing::integerForm(c601, 5, s.y.at(x, y), s.cb.at(x / 2, y),
+                                                    s.cr.at(x / 2, y), x % 4));
+        EXPECT_EQ(main709[i], testing::integerForm(c709, 5, s.y.at(x, y), s.cb.at(x / 2, y),
+                                                   s.cr.at(x / 2, y), x % 4));
     }
 }
 

@@ -23,7 +23,9 @@ using testing::PlanarFrame;
 
 constexpr int32_t kQualities[] = {0, 5000, 10000};
 
-uint16_t rgb565Of(const Bgr& p) { return uint16_t(((p.r & 0xF8) << 8) | ((p.g & 0xFC) << 3) | (p.b >> 3)); }
+uint16_t rgb565Of(const Bgr& p) {
+    return uint16_t(((p.r & 0xF8) << 8) | ((p.g & 0xFC) << 3) | (p.b >> 3));
+}
 
 struct Target {
     const char* name;
@@ -36,7 +38,8 @@ const Target kBgr24{"Bgr24", TLX_CS_RGB24, 3};
 // Pixel x of a destination line, read back as the colour it encodes.
 uint32_t pixelValue(PackedFrame& d, int32_t x, int32_t y) {
     const uint8_t* p = d.pixel(x, y);
-    return d.bytesPerPixel == 2 ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+    return d.bytesPerPixel == 2 ? uint32_t(p[0] | p[1] << 8)
+                                : uint32_t(p[0] | p[1] << 8 | p[2] << 16);
 }
 uint32_t encoded(const Bgr& p, int32_t bytesPerPixel) {
     return bytesPerPixel == 2 ? rgb565Of(p) : uint32_t(p.b | p.g << 8 | p.r << 16);
@@ -52,19 +55,23 @@ protected:
 
     // The packed 4:2:2 stage as the resampler gives it for `width` pixels,
     // then the integer form on its rows, luma factor from word 0.
-    std::vector<uint32_t> expected(PlanarFrame& s, int32_t width, int32_t height, int32_t bytesPerPixel) {
+    std::vector<uint32_t> expected(PlanarFrame& s, int32_t width, int32_t height,
+                                   int32_t bytesPerPixel) {
         std::vector<uint8_t> scratch(size_t(2) * width * height);
         FrameDesc src = s.desc;
-        FrameDesc yuy2 = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PACKED, width, height, 2 * width, scratch.data());
-        const int32_t mode = s.colourSpace == TLX_CS_YUV420 ? kChromaMode420
+        FrameDesc yuy2 = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PACKED, width, height,
+                                                2 * width, scratch.data());
+        const int32_t mode = s.colourSpace == TLX_CS_YUV420   ? kChromaMode420
                              : s.colourSpace == TLX_CS_YUV411 ? kChromaMode411
-                                                               : kChromaMode422;
+                                                              : kChromaMode422;
         EXPECT_EQ(planarToYuy2(&src, &yuy2, mode), 0);
         std::vector<uint32_t> out;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
                 const uint8_t* q = scratch.data() + size_t(y) * 2 * width + 4 * (x / 2);
-                out.push_back(encoded(testing::integerForm(set, 0, q[2 * (x % 2)], q[1], q[3], x % 4), bytesPerPixel));
+                out.push_back(
+                    encoded(testing::integerForm(set, 0, q[2 * (x % 2)], q[1], q[3], x % 4),
+                            bytesPerPixel));
             }
         return out;
     }
@@ -81,13 +88,15 @@ TEST_P(YuvToRgb16And24, EveryPairThroughThePackedStage) {
         int32_t sw, sh, dw, dh;
     };
     // Equal sizes, exact reductions, other ratios, and widths that round up.
-    for (const Case c : {Case{TLX_CS_YUV420, kRgb565, 16, 4, 16, 4}, Case{TLX_CS_YUV420, kBgr24, 16, 4, 16, 4},
-                         Case{TLX_CS_YUV420, kRgb565, 32, 8, 16, 4}, Case{TLX_CS_YUV420, kBgr24, 22, 6, 22, 6},
-                         Case{TLX_CS_YUV411, kRgb565, 16, 3, 16, 3}, Case{TLX_CS_YUV411, kBgr24, 12, 3, 20, 5},
-                         Case{TLX_CS_YUV422, kBgr24, 24, 3, 24, 3}, Case{TLX_CS_YUV422, kBgr24, 16, 4, 11, 2}}) {
+    for (const Case c :
+         {Case{TLX_CS_YUV420, kRgb565, 16, 4, 16, 4}, Case{TLX_CS_YUV420, kBgr24, 16, 4, 16, 4},
+          Case{TLX_CS_YUV420, kRgb565, 32, 8, 16, 4}, Case{TLX_CS_YUV420, kBgr24, 22, 6, 22, 6},
+          Case{TLX_CS_YUV411, kRgb565, 16, 3, 16, 3}, Case{TLX_CS_YUV411, kBgr24, 12, 3, 20, 5},
+          Case{TLX_CS_YUV422, kBgr24, 24, 3, 24, 3}, Case{TLX_CS_YUV422, kBgr24, 16, 4, 11, 2}}) {
         const int32_t w8 = (c.dw + 7) / 8 * 8;
-        SCOPED_TRACE(::testing::Message() << c.colourSpace << " to " << c.target.name << ", " << c.sw << "x" << c.sh
-                                          << " into " << c.dw << "x" << c.dh);
+        SCOPED_TRACE(::testing::Message()
+                     << c.colourSpace << " to " << c.target.name << ", " << c.sw << "x" << c.sh
+                     << " into " << c.dw << "x" << c.dh);
         PlanarFrame s(c.colourSpace, c.sw, c.sh, (c.sw + 11) / 8 * 8);
         s.fill([](int32_t x, int32_t y) { return testing::edgePattern(x, y, 0); },
                [](int32_t x, int32_t y) { return testing::edgePattern(x, y, 5); },
@@ -102,7 +111,8 @@ TEST_P(YuvToRgb16And24, EveryPairThroughThePackedStage) {
             EXPECT_EQ(dst.width, w8);
             for (int32_t y = 0; y < c.dh; ++y)
                 for (int32_t x = 0; x < w8; ++x)
-                    ASSERT_EQ(pixelValue(d, x, y), want[size_t(y) * w8 + x]) << x << "," << y << " quality " << q;
+                    ASSERT_EQ(pixelValue(d, x, y), want[size_t(y) * w8 + x])
+                        << x << "," << y << " quality " << q;
             EXPECT_TRUE(d.untouchedBeyond(w8, c.dh));
         }
     }
@@ -118,13 +128,16 @@ TEST_P(YuvToRgb16And24, BottomUpDestinationsAndTheRowKernels) {
     FrameDesc src = s.desc, dst = d.desc;
     ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(pixelValue(d, x, y), want[size_t(y) * 16 + x]) << x << "," << y;
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(pixelValue(d, x, y), want[size_t(y) * 16 + x]) << x << "," << y;
     EXPECT_TRUE(d.untouchedBeyond(16, 4));
 
     // The kernels' own bottom-up order: the first row into the last line.
     std::vector<uint8_t> rows(2 * 8 * 2);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = testing::kEdgeValues[i % testing::kEdgeCount];
-    PackedFrame top(TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3, 8, 2, 24), flipped(TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3, 8, 2, 24);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = testing::kEdgeValues[i % testing::kEdgeCount];
+    PackedFrame top(TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3, 8, 2, 24),
+        flipped(TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3, 8, 2, 24);
     EXPECT_EQ(yuy2ToBgr24(rows.data(), 16, top.desc.plane0, 2, 8, 24, 0, set), 1);
     EXPECT_EQ(yuy2ToBgr24(rows.data(), 16, flipped.desc.plane0, 2, 8, 24, 1, set), 1);
     for (int32_t x = 0; x < 8; ++x) {
@@ -135,9 +148,11 @@ TEST_P(YuvToRgb16And24, BottomUpDestinationsAndTheRowKernels) {
 
 TEST(YuvToRgb16And24Values, GreyAndWhite) {
     PlanarFrame s(TLX_CS_YUV420, 8, 2, 8);
-    s.fill([](int32_t x, int32_t) { return uint8_t(x < 4 ? 128 : 235); }, [](int32_t, int32_t) { return uint8_t(128); },
+    s.fill([](int32_t x, int32_t) { return uint8_t(x < 4 ? 128 : 235); },
+           [](int32_t, int32_t) { return uint8_t(128); },
            [](int32_t, int32_t) { return uint8_t(128); });
-    PackedFrame d565(TLX_CS_RGB565, TLX_LAYOUT_PACKED, 2, 8, 2, 16), d24(TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3, 8, 2, 24);
+    PackedFrame d565(TLX_CS_RGB565, TLX_LAYOUT_PACKED, 2, 8, 2, 16),
+        d24(TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3, 8, 2, 24);
     FrameDesc src = s.desc, dst = d565.desc;
     ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
     EXPECT_EQ(pixelValue(d565, 0, 0), 0x8410u);
@@ -153,7 +168,8 @@ TEST(YuvToRgb16And24Values, GreyAndWhite) {
 TEST(YuvToRgb16And24Values, FullHdFramesGetScratchOfTheirSize) {
     const int32_t w = 1920, h = 1080;
     PlanarFrame s(TLX_CS_YUV420, w, h, w);
-    s.fill([](int32_t x, int32_t y) { return uint8_t(16 + (x + y) % 220); }, [](int32_t x, int32_t) { return uint8_t(x); },
+    s.fill([](int32_t x, int32_t y) { return uint8_t(16 + (x + y) % 220); },
+           [](int32_t x, int32_t) { return uint8_t(x); },
            [](int32_t, int32_t y) { return uint8_t(y); });
     PackedFrame d(TLX_CS_RGB565, TLX_LAYOUT_PACKED, 2, w, h, 2 * w);
     FrameDesc src = s.desc, dst = d.desc;
@@ -162,7 +178,8 @@ TEST(YuvToRgb16And24Values, FullHdFramesGetScratchOfTheirSize) {
     CoefSet set{};
     buildCoefSet(0, &set);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1919, 1079}, std::pair{1001, 777}}) {
-        const Bgr p = testing::integerForm(set, 0, 16 + (x + y) % 220, uint8_t(x / 2), uint8_t(y / 2), x % 4);
+        const Bgr p =
+            testing::integerForm(set, 0, 16 + (x + y) % 220, uint8_t(x / 2), uint8_t(y / 2), x % 4);
         EXPECT_EQ(pixelValue(d, x, y), rgb565Of(p)) << x << "," << y;
     }
 }
@@ -171,7 +188,8 @@ TEST(YuvToRgb16And24Values, FullHdFramesGetScratchOfTheirSize) {
 // and the caller's width stays.
 TEST(YuvToRgb16And24Values, NarrowPitchesGetOnlyWhatFits) {
     PlanarFrame s(TLX_CS_YUV420, 20, 2, 24);
-    s.fill([](int32_t x, int32_t) { return uint8_t(40 + 7 * x); }, [](int32_t x, int32_t) { return uint8_t(60 + x); },
+    s.fill([](int32_t x, int32_t) { return uint8_t(40 + 7 * x); },
+           [](int32_t x, int32_t) { return uint8_t(60 + x); },
            [](int32_t x, int32_t) { return uint8_t(200 - x); });
     PackedFrame full(TLX_CS_RGB565, TLX_LAYOUT_PACKED, 2, 20, 2, 48);
     FrameDesc src = s.desc, dst = full.desc;
@@ -185,7 +203,8 @@ TEST(YuvToRgb16And24Values, NarrowPitchesGetOnlyWhatFits) {
         EXPECT_EQ(dst.width, 20) << "pitch " << pitch;
         const int32_t fit = pitch / 2;
         for (int32_t y = 0; y < 2; ++y)
-            for (int32_t x = 0; x < fit; ++x) ASSERT_EQ(pixelValue(d, x, y), pixelValue(full, x, y)) << pitch;
+            for (int32_t x = 0; x < fit; ++x)
+                ASSERT_EQ(pixelValue(d, x, y), pixelValue(full, x, y)) << pitch;
         EXPECT_TRUE(d.untouchedBeyond(fit, 2)) << "pitch " << pitch;
     }
 }
@@ -206,12 +225,14 @@ const Family kFamily[] = {
 };
 
 class YuvToRgb16And24Failures : public ::testing::TestWithParam<Family> {};
-INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToRgb16And24Failures, ::testing::ValuesIn(kFamily), testing::ParamName{});
+INSTANTIATE_TEST_SUITE_P(EveryConverter, YuvToRgb16And24Failures, ::testing::ValuesIn(kFamily),
+                         testing::ParamName{});
 
 TEST_P(YuvToRgb16And24Failures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const Family& f = GetParam();
     PlanarFrame s(f.colourSpace, 12, 4, 16);
-    PackedFrame d(f.target.colourSpace, TLX_LAYOUT_PACKED, f.target.bytesPerPixel, 12, 4, 16 * f.target.bytesPerPixel);
+    PackedFrame d(f.target.colourSpace, TLX_LAYOUT_PACKED, f.target.bytesPerPixel, 12, 4,
+                  16 * f.target.bytesPerPixel);
 
     const platform::SlotIndex saved = coefSelectorSlot;
     coefSelectorSlot = platform::kNoSlot;
@@ -221,7 +242,8 @@ TEST_P(YuvToRgb16And24Failures, NothingIsWrittenWithoutCoefficientsPixelsOrPlane
     EXPECT_EQ(r, E_FAIL);
     EXPECT_EQ(dst.width, 12);
 
-    for (const auto& [w, h] : {std::pair{0, 4}, std::pair{12, 0}, std::pair{-12, 4}, std::pair{12, -4}}) {
+    for (const auto& [w, h] :
+         {std::pair{0, 4}, std::pair{12, 0}, std::pair{-12, 4}, std::pair{12, -4}}) {
         src = s.desc;
         dst = d.desc;
         dst.width = w;

@@ -39,13 +39,15 @@ Oracle planar420Oracle(uint8_t a) {
         for (int32_t k = 0; k < run.height / 2; ++k)
             for (int32_t y = 2 * k; y <= 2 * k + 1; ++y)
                 for (int32_t x = 0; x < 8 * (run.width / 8); ++x)
-                    putYuva(out[0], x, y, in[0].at(x, y), in[1].at(x / 2, k), in[2].at(x / 2, k), a);
+                    putYuva(out[0], x, y, in[0].at(x, y), in[1].at(x / 2, k), in[2].at(x / 2, k),
+                            a);
         return 0;
     };
 }
 
 int interpolated(const Image& c, int32_t m, int32_t line, int t0, int t1, int t2, int t3) {
-    const int sum = t0 * c.at(m - 1, line) + t1 * c.at(m, line) + t2 * c.at(m + 1, line) + t3 * c.at(m + 2, line);
+    const int sum = t0 * c.at(m - 1, line) + t1 * c.at(m, line) + t2 * c.at(m + 1, line) +
+                    t3 * c.at(m + 2, line);
     const int floored = sum >= 0 ? sum / 32 : -((-sum + 31) / 32);
     return std::clamp(floored, 0, 255);
 }
@@ -79,7 +81,8 @@ Oracle interpolatingOracle(int32_t divisor, uint8_t a) {
         for (int32_t y = 0; y < run.height && pixels > 0; ++y) {
             const std::vector<uint8_t> cb = expanded(in[1], y, divisor, pixels);
             const std::vector<uint8_t> cr = expanded(in[2], y, divisor, pixels);
-            for (int32_t x = 0; x < pixels; ++x) putYuva(out[0], x, y, in[0].at(x, y), cb[x], cr[x], a);
+            for (int32_t x = 0; x < pixels; ++x)
+                putYuva(out[0], x, y, in[0].at(x, y), cb[x], cr[x], a);
         }
         return 0;
     };
@@ -111,13 +114,14 @@ TEST(YuvaConverters, EqualSizes) {
     checkConversionCases({kYuy2, kYuva, convYuy2ToYuva, kAllClasses, kAlphaWord}, cases, rng,
                          unpackOracle(Order::kYuy2, 0x34));
     // Without a scaler to find, class 2 falls back on the same conversion.
-    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuva, kAllClasses, kAlphaWord}, cases, rng,
-                         planar420Oracle(0x34));
-    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuvaHq, {}, 0x80}, cases, rng, planar420Oracle(0x80));
-    checkConversionCases({kPlanar422, kYuva, convPlanar422ToYuva, kAllClasses, kAlphaWord}, cases, rng,
-                         interpolatingOracle(2, 0x34));
-    checkConversionCases({kPlanar411, kYuva, convPlanar411ToYuva, kAllClasses, kAlphaWord}, cases, rng,
-                         interpolatingOracle(4, 0x34));
+    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuva, kAllClasses, kAlphaWord}, cases,
+                         rng, planar420Oracle(0x34));
+    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuvaHq, {}, 0x80}, cases, rng,
+                         planar420Oracle(0x80));
+    checkConversionCases({kPlanar422, kYuva, convPlanar422ToYuva, kAllClasses, kAlphaWord}, cases,
+                         rng, interpolatingOracle(2, 0x34));
+    checkConversionCases({kPlanar411, kYuva, convPlanar411ToYuva, kAllClasses, kAlphaWord}, cases,
+                         rng, interpolatingOracle(4, 0x34));
 }
 
 TEST(YuvaConverters, Planar420QualityTwoDoublesChromaThroughTheScaler) {
@@ -125,10 +129,11 @@ TEST(YuvaConverters, Planar420QualityTwoDoublesChromaThroughTheScaler) {
     ASSERT_TRUE(scaler.ready());
     Rng rng = Rng::forTest();
     const auto cases = frameCases(rng, defaultWidths());
-    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuvaHq, {10000}, kAlphaWord}, cases, rng,
-                         planar420ThroughScalerOracle(0x34));
+    checkConversionCases({kPlanar420, kYuva, convPlanar420ToYuvaHq, {10000}, kAlphaWord}, cases,
+                         rng, planar420ThroughScalerOracle(0x34));
     // The lower classes never take the scaler.
-    checkConversionCases({kPlanar420, kYuva, nullptr, {0, 5000}, kAlphaWord}, cases, rng, planar420Oracle(0x34));
+    checkConversionCases({kPlanar420, kYuva, nullptr, {0, 5000}, kAlphaWord}, cases, rng,
+                         planar420Oracle(0x34));
 }
 
 // Flat chroma comes through the scaler exactly, on every line of the whole
@@ -139,13 +144,17 @@ TEST(YuvaConverters, Planar420QualityTwoKeepsFlatChromaExact) {
     constexpr int32_t kWidth = 44, kHeight = 7, kPitch = 48;
     std::vector<uint8_t> source(size_t(kPitch) * kHeight + 2 * size_t(kPitch / 2) * (kHeight / 2));
     for (size_t i = 0; i < size_t(kPitch) * kHeight; ++i) source[i] = uint8_t(16 + i % 200);
-    std::fill(source.begin() + kPitch * kHeight, source.begin() + kPitch * kHeight + kPitch / 2 * (kHeight / 2), 90);
+    std::fill(source.begin() + kPitch * kHeight,
+              source.begin() + kPitch * kHeight + kPitch / 2 * (kHeight / 2), 90);
     std::fill(source.begin() + kPitch * kHeight + kPitch / 2 * (kHeight / 2), source.end(), 200);
     for (const bool bottomUp : {false, true}) {
         SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
         std::vector<uint8_t> out(size_t(4) * kWidth * kHeight, 0xEE);
-        FrameDesc s{kWidth, kHeight, kPitch, source.data(), nullptr, nullptr, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 0};
-        FrameDesc d{kWidth, kHeight, 4 * kWidth, out.data(), nullptr, reinterpret_cast<uint8_t*>(kAlphaWord),
+        FrameDesc s{kWidth,  kHeight, kPitch,        source.data(),
+                    nullptr, nullptr, TLX_CS_YUV420, TLX_LAYOUT_PLANAR3,
+                    0};
+        FrameDesc d{kWidth,         kHeight,           4 * kWidth,
+                    out.data(),     nullptr,           reinterpret_cast<uint8_t*>(kAlphaWord),
                     TLX_CS_YUVA444, TLX_LAYOUT_PACKED, 0};
         if (bottomUp) {
             s.pitch = -kPitch;
@@ -165,7 +174,8 @@ TEST(YuvaConverters, Planar420QualityTwoKeepsFlatChromaExact) {
                     ASSERT_EQ(p[2], 200) << x << "," << y;
                     ASSERT_EQ(p[3], 0x34) << x << "," << y;
                 } else {
-                    ASSERT_TRUE(std::all_of(p, p + 4, [](uint8_t b) { return b == 0xEE; })) << x << "," << y;
+                    ASSERT_TRUE(std::all_of(p, p + 4, [](uint8_t b) { return b == 0xEE; }))
+                        << x << "," << y;
                 }
             }
         }
@@ -205,7 +215,7 @@ TEST(YuvaConverters, InterpolationTaps) {
     EXPECT_EQ(cb(9), 143);   // between 4 and 5: 18 x 255 / 32, floored
     EXPECT_EQ(cb(10), 255);  // sample 5 itself
     EXPECT_EQ(cb(11), 143);
-    EXPECT_EQ(cb(13), 0);    // between 6 and 7: -2 x 255 clamps to 0
+    EXPECT_EQ(cb(13), 0);  // between 6 and 7: -2 x 255 clamps to 0
 }
 
 TEST(YuvaConverters, SizesTheyRefuse) {
@@ -215,11 +225,13 @@ TEST(YuvaConverters, SizesTheyRefuse) {
     fc.height = 4;
     checkConversion({kUyvy, kYuva, convUyvyToYuva, kAllClasses}, fc, rng, notImplemented, 16, 2);
     checkConversion({kYuy2, kYuva, convYuy2ToYuva, kAllClasses}, fc, rng, notImplemented, 8, 4);
-    checkConversion({kPlanar420, kYuva, convPlanar420ToYuva, kAllClasses}, fc, rng, notImplemented, 16, 2);
+    checkConversion({kPlanar420, kYuva, convPlanar420ToYuva, kAllClasses}, fc, rng, notImplemented,
+                    16, 2);
     for (const Scaler offered : {Scaler::kNone, Scaler::kCompanion}) {
         ScalerOnOffer scaler(offered);
         ASSERT_TRUE(scaler.ready());
-        checkConversion({kPlanar420, kYuva, convPlanar420ToYuvaHq, {10000}}, fc, rng, notImplemented, 16, 2);
+        checkConversion({kPlanar420, kYuva, convPlanar420ToYuvaHq, {10000}}, fc, rng,
+                        notImplemented, 16, 2);
     }
     checkConversion({kPlanar422, kYuva, convPlanar422ToYuva, kAllClasses}, fc, rng, failure, 16, 2);
     checkConversion({kPlanar411, kYuva, convPlanar411ToYuva, kAllClasses}, fc, rng, failure, 32, 4);
@@ -230,8 +242,10 @@ TEST(YuvaConverters, InterpolatingWidthLimit) {
     FrameCase fc;
     fc.height = 1;
     fc.width = 1920;
-    checkConversion({kPlanar422, kYuva, convPlanar422ToYuva, {0}}, fc, rng, interpolatingOracle(2, 0));
-    checkConversion({kPlanar411, kYuva, convPlanar411ToYuva, {10000}}, fc, rng, interpolatingOracle(4, 0));
+    checkConversion({kPlanar422, kYuva, convPlanar422ToYuva, {0}}, fc, rng,
+                    interpolatingOracle(2, 0));
+    checkConversion({kPlanar411, kYuva, convPlanar411ToYuva, {10000}}, fc, rng,
+                    interpolatingOracle(4, 0));
     fc.width = 1921;
     checkConversion({kPlanar422, kYuva, convPlanar422ToYuva, {0}}, fc, rng, failure);
     checkConversion({kPlanar411, kYuva, convPlanar411ToYuva, {10000}}, fc, rng, failure);

@@ -15,7 +15,6 @@
 namespace tlx::test {
 namespace {
 
-
 FakeProcessor intelSse() { return FakeProcessor("GenuineIntel").leaf1(0, 0, kSseBit); }
 
 struct ClassCase {
@@ -36,16 +35,22 @@ TEST(CpuInfoDetection, ClassLadder) {
     const std::vector<ClassCase> cases = {
         {"SSE2 processor", intelSse(), kCpuSse2},
         {"SSE without SSE2", faulting(intelSse(), {T::kPaddq}), kCpuSse},
-        {"SSE flag but every trial faults", faulting(intelSse(), {T::kXorps, T::kOrps, T::kPaddq}), kCpuMmxExt},
-        {"the SSE2 trial decides on its own", faulting(intelSse(), {T::kXorps, T::kOrps}), kCpuSse2},
-        {"Intel trusts leaf 1 when only ORPS faults", faulting(intelSse(), {T::kOrps, T::kPaddq}), kCpuSse},
+        {"SSE flag but every trial faults", faulting(intelSse(), {T::kXorps, T::kOrps, T::kPaddq}),
+         kCpuMmxExt},
+        {"the SSE2 trial decides on its own", faulting(intelSse(), {T::kXorps, T::kOrps}),
+         kCpuSse2},
+        {"Intel trusts leaf 1 when only ORPS faults", faulting(intelSse(), {T::kOrps, T::kPaddq}),
+         kCpuSse},
         {"another vendor needs the SSE flag",
-         faulting(FakeProcessor("AuthenticAMD").leaf1(0, 0, kSseBit), {T::kOrps, T::kPaddq}), kCpuMmxExt},
+         faulting(FakeProcessor("AuthenticAMD").leaf1(0, 0, kSseBit), {T::kOrps, T::kPaddq}),
+         kCpuMmxExt},
         {"AMD MMX extensions without SSE",
-         faulting(FakeProcessor("AuthenticAMD").extended(0x80000001u, kAmdMmxExtBit), {T::kXorps, T::kPaddq}),
+         faulting(FakeProcessor("AuthenticAMD").extended(0x80000001u, kAmdMmxExtBit),
+                  {T::kXorps, T::kPaddq}),
          kCpuMmxExt},
         {"the AMD bit on another vendor",
-         faulting(FakeProcessor("GenuineIntel").extended(0x80000001u, kAmdMmxExtBit), {T::kXorps, T::kPaddq}),
+         faulting(FakeProcessor("GenuineIntel").extended(0x80000001u, kAmdMmxExtBit),
+                  {T::kXorps, T::kPaddq}),
          kCpuMmx},
         {"plain MMX", faulting(bare, {T::kXorps, T::kPaddq}), kCpuMmx},
         {"no CPUID", faulting(noCpuid, {T::kXorps, T::kPaddq}), kCpuMmx},
@@ -170,7 +175,8 @@ TEST(CpuInfoDetection, PinsOnlyTheCallingThreadAndRestoresItsMask) {
         const auto& seen = services.visits[visit++];
         EXPECT_EQ(seen.ownMask, CpuMask().set(cpu));
         EXPECT_EQ(seen.cpu, int(cpu));
-        EXPECT_EQ(seen.otherMask, mainMask) << "another thread moved while detection pinned processor " << cpu;
+        EXPECT_EQ(seen.otherMask, mainMask)
+            << "another thread moved while detection pinned processor " << cpu;
     }
     CpuMask mainAfter;
     ASSERT_TRUE(platform::getThreadAffinity(&mainAfter));

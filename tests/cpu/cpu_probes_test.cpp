@@ -10,7 +10,6 @@
 namespace tlx::test {
 namespace {
 
-
 FakeProcessor intel() { return FakeProcessor("GenuineIntel"); }
 FakeProcessor amd() { return FakeProcessor("AuthenticAMD"); }
 FakeProcessor noCpuid() {
@@ -33,9 +32,10 @@ TEST(CpuFeatureFlags, FollowTheLeavesVendorAndSseTrial) {
         {"highest standard leaf 0", intel().maxStandardLeaf(0).leaf1(0, 0, kSseBit), kFeatureCpuid},
         {"leaf 1 bits", intel().leaf1(0, 0, (1u << 4) | (1u << 23) | (1u << 15) | (1u << 12)),
          kBasic | kFeatureTsc | kFeatureMmx | kFeatureCmov | kFeatureP6Mtrr},
-        {"SSE gives both", intel().leaf1(0, 0, kSseBit), kBasic | kFeatureSseUsable | kFeatureMmxExt},
-        {"SSE not enabled by the system", intel().leaf1(0, 0, kSseBit).faults(TrialInstruction::kOrps),
-         kBasic | kFeatureMmxExt},
+        {"SSE gives both", intel().leaf1(0, 0, kSseBit),
+         kBasic | kFeatureSseUsable | kFeatureMmxExt},
+        {"SSE not enabled by the system",
+         intel().leaf1(0, 0, kSseBit).faults(TrialInstruction::kOrps), kBasic | kFeatureMmxExt},
         {"extended leaves not above 0x80000000", intel().extended(0x80000000u, 1u << 31), kBasic},
         {"3DNow! for any vendor, the rest only for AMD",
          intel().extended(0x80000001u, (1u << 31) | (1u << 30) | kAmdMmxExtBit),
@@ -49,8 +49,10 @@ TEST(CpuFeatureFlags, FollowTheLeavesVendorAndSseTrial) {
          kBasic | kFeatureExtendedLeaves | kFeatureK6Mtrr},
         {"K6 signature 0x5FF", amd().leaf1(0x15FF, 0, 0).extended(0x80000001u, 0),
          kBasic | kFeatureExtendedLeaves | kFeatureK6Mtrr},
-        {"signature 0x587", amd().leaf1(0x587, 0, 0).extended(0x80000001u, 0), kBasic | kFeatureExtendedLeaves},
-        {"signature 0x600", amd().leaf1(0x600, 0, 0).extended(0x80000001u, 0), kBasic | kFeatureExtendedLeaves},
+        {"signature 0x587", amd().leaf1(0x587, 0, 0).extended(0x80000001u, 0),
+         kBasic | kFeatureExtendedLeaves},
+        {"signature 0x600", amd().leaf1(0x600, 0, 0).extended(0x80000001u, 0),
+         kBasic | kFeatureExtendedLeaves},
         {"K6 signature on another vendor", intel().leaf1(0x588, 0, 0).extended(0x80000001u, 0),
          kBasic | kFeatureExtendedLeaves},
     };
@@ -82,10 +84,12 @@ TEST(CpuProbes, IntelWithSseAndTrials) {
     EXPECT_FALSE(isIntelWithSse(amd().leaf1(0, 0, kSseBit)));
     EXPECT_FALSE(isIntelWithSse(noCpuid()));
 
-    FakeProcessor faulting = intel().faults(TrialInstruction::kXorps).faults(TrialInstruction::kPaddq);
+    FakeProcessor faulting =
+        intel().faults(TrialInstruction::kXorps).faults(TrialInstruction::kPaddq);
     EXPECT_FALSE(sseExecutes(faulting));
     EXPECT_FALSE(sse2Executes(faulting));
-    EXPECT_EQ(faulting.trials, (std::vector<TrialInstruction>{TrialInstruction::kXorps, TrialInstruction::kPaddq}));
+    EXPECT_EQ(faulting.trials,
+              (std::vector<TrialInstruction>{TrialInstruction::kXorps, TrialInstruction::kPaddq}));
     EXPECT_TRUE(sseExecutes(intel()));
     EXPECT_TRUE(sse2Executes(intel()));
 }
@@ -109,7 +113,8 @@ TEST(CpuHyperThreading, SupportLogicalCountAndApicId) {
     const std::vector<Case> cases = {
         {"Pentium 4 with HT", intel().leaf1(kFamilyP4, ebx, kHtBit), true, 2, 7},
         {"family 6", intel().leaf1(kFamilyP6, ebx, kHtBit), false, 1, 255},
-        {"family 6 with an extended family", intel().leaf1(0x00100000u | kFamilyP6, ebx, kHtBit), true, 2, 7},
+        {"family 6 with an extended family", intel().leaf1(0x00100000u | kFamilyP6, ebx, kHtBit),
+         true, 2, 7},
         {"no HT bit", intel().leaf1(kFamilyP4, ebx, 0), false, 1, 255},
         {"not Intel", amd().leaf1(kFamilyP4, ebx, kHtBit), false, 1, 255},
         {"no CPUID", noCpuid(), false, 1, 255},
@@ -123,10 +128,11 @@ TEST(CpuHyperThreading, SupportLogicalCountAndApicId) {
 
 TEST(CpuHyperThreading, PackageIdMaskCoversTheLogicalIds) {
     const std::pair<uint8_t, uint8_t> cases[] = {
-        {1, 0xFF}, {2, 0xFE}, {3, 0xFC}, {4, 0xFC}, {5, 0xF8}, {8, 0xF8},
-        {9, 0xF0}, {128, 0x80}, {129, 0x00}, {255, 0x00},
+        {1, 0xFF}, {2, 0xFE}, {3, 0xFC},   {4, 0xFC},   {5, 0xF8},
+        {8, 0xF8}, {9, 0xF0}, {128, 0x80}, {129, 0x00}, {255, 0x00},
     };
-    for (const auto& [logical, mask] : cases) EXPECT_EQ(packageIdMask(logical), mask) << int(logical);
+    for (const auto& [logical, mask] : cases)
+        EXPECT_EQ(packageIdMask(logical), mask) << int(logical);
 }
 
 struct CountCase {
@@ -149,23 +155,29 @@ TEST(CpuCountProcessors, StatusAndCounts) {
     FakeProcessor subset = intel().htPentium4(2).processors({0, 1});
     subset.systemMask.set(2).set(3);
     subset.count = 4;
-    FakeProcessor refused = withApicIds(intel().htPentium4(2).processors({0, 1}), {{0, 0}, {1, 1}}, 2);
+    FakeProcessor refused =
+        withApicIds(intel().htPentium4(2).processors({0, 1}), {{0, 0}, {1, 1}}, 2);
     refused.refusedPins = {1};
 
     const std::vector<CountCase> cases = {
         {"not capable: low byte of the system count", manyCpus, kHtNotCapable, 1, 44},
-        {"zero logical per package", withApicIds(intel().htPentium4(0), {}, 2), kHtNotCapable, 0, 2},
+        {"zero logical per package", withApicIds(intel().htPentium4(0), {}, 2), kHtNotCapable, 0,
+         2},
         {"affinity is a subset of the system's", subset, kHtCannotDetect, 2, 4},
-        {"one logical per package", withApicIds(intel().htPentium4(1).processors({0, 1}), {{0, 0}, {1, 1}}, 2),
-         kHtDisabled, 1, 2},
-        {"an odd APIC id shows HT", withApicIds(intel().htPentium4(2).processors({0, 1, 2, 3}),
-                                                 {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 4),
+        {"one logical per package",
+         withApicIds(intel().htPentium4(1).processors({0, 1}), {{0, 0}, {1, 1}}, 2), kHtDisabled, 1,
+         2},
+        {"an odd APIC id shows HT",
+         withApicIds(intel().htPentium4(2).processors({0, 1, 2, 3}),
+                     {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 4),
          kHtEnabled, 2, 2},
-        {"even APIC ids: supported, not enabled", withApicIds(intel().htPentium4(2).processors({0, 1, 2, 3}),
-                                                               {{0, 0}, {1, 2}, {2, 4}, {3, 6}}, 4),
+        {"even APIC ids: supported, not enabled",
+         withApicIds(intel().htPentium4(2).processors({0, 1, 2, 3}),
+                     {{0, 0}, {1, 2}, {2, 4}, {3, 6}}, 4),
          kHtSupportedNotEnabled, 2, 4},
-        {"four per package: id bit 0 or 1", withApicIds(intel().htPentium4(4).processors({0, 1, 2, 3}),
-                                                         {{0, 0}, {1, 4}, {2, 8}, {3, 1}}, 4),
+        {"four per package: id bit 0 or 1",
+         withApicIds(intel().htPentium4(4).processors({0, 1, 2, 3}),
+                     {{0, 0}, {1, 4}, {2, 8}, {3, 1}}, 4),
          kHtEnabled, 4, 1},
         {"a refused pin is skipped", refused, kHtSupportedNotEnabled, 2, 2},
     };
@@ -178,10 +190,12 @@ TEST(CpuCountProcessors, StatusAndCounts) {
 }
 
 TEST(CpuCountProcessors, VisitsEachProcessorPinnedThenRestoresTheMask) {
-    FakeProcessor fake = withApicIds(intel().htPentium4(2).processors({1, 3, 6}), {{1, 2}, {3, 4}, {6, 7}}, 7);
+    FakeProcessor fake =
+        withApicIds(intel().htPentium4(2).processors({1, 3, 6}), {{1, 2}, {3, 4}, {6, 7}}, 7);
     uint8_t logical = 0, count = 0;
     EXPECT_EQ(countProcessors(&logical, &count, fake), kHtEnabled);
-    std::vector<CpuMask> expectedPins = {CpuMask().set(1), CpuMask().set(3), CpuMask().set(6), fake.threadMask};
+    std::vector<CpuMask> expectedPins = {CpuMask().set(1), CpuMask().set(3), CpuMask().set(6),
+                                         fake.threadMask};
     EXPECT_EQ(fake.pins, expectedPins);
     EXPECT_EQ(fake.apicReadsOn, (std::vector<int>{1, 3, 6}));
     EXPECT_EQ(fake.yields, 3);

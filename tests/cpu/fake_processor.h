@@ -16,10 +16,10 @@ using platform::CpuidLeaf;
 using platform::CpuMask;
 using platform::TrialInstruction;
 
-inline constexpr uint32_t kSseBit = 1u << 25;       // leaf 1 EDX
-inline constexpr uint32_t kHtBit = 1u << 28;        // leaf 1 EDX
-inline constexpr uint32_t kAmdMmxExtBit = 1u << 22; // leaf 0x80000001 EDX
-inline constexpr uint32_t kFamilyP4 = 0xF00;        // leaf 1 EAX family field 0xF
+inline constexpr uint32_t kSseBit = 1u << 25;        // leaf 1 EDX
+inline constexpr uint32_t kHtBit = 1u << 28;         // leaf 1 EDX
+inline constexpr uint32_t kAmdMmxExtBit = 1u << 22;  // leaf 0x80000001 EDX
+inline constexpr uint32_t kFamilyP4 = 0xF00;         // leaf 1 EAX family field 0xF
 inline constexpr uint32_t kFamilyP6 = 0x600;
 
 class FakeProcessor : public platform::ProcessorServices {
@@ -55,7 +55,9 @@ public:
         return *this;
     }
     // A hyper-threading-capable Pentium 4 with logical processors per package.
-    FakeProcessor& htPentium4(uint8_t logical) { return leaf1(kFamilyP4, uint32_t(logical) << 16, kHtBit | kSseBit); }
+    FakeProcessor& htPentium4(uint8_t logical) {
+        return leaf1(kFamilyP4, uint32_t(logical) << 16, kHtBit | kSseBit);
+    }
     FakeProcessor& processors(std::initializer_list<size_t> cpus) {
         threadMask.reset();
         for (size_t cpu : cpus) threadMask.set(cpu);
@@ -70,7 +72,8 @@ public:
         // Leaf 1 reports the initial APIC id of the processor it runs on.
         if (leaf == 1 && pinnedTo >= 0) {
             auto apic = apicIds.find(size_t(pinnedTo));
-            if (apic != apicIds.end()) out->ebx = (out->ebx & 0x00FFFFFFu) | (uint32_t(apic->second) << 24);
+            if (apic != apicIds.end())
+                out->ebx = (out->ebx & 0x00FFFFFFu) | (uint32_t(apic->second) << 24);
             apicReadsOn.push_back(pinnedTo);
         }
         return true;

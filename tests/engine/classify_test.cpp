@@ -87,27 +87,27 @@ TEST(ClassifyPicture, EveryRule) {
     } cases[] = {
         {"rgb32", {kRgb32}, kFmtRgb32},
         {"rgb32 premultiplied", premultiplied({kRgb32}), kFmtRgb32Premul},
-        {"rgb32 premultiplied, extra plane usage 2", edited(premultiplied({kRgb32}),
-                                                           [](Picture& p) { p.setExtraPlaneUsage(2); }),
+        {"rgb32 premultiplied, extra plane usage 2",
+         edited(premultiplied({kRgb32}), [](Picture& p) { p.setExtraPlaneUsage(2); }),
          kFmtRgb32Premul},
         {"rgb32 premultiplied, extra plane usage 1",
          edited(premultiplied({kRgb32}), [](Picture& p) { p.setExtraPlaneUsage(1); }), kFmtUnknown},
         {"rgb32 narrow clip", edited({kRgb32}, narrowRgbClip), kFmtRgb32Clip},
         {"rgb32 narrow clip premultiplied", edited(premultiplied({kRgb32}), narrowRgbClip),
          kFmtRgb32Clip},
-        {"rgb32 studio levels, narrow clip", edited({kRgb32}, [](Picture& p) {
-             studioRgbLevels(p);
-             narrowRgbClip(p);
-         }),
+        {"rgb32 studio levels, narrow clip",
+         edited({kRgb32},
+                [](Picture& p) {
+                    studioRgbLevels(p);
+                    narrowRgbClip(p);
+                }),
          kFmtRgb32StudioClip},
         {"rgb32 studio levels", edited({kRgb32}, studioRgbLevels), kFmtRgb32Studio},
         {"rgb32 studio levels on plane 1 only",
          edited({kRgb32}, [](Picture& p) { p.setPlaneLevels(kStudioLow, kStudioHigh, 1); }),
          kFmtRgb32Studio},
-        {"rgb32 plane 1 levels 0 to 235", edited({kRgb32}, [](Picture& p) {
-             p.setPlaneLevels(0.0f, kStudioHigh, 1);
-         }),
-         kFmtUnknown},
+        {"rgb32 plane 1 levels 0 to 235",
+         edited({kRgb32}, [](Picture& p) { p.setPlaneLevels(0.0f, kStudioHigh, 1); }), kFmtUnknown},
         {"rgb24", {kRgb24}, kFmtRgb24},
         {"yuva32", {kYuva32}, kFmtYuva32},
         {"yuva32 709", with709({kYuva32}), kFmtYuva32_709},
@@ -141,32 +141,32 @@ TEST(ClassifyPicture, EveryRule) {
         {"yuv24 premultiplied", premultiplied({kYuv24}), kFmtUnknown},
         {"yuv24 luma first", {kYuv24Luma}, kFmtYuv24Luma},
         {"yuva32 luma first", {kYuva32Luma}, kFmtYuva32Luma},
-        {"yuva32 luma first, full range", edited({kYuva32Luma}, [](Picture& p) {
-             for (uint32_t i = 0; i < 3; ++i) p.setPlaneLevels(0.0f, 1.0f, i);
-         }),
+        {"yuva32 luma first, full range",
+         edited({kYuva32Luma},
+                [](Picture& p) {
+                    for (uint32_t i = 0; i < 3; ++i) p.setPlaneLevels(0.0f, 1.0f, i);
+                }),
          kFmtYuva32Luma},
         {"yuva32 luma first premultiplied", premultiplied({kYuva32Luma}), kFmtYuva32LumaPremul},
         {"yuva32 luma first premultiplied, full range",
          edited(premultiplied({kYuva32Luma}), [](Picture& p) { fullRangeLuma(p, 0); }),
          kFmtUnknown},
         {"planar 4:2:0", {kPlanar420}, kFmtPlanar420},
-        {"planar 4:2:0 first field even", {kPlanar420, 0, 0, 0, kFieldsFirstEven},
+        {"planar 4:2:0 first field even",
+         {kPlanar420, 0, 0, 0, kFieldsFirstEven},
          kFmtPlanar420Interlaced},
-        {"planar 4:2:0 first field odd", {kPlanar420, 0, 0, 0, kFieldsFirstOdd},
+        {"planar 4:2:0 first field odd",
+         {kPlanar420, 0, 0, 0, kFieldsFirstOdd},
          kFmtPlanar420Interlaced},
-        {"planar 4:2:0 full-range luma", edited({kPlanar420}, [](Picture& p) {
-             fullRangeLuma(p, 0);
-         }),
-         kFmtUnknown},
+        {"planar 4:2:0 full-range luma",
+         edited({kPlanar420}, [](Picture& p) { fullRangeLuma(p, 0); }), kFmtUnknown},
         {"planar 4:2:2", {kPlanar422}, kFmtPlanar422},
         {"planar 4:1:1", {kPlanar411}, kFmtPlanar411},
         {"block 4:2:2", {kBlock422}, kFmtBlock422},
         {"alpha only", {kAlphaOnly}, kFmtAlphaOnly},
-        {"10-bit uyvy 709", {kUyvy, kMatrixBt709, 0, 0, 0, kSample10},
-         kFmtUyvy10},
+        {"10-bit uyvy 709", {kUyvy, kMatrixBt709, 0, 0, 0, kSample10}, kFmtUyvy10},
         {"10-bit uyvy 601", {kUyvy, kMatrixBt601, 0, 0, 0, kSample10}, kFmtUyvy10_601},
-        {"10-bit uyvy alpha 709", {kUyvyAlpha, kMatrixBt709, 0, 0, 0, kSample10},
-         kFmtUyvy10Alpha},
+        {"10-bit uyvy alpha 709", {kUyvyAlpha, kMatrixBt709, 0, 0, 0, kSample10}, kFmtUyvy10Alpha},
         {"10-bit uyvy alpha 601", {kUyvyAlpha, kMatrixBt601, 0, 0, 0, kSample10}, kFmtUnknown},
         {"16-bit uyvy", {kUyvy, kMatrixBt601, 0, 0, 0, kSample16}, kFmtUnknown},
     };
@@ -183,17 +183,31 @@ TEST(MatchExtraPlaneCodes, StraightTwinWhereTheExtraPlaneAllows) {
     struct Case {
         int32_t usage, chromaMode, src, dst, wantSrc, wantDst;
     } cases[] = {
-        {2, 0, 16, 0, 17, 0},   {2, 0, 17, 14, 17, 0},  {2, 0, 16, 17, 17, 17},
-        {2, 0, 17, 16, 17, 17}, {2, 0, 14, 0, 0, 0},    {2, 0, 0, 14, 0, 0},
-        {2, 0, 14, 17, 0, 17},  {2, 0, 0, 16, 0, 17},   {3, 0, 16, 0, 17, 0},
-        {3, 0, 14, 17, 0, 17},  {3, 0, 16, 17, 17, 17}, {3, 0, 14, 0, 0, 0},
-        {3, 1, 17, 14, 17, 0},  {3, 1, 0, 16, 0, 17},   {3, 1, 17, 16, 17, 17},
+        {2, 0, 16, 0, 17, 0},
+        {2, 0, 17, 14, 17, 0},
+        {2, 0, 16, 17, 17, 17},
+        {2, 0, 17, 16, 17, 17},
+        {2, 0, 14, 0, 0, 0},
+        {2, 0, 0, 14, 0, 0},
+        {2, 0, 14, 17, 0, 17},
+        {2, 0, 0, 16, 0, 17},
+        {3, 0, 16, 0, 17, 0},
+        {3, 0, 14, 17, 0, 17},
+        {3, 0, 16, 17, 17, 17},
+        {3, 0, 14, 0, 0, 0},
+        {3, 1, 17, 14, 17, 0},
+        {3, 1, 0, 16, 0, 17},
+        {3, 1, 17, 16, 17, 17},
         {3, 1, 0, 14, 0, 0},
         // A premultiplied destination with usage 3 needs chroma mode 1.
-        {3, 0, 0, 16, 0, 16},   {3, 0, 17, 14, 17, 14},
+        {3, 0, 0, 16, 0, 16},
+        {3, 0, 17, 14, 17, 14},
         // Both sides premultiplied, both straight, other usages, other codes.
-        {2, 0, 16, 14, 16, 14}, {2, 0, 17, 0, 17, 0},   {0, 0, 16, 0, 16, 0},
-        {2, 0, 28, 0, 28, 0},   {2, 0, 16, 5, 16, 5},
+        {2, 0, 16, 14, 16, 14},
+        {2, 0, 17, 0, 17, 0},
+        {0, 0, 16, 0, 16, 0},
+        {2, 0, 28, 0, 28, 0},
+        {2, 0, 16, 5, 16, 5},
     };
     PictureFormat t(16, 4, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0, 0, 0, 0, 1.0f, 1);
     Picture p(&t, 16, 16);

@@ -18,7 +18,8 @@ using Core3 = int32_t[3][3];
 void expectNumerators(const ColourMatrix& m, const Core3& want, const char* what) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(m[r][c] * 4096.0, double(want[r][c])) << what << " [" << r << "][" << c << "]";
+            EXPECT_EQ(m[r][c] * 4096.0, double(want[r][c]))
+                << what << " [" << r << "][" << c << "]";
 }
 
 void expectAlphaPassThrough(const ColourMatrix& m, const char* what) {
@@ -54,9 +55,9 @@ struct KindRanges {
     Cls in, out;
 };
 constexpr KindRanges kKindRanges[13] = {
-    {kFull, kFull},  {kYcc, kStudio}, {kStudio, kYcc}, {kFull, kYcc},   {kYcc, kFull},
-    {kYcc, kStudio}, {kStudio, kYcc}, {kFull, kYcc},   {kYcc, kFull},   {kStudio, kFull},
-    {kFull, kStudio}, {kYcc, kYcc},   {kYcc, kYcc},
+    {kFull, kFull},   {kYcc, kStudio}, {kStudio, kYcc}, {kFull, kYcc}, {kYcc, kFull},
+    {kYcc, kStudio},  {kStudio, kYcc}, {kFull, kYcc},   {kYcc, kFull}, {kStudio, kFull},
+    {kFull, kStudio}, {kYcc, kYcc},    {kYcc, kYcc},
 };
 
 double roundHalfAway4096(double e) {
@@ -129,7 +130,7 @@ TEST(MultiplyMatrices, OrderAndTarget) {
     EXPECT_EQ(b[0][0], 7.0);
     EXPECT_EQ(b[0][1], 2.0);
     EXPECT_EQ(b[1][0], 3.0);
-    EXPECT_EQ(a[0][1], 2.0);       // a untouched
+    EXPECT_EQ(a[0][1], 2.0);          // a untouched
     multiplyMatrices(b2, a2, false);  // b2 := b2 x a2
     EXPECT_EQ(b2[1][1], 7.0);
     EXPECT_EQ(b2[1][0], 3.0);
@@ -173,10 +174,14 @@ TEST(MatrixForKind, ListedQuantisedEntries) {
         double pre[4], post[4];
     };
     const Case cases[] = {
-        {3, {{1799, -1192, -607}, {401, 2065, 1052}, {-293, -1506, 1799}},
-         {0, 0, 0, 0}, {128.5, 16.5, 128.5, 0.5}},
-        {4, {{8263, 4769, 0}, {-1605, 4769, -3330}, {0, 4769, 6537}},
-         {-128, -16, -128, 0}, {0.5, 0.5, 0.5, 0.5}},
+        {3,
+         {{1799, -1192, -607}, {401, 2065, 1052}, {-293, -1506, 1799}},
+         {0, 0, 0, 0},
+         {128.5, 16.5, 128.5, 0.5}},
+        {4,
+         {{8263, 4769, 0}, {-1605, 4769, -3330}, {0, 4769, 6537}},
+         {-128, -16, -128, 0},
+         {0.5, 0.5, 0.5, 0.5}},
         {9, {{4769, 0, 0}, {0, 4769, 0}, {0, 0, 4769}}, {-16, -16, -16, 0}, {0.5, 0.5, 0.5, 0.5}},
         {10, {{3518, 0, 0}, {0, 3518, 0}, {0, 0, 3518}}, {0, 0, 0, 0}, {16.5, 16.5, 16.5, 0.5}},
     };
@@ -218,8 +223,10 @@ TEST(MatrixForKind, OffsetsInSampleUnits) {
         ColourOffsets o = {};
         buildMatrixForKind(m, o, kind, false, 12);
         for (int c = 0; c < 4; ++c) {
-            EXPECT_EQ(o[0][c], byClass[kKindRanges[kind].in][0][c]) << "kind " << kind << " pre " << c;
-            EXPECT_EQ(o[1][c], byClass[kKindRanges[kind].out][1][c]) << "kind " << kind << " post " << c;
+            EXPECT_EQ(o[0][c], byClass[kKindRanges[kind].in][0][c])
+                << "kind " << kind << " pre " << c;
+            EXPECT_EQ(o[1][c], byClass[kKindRanges[kind].out][1][c])
+                << "kind " << kind << " post " << c;
         }
     }
 }
@@ -343,16 +350,67 @@ struct PairList {
 
 const std::vector<PairList>& listedPairs() {
     static const std::vector<PairList> lists = {
-        {1, {{1, 4}, {1, 5}, {2, 4}, {2, 5}, {6, 5}, {8, 5}, {9, 5}, {11, 5}, {12, 5}, {16, 5}, {17, 5}}},
+        {1,
+         {{1, 4},
+          {1, 5},
+          {2, 4},
+          {2, 5},
+          {6, 5},
+          {8, 5},
+          {9, 5},
+          {11, 5},
+          {12, 5},
+          {16, 5},
+          {17, 5}}},
         {2, {{4, 1}, {5, 1}, {5, 2}, {5, 9}, {5, 11}, {5, 12}, {5, 16}, {5, 17}}},
-        {3, {{0, 1}, {0, 2}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 11}, {0, 12}, {0, 16}, {0, 17},
-             {3, 1}, {10, 2}, {10, 6}, {10, 7}, {10, 11}, {14, 2}, {14, 16}, {14, 17}}},
-        {4, {{1, 0}, {1, 3}, {2, 0}, {2, 10}, {2, 14}, {6, 0}, {8, 0}, {9, 0}, {11, 0}, {11, 10},
-             {16, 0}, {16, 14}, {17, 0}, {17, 10}, {17, 14}}},
+        {3,
+         {{0, 1},
+          {0, 2},
+          {0, 6},
+          {0, 7},
+          {0, 8},
+          {0, 9},
+          {0, 11},
+          {0, 12},
+          {0, 16},
+          {0, 17},
+          {3, 1},
+          {10, 2},
+          {10, 6},
+          {10, 7},
+          {10, 11},
+          {14, 2},
+          {14, 16},
+          {14, 17}}},
+        {4,
+         {{1, 0},
+          {1, 3},
+          {2, 0},
+          {2, 10},
+          {2, 14},
+          {6, 0},
+          {8, 0},
+          {9, 0},
+          {11, 0},
+          {11, 10},
+          {16, 0},
+          {16, 14},
+          {17, 0},
+          {17, 10},
+          {17, 14}}},
         {5, {{26, 5}, {27, 5}, {28, 5}, {31, 5}}},
         {6, {{5, 26}, {5, 27}, {5, 28}, {5, 29}, {5, 30}, {5, 31}, {5, 32}}},
-        {7, {{0, 26}, {0, 27}, {0, 28}, {0, 29}, {0, 30}, {0, 31}, {0, 32}, {10, 26}, {14, 26},
-             {14, 27}}},
+        {7,
+         {{0, 26},
+          {0, 27},
+          {0, 28},
+          {0, 29},
+          {0, 30},
+          {0, 31},
+          {0, 32},
+          {10, 26},
+          {14, 26},
+          {14, 27}}},
         {8, {{26, 0}, {26, 10}, {26, 14}, {27, 0}, {27, 10}, {28, 0}, {29, 0}, {30, 0}, {31, 0}}},
         {11, {{2, 26}}},
         {12, {{26, 2}}},
@@ -371,12 +429,30 @@ int32_t expectedKind(int32_t s, int32_t d) {
 enum Content { kNone = -1, kFullRgb, kStudioRgb, kYcc601, kYcc709 };
 Content contentOf(int32_t code) {
     switch (code) {
-        case 0: case 3: case 10: case 14: return kFullRgb;
-        case 4: case 5: return kStudioRgb;
-        case 1: case 2: case 6: case 7: case 8: case 9: case 11: case 12: case 16: case 17:
-            return kYcc601;
-        case 26: case 27: case 28: case 29: case 30: case 31: case 32: return kYcc709;
-        default: return kNone;
+    case 0:
+    case 3:
+    case 10:
+    case 14: return kFullRgb;
+    case 4:
+    case 5: return kStudioRgb;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 16:
+    case 17: return kYcc601;
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32: return kYcc709;
+    default: return kNone;
     }
 }
 
@@ -385,7 +461,8 @@ TEST(MatrixKindForFormats, EveryPairOfCodes) {
     for (int32_t c = -1; c <= 43; ++c) codes.push_back(c);
     codes.push_back(100);
     for (int32_t s : codes)
-        for (int32_t d : codes) EXPECT_EQ(matrixKindForFormats(s, d), expectedKind(s, d)) << s << ">" << d;
+        for (int32_t d : codes)
+            EXPECT_EQ(matrixKindForFormats(s, d), expectedKind(s, d)) << s << ">" << d;
     EXPECT_EQ(matrixKindForFormats(0, 5), 0);  // the range-only kinds come only by kind
     EXPECT_EQ(matrixKindForFormats(5, 0), 0);
 }
@@ -393,9 +470,9 @@ TEST(MatrixKindForFormats, EveryPairOfCodes) {
 TEST(MatrixKindForFormats, ListedKindsMatchWhatTheCodesHold) {
     // Each kind's (source content, destination content).
     const Content want[13][2] = {
-        {kNone, kNone},         {kYcc601, kStudioRgb}, {kStudioRgb, kYcc601}, {kFullRgb, kYcc601},
-        {kYcc601, kFullRgb},    {kYcc709, kStudioRgb}, {kStudioRgb, kYcc709}, {kFullRgb, kYcc709},
-        {kYcc709, kFullRgb},    {kNone, kNone},        {kNone, kNone},        {kYcc601, kYcc709},
+        {kNone, kNone},      {kYcc601, kStudioRgb}, {kStudioRgb, kYcc601}, {kFullRgb, kYcc601},
+        {kYcc601, kFullRgb}, {kYcc709, kStudioRgb}, {kStudioRgb, kYcc709}, {kFullRgb, kYcc709},
+        {kYcc709, kFullRgb}, {kNone, kNone},        {kNone, kNone},        {kYcc601, kYcc709},
         {kYcc709, kYcc601},
     };
     for (const PairList& l : listedPairs())

@@ -24,7 +24,8 @@ struct Fields {
 
 void expectWords(const Words4& got, const Words4& want, const std::string& what) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(got[r][c], want[r][c]) << what << " [" << r << "][" << c << "]";
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(got[r][c], want[r][c]) << what << " [" << r << "][" << c << "]";
 }
 
 void expectRow(const Row4& got, const Row4& want, const std::string& what) {
@@ -56,18 +57,26 @@ TEST(KernelCoefs, WorkedExamples) {
         Words4 coef;
         Row4 pre, post;
     } cases[] = {
-        {0, 2,
+        {0,
+         2,
          {{3598, -2384, -1214, 0}, {802, 4130, 2104, 0}, {-586, -3012, 3598, 0}, {0, 0, 0, 8192}},
-         {0, 0, 0, 0}, {128, 16, 128, 0}},
-        {0, 1,
+         {0, 0, 0, 0},
+         {128, 16, 128, 0}},
+        {0,
+         1,
          {{3598, -2384, -1214, 0}, {802, 4130, 2104, 0}, {-586, -3012, 3598, 0}, {0, 0, 0, 8192}},
-         {0, 0, 0, 0}, {2056, 264, 2056, 8}},
-        {2, 0,
+         {0, 0, 0, 0},
+         {2056, 264, 2056, 8}},
+        {2,
+         0,
          {{16526, 9538, 0, 0}, {-3210, 9538, -6660, 0}, {0, 9538, 13074, 0}, {0, 0, 0, 8192}},
-         {-16384, -2048, -16384, 0}, {8, 8, 8, 8}},
-        {6, 0,
+         {-16384, -2048, -16384, 0},
+         {8, 8, 8, 8}},
+        {6,
+         0,
          {{16526, -3210, 0, 0}, {9538, 9538, 9538, 0}, {0, -6660, 13074, 0}, {0, 0, 0, 8192}},
-         {-2048, -256, -2048, 0}, {8, 8, 8, 8}},
+         {-2048, -256, -2048, 0},
+         {8, 8, 8, 8}},
         // The generic 32-bit pairs into 709 carry the same offset words as into 601.
         {0, 31, {}, {0, 0, 0, 0}, {2056, 264, 2056, 8}},
         {5, 31, {}, {-2048, -2048, -2048, 0}, {2056, 264, 2056, 8}},
@@ -130,12 +139,13 @@ TEST(KernelCoefs, DefaultsOfEveryPair) {
 }
 
 TEST(KernelCoefs, ScaleWordsPerKernelFamily) {
-    const std::vector<std::pair<int32_t, int32_t>> by16 = {{6, 0}, {6, 5}, {8, 0}, {8, 5}, {9, 0}, {9, 5}};
+    const std::vector<std::pair<int32_t, int32_t>> by16 = {{6, 0}, {6, 5}, {8, 0},
+                                                           {8, 5}, {9, 0}, {9, 5}};
     const std::vector<std::pair<int32_t, int32_t>> by128And1 = {
-        {0, 2},   {0, 7},   {0, 11},  {0, 12},  {0, 16},  {0, 17},  {0, 26},  {0, 27},
-        {0, 28},  {2, 26},  {5, 2},   {5, 11},  {5, 12},  {5, 16},  {5, 17},  {5, 26},
-        {5, 27},  {5, 28},  {10, 2},  {10, 7},  {10, 11}, {10, 26}, {14, 2},  {14, 16},
-        {14, 17}, {14, 26}, {14, 27}, {26, 2},
+        {0, 2},   {0, 7},  {0, 11},  {0, 12},  {0, 16},  {0, 17},  {0, 26},
+        {0, 27},  {0, 28}, {2, 26},  {5, 2},   {5, 11},  {5, 12},  {5, 16},
+        {5, 17},  {5, 26}, {5, 27},  {5, 28},  {10, 2},  {10, 7},  {10, 11},
+        {10, 26}, {14, 2}, {14, 16}, {14, 17}, {14, 26}, {14, 27}, {26, 2},
     };
     auto in = [](const std::vector<std::pair<int32_t, int32_t>>& l, int32_t s, int32_t d) {
         for (const auto& p : l)
@@ -156,8 +166,8 @@ TEST(KernelCoefs, ScaleWordsPerKernelFamily) {
 
 TEST(KernelCoefs, CallerMatrixOnly) {
     Fields f;
-    ColourMatrix user = {{0.5 / 8192, 1.25, 0, 0}, {-0.5 / 8192, 1, 0, 0}, {0, 0, -3.5, 0},
-                         {0, 0, 0, 1}};
+    ColourMatrix user = {
+        {0.5 / 8192, 1.25, 0, 0}, {-0.5 / 8192, 1, 0, 0}, {0, 0, -3.5, 0}, {0, 0, 0, 1}};
     std::memcpy(f.matrix, user, sizeof user);
     KernelCoefs k;
     ASSERT_TRUE(buildKernelCoefs(0, 2, true, f.matrix, false, f.offsets, k));
@@ -196,7 +206,8 @@ TEST(KernelCoefs, CallerMatrixAndOffsetsLeaveTheContextAlone) {
     std::memcpy(f.matrix, um, sizeof um);
     std::memcpy(f.offsets, uo, sizeof uo);
     KernelCoefs k;
-    ASSERT_TRUE(buildKernelCoefs(6, 5, true, f.matrix, true, f.offsets, k));  // transposed, (16, 16)
+    ASSERT_TRUE(
+        buildKernelCoefs(6, 5, true, f.matrix, true, f.offsets, k));  // transposed, (16, 16)
     EXPECT_EQ(std::memcmp(f.matrix, um, sizeof um), 0);
     EXPECT_EQ(std::memcmp(f.offsets, uo, sizeof uo), 0);
     EXPECT_EQ(k.coef[0][0], 16384);
@@ -223,7 +234,7 @@ TEST(KernelCoefs, FillKeepsTheLowWordOfValuesOutOfRange) {
     ColourMatrix m = {{4.0, -4.0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     ColourOffsets o = {{300, 0, 0, 0}, {0, 0, 0, 0}};
     KernelCoefs k;
-    fillKernelCoefs(k, 2, 0, m, o);  // scale (128, 16)
+    fillKernelCoefs(k, 2, 0, m, o);   // scale (128, 16)
     EXPECT_EQ(k.coef[0][0], -32768);  // 32768 wrapped
     EXPECT_EQ(k.coef[0][1], -32768);
     EXPECT_EQ(k.preOffset[0], int16_t(38400 - 65536));
@@ -246,19 +257,19 @@ TEST(KernelCoefs, DeclinesCallerValuesThatDoNotFit) {
         {0, 2, true, 0, 0, 32767.5 / 8192, false},  // rounds to 32768
         {0, 2, true, 1, 2, -4.0, true},             // -32768
         {0, 2, true, 1, 2, -32768.5 / 8192, false},
-        {0, 2, true, 3, 3, 4.0, false},             // every entry has a word
+        {0, 2, true, 3, 3, 4.0, false},  // every entry has a word
         {0, 2, true, 2, 1, nan, false},
         {0, 2, true, 2, 1, inf, false},
         {0, 2, true, 2, 1, -1e300, false},
-        {0, 2, false, 0, 0, 255.99, true},   // pre scale 128: 32766
-        {0, 2, false, 0, 0, 256.0, false},   // 32768
-        {0, 2, false, 0, 1, -256.0, true},   // -32768
+        {0, 2, false, 0, 0, 255.99, true},  // pre scale 128: 32766
+        {0, 2, false, 0, 0, 256.0, false},  // 32768
+        {0, 2, false, 0, 1, -256.0, true},  // -32768
         {0, 2, false, 0, 1, -256.01, false},
         {0, 2, false, 1, 0, 32767.9, true},  // post scale 1
         {0, 2, false, 1, 0, 32768.0, false},
         {0, 1, false, 1, 0, 2047.99, true},  // post scale 16
         {0, 1, false, 1, 0, 2048.0, false},
-        {6, 0, false, 0, 3, 2047.5, true},   // pre scale 16
+        {6, 0, false, 0, 3, 2047.5, true},  // pre scale 16
         {6, 0, false, 0, 3, -2048.1, false},
         {0, 2, false, 1, 3, nan, false},
         {0, 2, false, 0, 2, -inf, false},
@@ -301,7 +312,9 @@ TEST(KernelCoefs, OnlyTheCallersPartsAreChecked) {
 }
 
 // The block travels by value; a copy holds the same words.
-__attribute__((noinline)) int16_t wordThroughValue(KernelCoefs k, int r, int c) { return k.coefPaired[r][c]; }
+__attribute__((noinline)) int16_t wordThroughValue(KernelCoefs k, int r, int c) {
+    return k.coefPaired[r][c];
+}
 
 TEST(KernelCoefs, PassesByValue) {
     Fields f;

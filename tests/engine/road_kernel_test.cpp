@@ -58,7 +58,8 @@ TEST(RoadKernel, ScalarFormsTakeTheirFamiliesArguments) {
     const intptr_t m = w(matrix), o = w(offsets), sp = w(slots), pp = w(pitches);
 
     using V = std::vector<intptr_t>;
-    EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedMatrixFn>::call, a), (V{s, d, 11, 12, 13, 15, m, o}));
+    EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedMatrixFn>::call, a),
+              (V{s, d, 11, 12, 13, 15, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedFillMatrixFn>::call, a),
               (V{s, d, 11, 12, 13, 15, 77, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedStatusFn>::call, a), (V{s, d, 11, 12, 13, 15}));
@@ -66,10 +67,12 @@ TEST(RoadKernel, ScalarFormsTakeTheirFamiliesArguments) {
               (V{s, d, 11, 12, 13, 15, 3, 1, 0}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedModeMatrixFn>::call, a),
               (V{s, d, 11, 12, 13, 15, 3, 5, m, o}));
-    EXPECT_EQ(wordsOf(&FakeKernel<1, KernToPlanarMatrixFn>::call, a), (V{s, sp, 11, 12, 13, pp, m, o}));
+    EXPECT_EQ(wordsOf(&FakeKernel<1, KernToPlanarMatrixFn>::call, a),
+              (V{s, sp, 11, 12, 13, pp, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernFromPlanarMatrixFn>::call, a),
               (V{sp, d, 11, 12, pp, 15, m, o}));
-    EXPECT_EQ(wordsOf(&FakeKernel<1, KernToAlphaPlaneFn>::call, a), (V{s, d, da, 11, 12, 13, 15, 16}));
+    EXPECT_EQ(wordsOf(&FakeKernel<1, KernToAlphaPlaneFn>::call, a),
+              (V{s, d, da, 11, 12, 13, 15, 16}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernToAlphaPlaneMatrixFn>::call, a),
               (V{s, d, da, 11, 12, 13, 15, 16, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernFromAlphaPlaneMatrixFn>::call, a),

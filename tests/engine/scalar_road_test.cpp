@@ -323,16 +323,35 @@ Slots planesOf(int format, int32_t w, int32_t l) {
     const PlaneSpec none = PlaneSpec::none();
     const int32_t pairsPerLine = (w + 1) / 2;
     switch (format) {
-    case 0: case 1: case 3: case 4: case 5: case 13: case 14: case 15: case 20: case 23:
-    case 31:
-        return {PlaneSpec::units(w, l), none, none, none};
-    case 2: case 11: case 18: case 26: case 29:
-        return {PlaneSpec::units(pairsPerLine, l), none, none, none};
-    case 16: case 17: case 19: case 22: case 27: case 28: case 30: case 32:
-        return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
-    case 10: case 21: case 24:
-        return {PlaneSpec::bytes(3 * w, l), none, none, none};
-    case 6: case 8: {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 13:
+    case 14:
+    case 15:
+    case 20:
+    case 23:
+    case 31: return {PlaneSpec::units(w, l), none, none, none};
+    case 2:
+    case 11:
+    case 18:
+    case 26:
+    case 29: return {PlaneSpec::units(pairsPerLine, l), none, none, none};
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 27:
+    case 28:
+    case 30:
+    case 32: return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
+    case 10:
+    case 21:
+    case 24: return {PlaneSpec::bytes(3 * w, l), none, none, none};
+    case 6:
+    case 8: {
         const PlaneSpec chroma = PlaneSpec::bytes(pairsPerLine, (l + 1) / 2);
         return {PlaneSpec::bytes(w, l), chroma, chroma, none};
     }
@@ -344,7 +363,8 @@ Slots planesOf(int format, int32_t w, int32_t l) {
                 PlaneSpec::bytes((w + 3) / 4, l), none};
     case 12:  // one chroma line as long as the luma line, behind slots 1 and 2
         return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(w, l), PlaneSpec::alias(1), none};
-    case 40: case 42:  // 20 bytes per 8 pixels
+    case 40:
+    case 42:  // 20 bytes per 8 pixels
         return {PlaneSpec::bytes((w + 7) / 8 * 20, l), none, none, none};
     }
     ADD_FAILURE() << "no planes for format " << format;
@@ -360,8 +380,8 @@ PlaneSpec flatBuffer(int format, int32_t w, int32_t l) {
 
 std::unique_ptr<TestPicture> picture(const char* name, const Slots& s, const Placement& where,
                                      Rng& rng) {
-    auto out = std::make_unique<TestPicture>(name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]},
-                                             where, rng);
+    auto out = std::make_unique<TestPicture>(
+        name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]}, where, rng);
     out->randomize(rng);
     return out;
 }
@@ -404,7 +424,7 @@ struct RunShape {
 };
 
 PairRun runPair(const Pair& pair, const RunShape& s, Rng& rng, const Direct& direct,
-            const Direct& after = nullptr) {
+                const Direct& after = nullptr) {
     const int32_t w = s.width, l = s.lines;
     Slots src = planesOf(pair.first, w, l), dst = planesOf(pair.second, w, l);
     if (s.flat) {
@@ -465,15 +485,15 @@ PairRun runPair(const Pair& pair, const RunShape& s, Rng& rng, const Direct& dir
     for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 4; ++col)
             if (c.matrix[r][col] != m[r][col])
-                return ::testing::AssertionFailure() << "matrix[" << r << "][" << col << "] is "
-                                                     << c.matrix[r][col] << ", kind " << k.kind
-                                                     << " has " << m[r][col];
+                return ::testing::AssertionFailure()
+                       << "matrix[" << r << "][" << col << "] is " << c.matrix[r][col] << ", kind "
+                       << k.kind << " has " << m[r][col];
     for (int r = 0; r < 2; ++r)
         for (int col = 0; col < 4; ++col)
             if (c.offsets[r][col] != o[r][col])
-                return ::testing::AssertionFailure() << "offsets[" << r << "][" << col << "] is "
-                                                     << c.offsets[r][col] << ", kind " << k.kind
-                                                     << " has " << o[r][col];
+                return ::testing::AssertionFailure()
+                       << "offsets[" << r << "][" << col << "] is " << c.offsets[r][col]
+                       << ", kind " << k.kind << " has " << o[r][col];
     return ::testing::AssertionSuccess();
 }
 
@@ -495,7 +515,7 @@ TEST(ScalarRoadTable, KernelTableCoversThePairList) {
     const std::set<Pair> ownKind = {{0, 13}, {0, 23}, {14, 23}};
     for (const auto& [pair, kind] : kinds) {
         const int want = ownKind.count(pair) ? kMatrixFullRgbToYcbcr601
-                                              : matrixKindForFormats(pair.first, pair.second);
+                                             : matrixKindForFormats(pair.first, pair.second);
         EXPECT_EQ(kind.kind, want) << pair.first << ">" << pair.second;
     }
 }
@@ -655,7 +675,7 @@ TEST_F(ScalarRoadCalls, NegativeCountsAndMissingPlanes) {
     EXPECT_EQ(run(17, 17), kEngineMissingPlane);  // the alpha copy after the pairs
     c.srcPlanes[3] = src[3];
     c.dstPlanes[3] = nullptr;
-    EXPECT_EQ(run(2, 17), kEngineMissingPlane);   // the fill
+    EXPECT_EQ(run(2, 17), kEngineMissingPlane);  // the fill
     EXPECT_EQ(run(0, 16), kEngineMissingPlane);
     c.dstPlanes[3] = dst[3];
     c.dstPlanes[2] = nullptr;

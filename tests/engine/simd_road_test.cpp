@@ -45,18 +45,30 @@ const char* const kPairList[] = {
     "0>0 0>1 0>2 0>6 0>7 0>8 0>9 0>10 0>11 0>12 0>14 0>16 0>17 0>26 0>27 0>28 0>31",
     "1>0 1>1 1>2 1>5 1>17",
     "2>0 2>1 2>2 2>5 2>6 2>7 2>10 2>11 2>12 2>14 2>16 2>17 2>18 2>26",
-    "3>1 3>3", "4>1 4>4",
+    "3>1 3>3",
+    "4>1 4>4",
     "5>1 5>2 5>5 5>9 5>11 5>12 5>16 5>17 5>26 5>27 5>28 5>31",
-    "6>0 6>2 6>5 6>11", "7>2", "8>0 8>5", "9>0 9>5",
+    "6>0 6>2 6>5 6>11",
+    "7>2",
+    "8>0 8>5",
+    "9>0 9>5",
     "10>0 10>2 10>6 10>7 10>10 10>11 10>14 10>20 10>26",
-    "11>0 11>2 11>5 11>6 11>7 11>10", "12>2", "13>13 13>17",
-    "14>0 14>2 14>14 14>16 14>17 14>26 14>27", "15>15 15>16",
+    "11>0 11>2 11>5 11>6 11>7 11>10",
+    "12>2",
+    "13>13 13>17",
+    "14>0 14>2 14>14 14>16 14>17 14>26 14>27",
+    "15>15 15>16",
     "16>0 16>2 16>5 16>14 16>15 16>16 16>17 16>22 16>23",
     "17>0 17>1 17>2 17>5 17>10 17>13 17>14 17>16 17>17 17>19",
-    "18>18", "19>19", "25>25",
+    "18>18",
+    "19>19",
+    "25>25",
     "26>0 26>2 26>5 26>10 26>14 26>26 26>27 26>28 26>29 26>31",
     "27>0 27>5 27>10 27>26 27>27 27>28 27>30 27>31",
-    "28>0 28>5 28>27 28>28 28>32", "29>29", "30>30", "31>0 31>5 31>26 31>27 31>31",
+    "28>0 28>5 28>27 28>28 28>32",
+    "29>29",
+    "30>30",
+    "31>0 31>5 31>26 31>27 31>31",
 };
 
 std::set<Pair> pairList() {
@@ -215,9 +227,8 @@ TEST_F(SimdRoad, KernelPerProcessorClassAndSwitch) {
                 if (cpuClass == kCpuSse && !disable && *sel.class3WithSse) want = sel.class3WithSse;
                 for (const Pair& p : pairs(sel.pairs)) {
                     EXPECT_EQ(run(p.first, p.second, cpuClass, disable), kEngineDone);
-                    EXPECT_EQ(fakes.names(), words(want))
-                        << p.first << ">" << p.second << " class " << cpuClass << " switch "
-                        << int(disable);
+                    EXPECT_EQ(fakes.names(), words(want)) << p.first << ">" << p.second << " class "
+                                                          << cpuClass << " switch " << int(disable);
                 }
             }
         }
@@ -230,8 +241,8 @@ TEST_F(SimdRoad, ProcessorBytes) {
         int32_t cpuClass;
         uint8_t disable;
         intptr_t useMmxExt, useSse;
-    } cases[] = {{kCpuMmx, 0, 0, 0}, {kCpuMmxExt, 0, 1, 0}, {kCpuSse, 0, 1, 1},
-                 {kCpuSse2, 0, 1, 1}, {kCpuSse, 1, 0, 0},   {kCpuSse2, 1, 0, 0}};
+    } cases[] = {{kCpuMmx, 0, 0, 0},  {kCpuMmxExt, 0, 1, 0}, {kCpuSse, 0, 1, 1},
+                 {kCpuSse2, 0, 1, 1}, {kCpuSse, 1, 0, 0},    {kCpuSse2, 1, 0, 0}};
     for (const Case& k : cases) {
         if (!haveClass(k.cpuClass)) continue;
         SCOPED_TRACE(testing::Message() << "class " << k.cpuClass << " switch " << int(k.disable));
@@ -287,8 +298,8 @@ TEST_F(SimdRoad, ArgumentsPerShape) {
     };
     for (const Case& k : cases) {
         if (!haveClass(k.cpuClass)) continue;
-        SCOPED_TRACE(testing::Message() << k.pair.first << ">" << k.pair.second << " class "
-                                        << k.cpuClass);
+        SCOPED_TRACE(testing::Message()
+                     << k.pair.first << ">" << k.pair.second << " class " << k.cpuClass);
         ASSERT_EQ(run(k.pair.first, k.pair.second, k.cpuClass), kEngineDone);
         EXPECT_EQ(kernelCall().words, k.words);
         EXPECT_EQ(kernelCall().hasCoefs, k.coefs);
@@ -489,7 +500,8 @@ TEST_F(SimdRoad, FenceAndEmptyMmxStateAfterEveryKernel) {
     fakes.dirtyMmxInKernels(true);
     ASSERT_EQ(run(16, 16, kCpuMmx), kEngineDone);
     EXPECT_TRUE(test::x87StackEmpty());
-    for (const KernelCall& k : fakes.calls()) EXPECT_NE(k.id, kFenceCall);  // no streaming on class 1
+    for (const KernelCall& k : fakes.calls())
+        EXPECT_NE(k.id, kFenceCall);  // no streaming on class 1
     for (int32_t cpuClass : {kCpuMmxExt, kCpuSse2}) {
         if (!haveClass(cpuClass)) continue;
         ASSERT_EQ(run(16, 16, cpuClass), kEngineDone);

@@ -14,7 +14,9 @@ std::atomic<int32_t> g_initResult{0}, g_doResult{0};
 
 int32_t indexOf(MorfaHandle instance) {
     auto value = reinterpret_cast<uintptr_t>(instance);
-    return value >= 1 && value <= static_cast<uintptr_t>(g_creates.load()) ? static_cast<int32_t>(value) : 0;
+    return value >= 1 && value <= static_cast<uintptr_t>(g_creates.load())
+               ? static_cast<int32_t>(value)
+               : 0;
 }
 
 }  // namespace
@@ -48,7 +50,8 @@ MORFA_API int32_t MorfaClose(MorfaHandle instance) {
 }
 
 MORFA_API FakeMorfaCounts FakeMorfaGetCounts(void) {
-    return FakeMorfaCounts{g_creates.load(), g_inits.load(), g_dos.load(), g_closes.load(), g_badCloses.load()};
+    return FakeMorfaCounts{g_creates.load(), g_inits.load(), g_dos.load(), g_closes.load(),
+                           g_badCloses.load()};
 }
 
 MORFA_API int32_t FakeMorfaClosesOf(MorfaHandle instance) {

@@ -9,13 +9,16 @@ namespace {
 
 TEST(HostConvertRvo, PlanarToPackedAcrossTheBoundary) {
     constexpr int W = 32, H = 4;
-    PictureFormat planarFormat(W, H, kColourYuv, kSampling420, kOrderPlanarYuv, 1, 0, 0, 0, 1.0f, 0);
-    PictureFormat uyvyFormat(W, H, kColourYuv, kSampling422, kOrderChromaFirst, 0, 0, 0, 0, 1.0f, 0);
+    PictureFormat planarFormat(W, H, kColourYuv, kSampling420, kOrderPlanarYuv, 1, 0, 0, 0, 1.0f,
+                               0);
+    PictureFormat uyvyFormat(W, H, kColourYuv, kSampling422, kOrderChromaFirst, 0, 0, 0, 0, 1.0f,
+                             0);
     Picture planar(&planarFormat, 16, 16), uyvy(&uyvyFormat, 16, 16);
     ASSERT_NE(planar.getFormat(), nullptr);
     ASSERT_NE(uyvy.getFormat(), nullptr);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) planar.planeData(0)[y * planar.planePitch(0) + x] = uint8_t(20 + 8 * y + x);
+        for (int x = 0; x < W; ++x)
+            planar.planeData(0)[y * planar.planePitch(0) + x] = uint8_t(20 + 8 * y + x);
     // Chroma that only changes along a line: every road gives the same pairs.
     for (int y = 0; y < H / 2; ++y)
         for (int x = 0; x < W / 2; ++x) {

@@ -13,8 +13,8 @@
 namespace {
 
 TEST(HostPicture, OwnMemoryPlanar) {
-    PictureFormat tmpl(719, 575, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kFieldsFirstEven, 0, 0, 4.0f / 3.0f,
-                       0);
+    PictureFormat tmpl(719, 575, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kFieldsFirstEven, 0,
+                       0, 4.0f / 3.0f, 0);
     Picture picture(&tmpl, 64);  // pitch alignment by the host's processor class
     ASSERT_NE(picture.getFormat(), nullptr);
     EXPECT_EQ(picture.width(), 720);
@@ -54,13 +54,15 @@ TEST(HostPicture, CallerMemoryPacked) {
 TEST(HostPicture, AllocatorAndExtraPlane) {
     AllocatorRecorder recorder;
     {
-        PictureFormat tmpl(64, 8, kColourYuv, kSampling422, kOrderLumaFirst422, 0, 0, 0, 0, 1.0f, 0);
-        Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &tmpl, 16, 16);
+        PictureFormat tmpl(64, 8, kColourYuv, kSampling422, kOrderLumaFirst422, 0, 0, 0, 0, 1.0f,
+                           0);
+        Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &tmpl,
+                        16, 16);
         ASSERT_EQ(picture.planeCount(), 3u);
         PlaneDesc alpha;
         alpha.initExtraPlane(0.0f, 64, 8, 0, 0, 8);
-        EXPECT_EQ(picture.addPlane(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, alpha, 16,
-                                   16),
+        EXPECT_EQ(picture.addPlane(&recorder, &AllocatorRecorder::allocate,
+                                   &AllocatorRecorder::release, alpha, 16, 16),
                   3);
         EXPECT_EQ(picture.sampling(), kSampling422Extra);
         EXPECT_EQ(recorder.calls.size(), 2u);

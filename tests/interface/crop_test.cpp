@@ -6,18 +6,19 @@
 #include "interface/crop.h"
 #include "interface/frame.h"
 #include "support/frame_desc.h"
-#include "tlxconv.h"
 #include "test_memory.h"
+#include "tlxconv.h"
 
 namespace tlx {
 namespace {
 
-using testing::kFakeBase;
 using testing::bytesBetween;
 using testing::GuardedBuffer;
+using testing::kFakeBase;
 using testing::kUntouched;
 
-FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch, int32_t fieldOrder = 0) {
+FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch,
+               int32_t fieldOrder = 0) {
     return testing::makeFrameDesc(cs, layout, w, h, pitch, kFakeBase, fieldOrder);
 }
 
@@ -26,8 +27,8 @@ struct CropCase {
     FrameDesc frame;
     int32_t x, y, w, h;
     int32_t result;
-    int32_t width, height;       // after the crop
-    int64_t plane0, chroma;      // pointer moves
+    int32_t width, height;   // after the crop
+    int64_t plane0, chroma;  // pointer moves
 };
 
 void expectCrops(const CropCase* cases, size_t n) {
@@ -48,12 +49,14 @@ void expectCrops(const CropCase* cases, size_t n) {
 
 TEST(CropFrame, AlignsTheRectangleToTheFormat) {
     const CropCase cases[] = {
-        {"4:2:0", desc(5, 3, 720, 576, 720), 101, 51, 200, 100, 0, 202, 102, 50 * 720 + 100, 720 * 25 / 2 + 50},
-        {"4:2:0 interlaced", desc(5, 3, 720, 576, 720, 2), 101, 51, 200, 100, 0, 202, 104, 48 * 720 + 100,
-         720 * 24 / 2 + 50},
+        {"4:2:0", desc(5, 3, 720, 576, 720), 101, 51, 200, 100, 0, 202, 102, 50 * 720 + 100,
+         720 * 25 / 2 + 50},
+        {"4:2:0 interlaced", desc(5, 3, 720, 576, 720, 2), 101, 51, 200, 100, 0, 202, 104,
+         48 * 720 + 100, 720 * 24 / 2 + 50},
         {"4:1:1", desc(6, 3, 720, 576, 720), 5, 3, 10, 10, 0, 12, 10, 3 * 720 + 4, 720 * 3 / 4 + 1},
         {"4:2:2", desc(7, 3, 720, 576, 720), 3, 3, 10, 10, 0, 12, 10, 3 * 720 + 2, 720 * 3 / 2 + 1},
-        {"4:2:2 interlaced", desc(7, 3, 720, 576, 720, 5), 2, 3, 10, 10, 0, 10, 12, 2 * 720 + 2, 720 * 2 / 2 + 1},
+        {"4:2:2 interlaced", desc(7, 3, 720, 576, 720, 5), 2, 3, 10, 10, 0, 10, 12, 2 * 720 + 2,
+         720 * 2 / 2 + 1},
         {"Bgr24", desc(8, 1, 720, 576, 2160), 5, 0, 10, 10, 0, 12, 10, 4 * 3, 0},
         {"Yuy2", desc(7, 1, 720, 576, 1440), 3, 1, 4, 4, 0, 6, 4, 1440 + 2 * 2, 0},
         {"Uyvy", desc(7, -1, 720, 576, 1440), 3, 1, 4, 4, 0, 6, 4, 1440 + 2 * 2, 0},
@@ -61,7 +64,8 @@ TEST(CropFrame, AlignsTheRectangleToTheFormat) {
         {"Bgra32", desc(11, 1, 720, 576, 2880), 3, 7, 5, 5, 0, 5, 5, 7 * 2880 + 12, 0},
         {"Yuva", desc(17, 1, 720, 576, 2880), 3, 7, 5, 5, 0, 5, 5, 7 * 2880 + 12, 0},
         {"bottom-up Bgra32", desc(11, 1, 720, 576, -2880), 0, 10, 5, 5, 0, 5, 5, -10 * 2880, 0},
-        {"bottom-up 4:2:0", desc(5, 3, 720, 576, -720), 0, 10, 4, 4, 0, 4, 4, -10 * 720, -720 * 5 / 2},
+        {"bottom-up 4:2:0", desc(5, 3, 720, 576, -720), 0, 10, 4, 4, 0, 4, 4, -10 * 720,
+         -720 * 5 / 2},
         {"negative origin", desc(11, 1, 720, 576, 2880), -10, -10, 20, 20, 0, 10, 10, 0, 0},
     };
     expectCrops(cases, sizeof cases / sizeof cases[0]);
@@ -74,7 +78,8 @@ TEST(CropFrame, WholeFrameEmptyAndUncroppable) {
         {"larger than the frame", desc(11, 1, 720, 576, 2880), -5, -5, 800, 800, 0, 720, 576, 0, 0},
         {"right of the frame", desc(5, 3, 720, 576, 720), 800, 0, 10, 10, S_CROP_EMPTY, 0, 0, 0, 0},
         {"below the frame", desc(5, 3, 720, 576, 720), 0, 576, 10, 10, S_CROP_EMPTY, 0, 0, 0, 0},
-        {"left of the frame", desc(11, 1, 720, 576, 2880), -20, 0, 20, 10, S_CROP_EMPTY, 0, 0, 0, 0},
+        {"left of the frame", desc(11, 1, 720, 576, 2880), -20, 0, 20, 10, S_CROP_EMPTY, 0, 0, 0,
+         0},
         {"Block422", desc(15, 1, 720, 576, 720), 0, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
         {"Planar422Alpha", desc(7, 4, 720, 576, 720), 0, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
         {"UyvyAlpha", desc(7, -2, 720, 576, 1440), 0, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
@@ -83,7 +88,8 @@ TEST(CropFrame, WholeFrameEmptyAndUncroppable) {
         // 4:2:0 with layout 1 is clamped but has no crop routine.
         {"4:2:0 layout 1", desc(5, 1, 720, 576, 720), 2, 2, 16, 16, E_NOTIMPL, 720, 576, 0, 0},
         {"4:2:0 layout 1 whole", desc(5, 1, 720, 576, 720), 0, 0, 720, 576, 0, 720, 576, 0, 0},
-        {"4:2:0 layout 1 empty", desc(5, 1, 720, 576, 720), 720, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
+        {"4:2:0 layout 1 empty", desc(5, 1, 720, 576, 720), 720, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0,
+         0},
     };
     expectCrops(cases, sizeof cases / sizeof cases[0]);
 }
@@ -98,8 +104,10 @@ TEST(CropFrame, NeverReachesPastTheFrame) {
         {"4:2:0 last line", desc(5, 3, 16, 15, 16), 0, 13, 4, 2, 0, 4, 3, 12 * 16, 16 * 6 / 2},
         {"interlaced bottom", desc(11, 1, 16, 15, 64, 2), 0, 13, 4, 2, 0, 4, 3, 12 * 64, 0},
         {"width overflow", desc(11, 1, 720, 576, 2880), 100, 0, INT32_MAX, 10, 0, 620, 10, 400, 0},
-        {"height overflow", desc(11, 1, 720, 576, 2880), 0, 100, 10, INT32_MAX, 0, 10, 476, 100 * 2880, 0},
-        {"negative overflow", desc(11, 1, 720, 576, 2880), INT32_MIN, 0, INT32_MIN, 10, S_CROP_EMPTY, 0, 0, 0, 0},
+        {"height overflow", desc(11, 1, 720, 576, 2880), 0, 100, 10, INT32_MAX, 0, 10, 476,
+         100 * 2880, 0},
+        {"negative overflow", desc(11, 1, 720, 576, 2880), INT32_MIN, 0, INT32_MIN, 10,
+         S_CROP_EMPTY, 0, 0, 0, 0},
         {"zero width", desc(11, 1, 720, 576, 2880), 5, 5, 0, 10, S_CROP_EMPTY, 0, 0, 0, 0},
         {"negative width", desc(11, 1, 720, 576, 2880), 5, 5, -3, 10, S_CROP_EMPTY, 0, 0, 0, 0},
     };

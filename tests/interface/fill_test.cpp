@@ -6,8 +6,8 @@
 
 #include "interface/fill.h"
 #include "support/frame_desc.h"
-#include "tlxconv.h"
 #include "test_memory.h"
+#include "tlxconv.h"
 
 namespace tlx {
 namespace {
@@ -15,7 +15,8 @@ namespace {
 using testing::GuardedBuffer;
 using testing::kUntouched;
 
-FrameDesc frameOn(GuardedBuffer& buffer, int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch) {
+FrameDesc frameOn(GuardedBuffer& buffer, int32_t cs, int32_t layout, int32_t w, int32_t h,
+                  int32_t pitch) {
     return testing::makeFrameDesc(cs, layout, w, h, pitch, buffer.data());
 }
 
@@ -28,7 +29,8 @@ void expectPlane(const uint8_t* start, int32_t count, int32_t lines, int32_t pit
         const uint8_t* line = start + static_cast<ptrdiff_t>(y) * pitch;
         for (int32_t x = 0; x < count; ++x)
             for (size_t k = 0; k < n; ++k)
-                ASSERT_EQ(line[x * n + k], pattern[k]) << what << " line " << y << " value " << x << " byte " << k;
+                ASSERT_EQ(line[x * n + k], pattern[k])
+                    << what << " line " << y << " value " << x << " byte " << k;
         for (int32_t b = static_cast<int32_t>(count * n); b < (pitch < 0 ? -pitch : pitch); ++b)
             ASSERT_EQ(line[b], kUntouched) << what << " line " << y << " byte " << b;
     }

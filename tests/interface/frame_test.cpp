@@ -10,8 +10,8 @@
 namespace tlx {
 namespace {
 
-using testing::kFakeBase;
 using testing::bytesBetween;
+using testing::kFakeBase;
 
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t pitch = 0) {
     return testing::makeFrameDesc(cs, layout, w, h, pitch);
@@ -28,29 +28,78 @@ TEST(FormatIndex, MapsEveryPairOfTheTable) {
     struct Case {
         int32_t cs, layout, index;
     } cases[] = {
-        {5, 2, 0},  {5, 3, 0},  {6, 2, 2},  {6, 3, 2},  {7, 2, 3},   {7, 3, 3},   {5, 1, 4},   {6, 1, 5},
-        {7, 1, 6},  {11, 1, 7}, {7, -1, 8}, {8, 1, 9},  {9, 1, 10},  {10, 1, 11}, {15, 1, 12}, {15, 2, 12},
-        {15, 3, 12}, {7, 4, 13}, {8, 4, 13}, {99, 4, 13}, {7, -2, 14}, {17, 1, 15},
+        {5, 2, 0},
+        {5, 3, 0},
+        {6, 2, 2},
+        {6, 3, 2},
+        {7, 2, 3},
+        {7, 3, 3},
+        {5, 1, 4},
+        {6, 1, 5},
+        {7, 1, 6},
+        {11, 1, 7},
+        {7, -1, 8},
+        {8, 1, 9},
+        {9, 1, 10},
+        {10, 1, 11},
+        {15, 1, 12},
+        {15, 2, 12},
+        {15, 3, 12},
+        {7, 4, 13},
+        {8, 4, 13},
+        {99, 4, 13},
+        {7, -2, 14},
+        {17, 1, 15},
         // Unsupported: other colour spaces per layout, layout 0 and layouts outside -2..4.
-        {5, -2, 19}, {11, -1, 19}, {12, 1, 19}, {12, 3, 19}, {13, 1, 19}, {13, 2, 19}, {8, 2, 19},
-        {17, 3, 19}, {18, 1, 19}, {7, 0, 19}, {7, 5, 19}, {7, -3, 19},
+        {5, -2, 19},
+        {11, -1, 19},
+        {12, 1, 19},
+        {12, 3, 19},
+        {13, 1, 19},
+        {13, 2, 19},
+        {8, 2, 19},
+        {17, 3, 19},
+        {18, 1, 19},
+        {7, 0, 19},
+        {7, 5, 19},
+        {7, -3, 19},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatIndexOf(c.cs, c.layout), c.index) << c.cs << "/" << c.layout;
+    for (const Case& c : cases)
+        EXPECT_EQ(formatIndexOf(c.cs, c.layout), c.index) << c.cs << "/" << c.layout;
 }
 
 TEST(DefaultPitch, RoundsRowBytesUpToFour) {
     struct Case {
         int32_t cs, layout, width, pitch;
     } cases[] = {
-        {8, 1, 1, 4},    {8, 1, 5, 16},   {7, 1, 7, 16},    {7, -2, 7, 16},  {7, -1, 7, 16}, {7, 2, 7, 16},
-        {7, 3, 7, 8},    {7, 0, 7, 8},    {7, 4, 7, 8},     {9, 1, 3, 8},    {10, 3, 3, 8},  {11, 1, 3, 12},
-        {17, 1, 1, 4},   {12, 1, 5, 16},  {12, 3, 5, 8},    {5, 3, 720, 720}, {5, 3, 721, 724}, {99, 1, 1, 4},
+        {8, 1, 1, 4},
+        {8, 1, 5, 16},
+        {7, 1, 7, 16},
+        {7, -2, 7, 16},
+        {7, -1, 7, 16},
+        {7, 2, 7, 16},
+        {7, 3, 7, 8},
+        {7, 0, 7, 8},
+        {7, 4, 7, 8},
+        {9, 1, 3, 8},
+        {10, 3, 3, 8},
+        {11, 1, 3, 12},
+        {17, 1, 1, 4},
+        {12, 1, 5, 16},
+        {12, 3, 5, 8},
+        {5, 3, 720, 720},
+        {5, 3, 721, 724},
+        {99, 1, 1, 4},
         {11, 1, 0, 0},
         // Truncation toward zero: a negative width rounds toward zero.
-        {11, 1, -1, 0},  {11, 1, -5, -16}, {5, 3, -5, 0}, {5, 3, -8, -4},
+        {11, 1, -1, 0},
+        {11, 1, -5, -16},
+        {5, 3, -5, 0},
+        {5, 3, -8, -4},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(defaultPitch(c.cs, c.layout, c.width), c.pitch) << c.cs << "/" << c.layout << " w" << c.width;
+        EXPECT_EQ(defaultPitch(c.cs, c.layout, c.width), c.pitch)
+            << c.cs << "/" << c.layout << " w" << c.width;
 }
 
 constexpr uint32_t kUnwritten = 0xDEADBEEF;
@@ -77,8 +126,8 @@ TEST(FrameSize, CommonFormatsKeepTheirSizes) {
         {5, 3, 720, 576, 0, 720, 622080},
         {5, 2, 720, 576, 720, 720, 622080},
         {6, 3, 720, 576, 720, 720, 622080},
-        {6, -1, 10, 10, 10, 10, 150},         // 4:2:0 and 4:1:1: 3/2 base whatever the layout
-        {7, 1, 7, 5, 0, 16, 80},              // packed 4:2:2 of width 7
+        {6, -1, 10, 10, 10, 10, 150},  // 4:2:0 and 4:1:1: 3/2 base whatever the layout
+        {7, 1, 7, 5, 0, 16, 80},       // packed 4:2:2 of width 7
         {7, -1, 8, 4, 0, 16, 64},
         {7, -2, 8, 4, 0, 16, 96},
         {7, 3, 8, 4, 0, 8, 64},
@@ -116,8 +165,9 @@ TEST(FrameSize, CoversEveryPlaneTheLibraryDerives) {
 
 TEST(FrameSize, ComputesInSixtyFourBits) {
     const SizeCase cases[] = {
-        {5, 3, 40000, 40000, 40000, 40000, 2400000000u},  // 3 x base overflows 32 bits before the halving
-        {11, 1, 16384, 65536, 0, 65536, UINT32_MAX},      // 4 GiB cannot be reported: never less
+        {5, 3, 40000, 40000, 40000, 40000,
+         2400000000u},  // 3 x base overflows 32 bits before the halving
+        {11, 1, 16384, 65536, 0, 65536, UINT32_MAX},  // 4 GiB cannot be reported: never less
         {11, 1, 1, INT32_MIN, INT32_MIN, INT32_MIN, UINT32_MAX},
     };
     expectSizes(cases, sizeof cases / sizeof cases[0]);
@@ -225,11 +275,11 @@ TEST(ChromaGeometry, ByColourSpaceAndLayout) {
         int32_t cs, layout;
         int32_t pitch, rows, luma, chroma;  // for pitch 720 (or -720), height 576, width 720
     } cases[] = {
-        {5, 3, 360, 288, 720, 360}, {6, 3, 180, 576, 720, 180}, {7, 3, 360, 576, 720, 360},
+        {5, 3, 360, 288, 720, 360},  {6, 3, 180, 576, 720, 180},  {7, 3, 360, 576, 720, 360},
         {15, 3, 720, 576, 720, 720}, {15, 1, 720, 576, 720, 720}, {7, 1, 0, 0, 1440, 0},
-        {5, 1, 0, 0, 720, 0},       {8, 1, 0, 0, 2160, 0},      {12, 1, 0, 0, 2160, 0},
-        {9, 1, 0, 0, 1440, 0},      {11, 1, 0, 0, 2880, 0},     {17, 1, 0, 0, 2880, 0},
-        {18, 1, 0, 0, 720, 0},      {11, 3, 0, 0, 720, 720},    {7, -1, 360, 576, 720, 360},
+        {5, 1, 0, 0, 720, 0},        {8, 1, 0, 0, 2160, 0},       {12, 1, 0, 0, 2160, 0},
+        {9, 1, 0, 0, 1440, 0},       {11, 1, 0, 0, 2880, 0},      {17, 1, 0, 0, 2880, 0},
+        {18, 1, 0, 0, 720, 0},       {11, 3, 0, 0, 720, 720},     {7, -1, 360, 576, 720, 360},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chromaPitch(c.cs, c.layout, 720), c.pitch) << c.cs << "/" << c.layout;

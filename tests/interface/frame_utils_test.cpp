@@ -11,8 +11,8 @@
 namespace tlx {
 namespace {
 
-using testing::kFakeBase;
 using testing::bytesBetween;
+using testing::kFakeBase;
 
 FrameDesc planar420(int32_t w, int32_t h, uint8_t* base) {
     FrameDesc f = testing::makeFrameDesc(5, 3, w, h, w, base);
@@ -76,11 +76,12 @@ TEST(CompareFrames, NeedsEqualDescriptorsOfAComparableFormat) {
 
 TEST(CountFrameDifferences, PerPlaneAndPerChannel) {
     std::vector<uint8_t> a(8 * 4 * 3 / 2, 1), b = a;
-    b[3] = 9;             // Y
-    b[32 + 2] = 9;        // Cb
-    b[32 + 8 + 1] = 9;    // Cr
+    b[3] = 9;           // Y
+    b[32 + 2] = 9;      // Cb
+    b[32 + 8 + 1] = 9;  // Cr
     b[32 + 8 + 2] = 9;
-    const FrameDifferences d = countFrameDifferences(planar420(8, 4, a.data()), planar420(8, 4, b.data()));
+    const FrameDifferences d =
+        countFrameDifferences(planar420(8, 4, a.data()), planar420(8, 4, b.data()));
     EXPECT_EQ(d.counts[0], 1u);
     EXPECT_EQ(d.counts[1], 1u);
     EXPECT_EQ(d.counts[2], 2u);

@@ -21,7 +21,8 @@ TEST(LibraryLifecycle, BothSlotsExistAfterLoad) {
 // The two lowest free keys; glibc hands keys out lowest first.
 std::pair<pthread_key_t, pthread_key_t> twoFreeKeys() {
     pthread_key_t first, second;
-    if (pthread_key_create(&first, nullptr) != 0 || pthread_key_create(&second, nullptr) != 0) std::abort();
+    if (pthread_key_create(&first, nullptr) != 0 || pthread_key_create(&second, nullptr) != 0)
+        std::abort();
     pthread_key_delete(first);
     pthread_key_delete(second);
     return {first, second};

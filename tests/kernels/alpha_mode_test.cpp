@@ -18,13 +18,10 @@ constexpr int32_t kClippedStudioRgb = 4;
 constexpr int32_t kStudioRgb = 5;
 constexpr int32_t kYuva32Bt709 = 31;
 
-Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx)
-{
-    if (srcFormat != kClippedRgb && srcFormat != kClippedStudioRgb)
-        return refTransform(in, mx);
+Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
+    if (srcFormat != kClippedRgb && srcFormat != kClippedStudioRgb) return refTransform(in, mx);
     double s[3];
-    for (int i = 0; i < 3; ++i)
-        s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
+    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
     double colour[3];
     for (int r = 0; r < 3; ++r)
         colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
@@ -33,18 +30,13 @@ Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx)
     const double black[3] = {128, 16, 128};
     const double white[3] = {128, 235, 128};
     switch (mode) {
-    case 0:
-        break;
-    case 1:
-        a = 255 - a;
-        break;
+    case 0: break;
+    case 1: a = 255 - a; break;
     case 2:
-        for (double& c : colour)
-            c = c * (a * k);
+        for (double& c : colour) c = c * (a * k);
         break;
     case 3:
-        for (double& c : colour)
-            c = c * ((255 - a) * k);
+        for (double& c : colour) c = c * ((255 - a) * k);
         a = 255 - a;
         break;
     case 4:
@@ -52,17 +44,14 @@ Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx)
         for (int r = 0; r < 3; ++r)
             colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
         break;
-    case 6:
-        a = 255;
-        break;
+    case 6: a = 255; break;
     }
     return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
 }
 
-TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic)
-{
-    const int32_t sources[] = {kClippedRgb, kClippedStudioRgb, kRgb32, kYuva32, kStudioRgb,
-                               kYuva32Bt709};
+TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic) {
+    const int32_t sources[] = {kClippedRgb, kClippedStudioRgb, kRgb32,
+                               kYuva32,     kStudioRgb,        kYuva32Bt709};
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t source = sources[rng.below(6)];
         const int32_t mode = int32_t(rng.below(7));
@@ -72,7 +61,8 @@ TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic)
             [&](const Images& in, Images& out) {
                 for (int32_t y = 0; y < l; ++y)
                     for (int32_t x = 0; x < w; ++x)
-                        out[0].setUnit(x, y, word(refAlphaMode(bytesOf(in[0].unit(x, y)), source, mode, mx)));
+                        out[0].setUnit(
+                            x, y, word(refAlphaMode(bytesOf(in[0].unit(x, y)), source, mode, mx)));
             },
             [&](TestPicture& s, TestPicture& d) {
                 kernPacked32ToPacked32Matrix(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0),
@@ -81,8 +71,7 @@ TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic)
     });
 }
 
-TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources)
-{
+TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources) {
     Rng rng = Rng::forTest();
     const Matrix mx = rgbToYuvMatrix();
     for (int32_t source : {kClippedRgb, kClippedStudioRgb, kRgb32}) {
@@ -95,7 +84,8 @@ TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources)
             if (source == kRgb32)  // the mode is not looked at
                 for (int32_t y = 0; y < 3; ++y)
                     for (int32_t x = 0; x < 9; ++x)
-                        expected[0].setUnit(x, y, word(refTransform(bytesOf(src.images()[0].unit(x, y)), mx)));
+                        expected[0].setUnit(
+                            x, y, word(refTransform(bytesOf(src.images()[0].unit(x, y)), mx)));
             kernPacked32ToPacked32Matrix(src.plane(0), dst.plane(0), 9, 3, src.pitch(0),
                                          dst.pitch(0), source, mode, mx.m, mx.o);
             EXPECT_TRUE(dst.matches(expected)) << source << " " << mode;
@@ -103,8 +93,7 @@ TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources)
     }
 }
 
-uint32_t runOne(uint32_t pixel, int32_t source, int32_t mode, const Matrix& mx)
-{
+uint32_t runOne(uint32_t pixel, int32_t source, int32_t mode, const Matrix& mx) {
     uint32_t out = 0;
     kernPacked32ToPacked32Matrix(reinterpret_cast<const uint8_t*>(&pixel),
                                  reinterpret_cast<uint8_t*>(&out), 1, 1, 4, 4, source, mode, mx.m,
@@ -112,8 +101,7 @@ uint32_t runOne(uint32_t pixel, int32_t source, int32_t mode, const Matrix& mx)
     return out;
 }
 
-TEST(AlphaMode, WorkedCases)
-{
+TEST(AlphaMode, WorkedCases) {
     const Matrix id = identityMatrix();
     // Colour limited to 16..235 for the clipped sources only.
     EXPECT_EQ(runOne(0x40FF00C8u, kClippedRgb, 0, id), 0x40EB10C8u);
@@ -140,8 +128,7 @@ TEST(AlphaMode, WorkedCases)
     EXPECT_EQ(runOne(0x00000064u, kClippedRgb, 0, frac) & 0xFF, 100u);
 }
 
-TEST(AlphaMode, PixelRoutinesAreModesThreeToSix)
-{
+TEST(AlphaMode, PixelRoutinesAreModesThreeToSix) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     PixelMatrixFn* routines[4] = {alphaInvertPremulPixel, alphaBlendBlackPixel,
@@ -155,5 +142,5 @@ TEST(AlphaMode, PixelRoutinesAreModesThreeToSix)
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

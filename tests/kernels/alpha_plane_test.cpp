@@ -14,11 +14,12 @@ using Images = std::array<Image, 4>;
 struct AlphaIn {
     bool plane;
     uint8_t fill;
-    uint8_t at(const Images& in, int32_t x, int32_t y) const { return plane ? in[3].at(x, y) : fill; }
+    uint8_t at(const Images& in, int32_t x, int32_t y) const {
+        return plane ? in[3].at(x, y) : fill;
+    }
 };
 
-void checkUyvyToYuva32(bool alphaPlane)
-{
+void checkUyvyToYuva32(bool alphaPlane) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         const AlphaIn alpha{alphaPlane, rng.byte()};
@@ -51,8 +52,7 @@ TEST(AlphaPlane, UyvyAlphaToYuva32SplitsWholePairsWithThePlane) { checkUyvyToYuv
 
 enum class PairSource { Yuva32, Yuva32WithPlane, Yuva32LumaWithPlane };
 
-void checkYuva32ToUyvy(PairSource kind)
-{
+void checkYuva32ToUyvy(PairSource kind) {
     const bool lumaFirst = kind == PairSource::Yuva32LumaWithPlane;
     const bool plane = kind != PairSource::Yuva32;
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
@@ -87,19 +87,16 @@ void checkYuva32ToUyvy(PairSource kind)
 }
 
 TEST(AlphaPlane, Yuva32ToUyvyKeepsTheEvenPixelsChroma) { checkYuva32ToUyvy(PairSource::Yuva32); }
-TEST(AlphaPlane, Yuva32ToUyvyAlphaMovesAlphaToThePlane)
-{
+TEST(AlphaPlane, Yuva32ToUyvyAlphaMovesAlphaToThePlane) {
     checkYuva32ToUyvy(PairSource::Yuva32WithPlane);
 }
-TEST(AlphaPlane, Yuva32LumaToUyvyAlphaReadsLumaFirstWords)
-{
+TEST(AlphaPlane, Yuva32LumaToUyvyAlphaReadsLumaFirstWords) {
     checkYuva32ToUyvy(PairSource::Yuva32LumaWithPlane);
 }
 
 enum class Scale { None, Premul, Unpremul };
 
-void checkUyvyToLumaFirst(bool alphaPlane, Scale scale)
-{
+void checkUyvyToLumaFirst(bool alphaPlane, Scale scale) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         const AlphaIn alpha{alphaPlane, rng.byte()};
@@ -122,44 +119,38 @@ void checkUyvyToLumaFirst(bool alphaPlane, Scale scale)
         if (alphaPlane)
             checkKernel(c, rng, {packed422Plane(w, l), {}, {}, bytePlane(w, l)}, {rgb32Plane(w, l)},
                         oracle, [&](TestPicture& s, TestPicture& d) {
-                            KernFromAlphaPlaneFn* fn = scale == Scale::None
-                                                           ? kernUyvyAlphaToYuva32Luma
-                                                       : scale == Scale::Premul
-                                                           ? kernUyvyAlphaToYuva32LumaPremul
-                                                           : kernUyvyAlphaToYuva32LumaUnpremul;
+                            KernFromAlphaPlaneFn* fn =
+                                scale == Scale::None     ? kernUyvyAlphaToYuva32Luma
+                                : scale == Scale::Premul ? kernUyvyAlphaToYuva32LumaPremul
+                                                         : kernUyvyAlphaToYuva32LumaUnpremul;
                             fn(s.plane(0), s.plane(3), d.plane(0), w, l, s.pitch(0), s.pitch(3),
                                d.pitch(0));
                         });
         else
-            checkKernel(c, rng, {packed422Plane(w, l)}, {rgb32Plane(w, l)}, oracle,
-                        [&](TestPicture& s, TestPicture& d) {
-                            (scale == Scale::Premul ? kernUyvyToYuva32LumaPremul
-                                                    : kernUyvyToYuva32Luma)(
-                                s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), alpha.fill);
-                        });
+            checkKernel(
+                c, rng, {packed422Plane(w, l)}, {rgb32Plane(w, l)}, oracle,
+                [&](TestPicture& s, TestPicture& d) {
+                    (scale == Scale::Premul ? kernUyvyToYuva32LumaPremul : kernUyvyToYuva32Luma)(
+                        s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), alpha.fill);
+                });
     });
 }
 
 TEST(LumaFirst, UyvyToYuva32LumaConvertsEveryPixel) { checkUyvyToLumaFirst(false, Scale::None); }
-TEST(LumaFirst, UyvyToYuva32LumaPremulScalesAboutTheBases)
-{
+TEST(LumaFirst, UyvyToYuva32LumaPremulScalesAboutTheBases) {
     checkUyvyToLumaFirst(false, Scale::Premul);
 }
-TEST(LumaFirst, UyvyAlphaToYuva32LumaConvertsEveryPixel)
-{
+TEST(LumaFirst, UyvyAlphaToYuva32LumaConvertsEveryPixel) {
     checkUyvyToLumaFirst(true, Scale::None);
 }
-TEST(LumaFirst, UyvyAlphaToYuva32LumaPremulScalesByEachPixelsAlpha)
-{
+TEST(LumaFirst, UyvyAlphaToYuva32LumaPremulScalesByEachPixelsAlpha) {
     checkUyvyToLumaFirst(true, Scale::Premul);
 }
-TEST(LumaFirst, UyvyAlphaToYuva32LumaUnpremulDividesByEachPixelsAlpha)
-{
+TEST(LumaFirst, UyvyAlphaToYuva32LumaUnpremulDividesByEachPixelsAlpha) {
     checkUyvyToLumaFirst(true, Scale::Unpremul);
 }
 
-TEST(LumaFirst, Yuv24LumaBothWays)
-{
+TEST(LumaFirst, Yuv24LumaBothWays) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -193,8 +184,7 @@ TEST(LumaFirst, Yuv24LumaBothWays)
     });
 }
 
-TEST(AlphaPlane, WorkedExamples)
-{
+TEST(AlphaPlane, WorkedExamples) {
     const uint8_t pixels[8] = {10, 100, 20, 7, 30, 110, 40, 9};
     uint8_t unit[4] = {};
     kernYuva32ToUyvy(pixels, unit, 2, 1, 8, 4);
@@ -225,5 +215,5 @@ TEST(AlphaPlane, WorkedExamples)
     EXPECT_EQ(0, std::memcmp(luma, expectedLuma, 8));
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

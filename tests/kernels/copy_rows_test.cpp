@@ -7,8 +7,7 @@ namespace tlx::test {
 namespace {
 
 // The copy moves every picture byte of a plane of that shape and nothing else.
-void checkCopy(KernCopyRowsFn* kernel, PlaneSpec (*plane)(int32_t w, int32_t l))
-{
+void checkCopy(KernCopyRowsFn* kernel, PlaneSpec (*plane)(int32_t w, int32_t l)) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         checkKernel(
             c, rng, {plane(c.width, c.lines)}, {plane(c.width, c.lines)},
@@ -22,21 +21,21 @@ void checkCopy(KernCopyRowsFn* kernel, PlaneSpec (*plane)(int32_t w, int32_t l))
 TEST(CopyRows, Copy32MovesCountUnitsPerLine) { checkCopy(kernCopyRows32, rgb32Plane); }
 TEST(CopyRows, Copy8MovesCountBytesPerLine) { checkCopy(kernCopyRows8, bytePlane); }
 
-TEST(CopyRows, Fill8SetsCountBytesPerLine)
-{
+TEST(CopyRows, Fill8SetsCountBytesPerLine) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const uint8_t value = rng.byte();
         checkKernel(
             c, rng, {}, {bytePlane(c.width, c.lines)},
-            [&](const auto&, auto& out) { std::fill(out[0].bytes.begin(), out[0].bytes.end(), value); },
+            [&](const auto&, auto& out) {
+                std::fill(out[0].bytes.begin(), out[0].bytes.end(), value);
+            },
             [&](TestPicture&, TestPicture& d) {
                 kernFillRows8(d.plane(0), c.width, c.lines, d.pitch(0), value);
             });
     });
 }
 
-TEST(CopyRows, NegativeCountsDoNothing)
-{
+TEST(CopyRows, NegativeCountsDoNothing) {
     Rng rng = Rng::forTest();
     TestPicture src("source", {bytePlane(8, 3)}, Placement{}, rng);
     TestPicture dst("destination", {bytePlane(8, 3)}, Placement{true}, rng);
@@ -51,5 +50,5 @@ TEST(CopyRows, NegativeCountsDoNothing)
     EXPECT_TRUE(dst.intact());
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

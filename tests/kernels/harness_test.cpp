@@ -7,8 +7,7 @@
 namespace tlx::test {
 namespace {
 
-TEST(Harness, StrayWritesAroundLinesAreReported)
-{
+TEST(Harness, StrayWritesAroundLinesAreReported) {
     Rng rng = Rng::forTest();
     for (bool bottomUp : {false, true}) {
         GuardedPlane plane(12, 3, 4, Placement{bottomUp, Anchor::Start, 8, 4}, rng);
@@ -22,8 +21,7 @@ TEST(Harness, StrayWritesAroundLinesAreReported)
     }
 }
 
-TEST(Harness, PitchSignFollowsTheOrientation)
-{
+TEST(Harness, PitchSignFollowsTheOrientation) {
     Rng rng = Rng::forTest();
     GuardedPlane down(8, 4, 4, Placement{false}, rng);
     GuardedPlane up(8, 4, 4, Placement{true}, rng);
@@ -33,8 +31,7 @@ TEST(Harness, PitchSignFollowsTheOrientation)
     EXPECT_LT(up.line(3), up.line(0));
 }
 
-TEST(HarnessDeathTest, ReadsPastEitherEndFault)
-{
+TEST(HarnessDeathTest, ReadsPastEitherEndFault) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Rng rng = Rng::forTest();
     GuardedPlane end(10, 2, 1, Placement{false, Anchor::End}, rng);
@@ -47,8 +44,7 @@ TEST(HarnessDeathTest, ReadsPastEitherEndFault)
     (void)sink;
 }
 
-TEST(Harness, SeedsReplay)
-{
+TEST(Harness, SeedsReplay) {
     Rng a(42), b(42), c(43);
     for (int i = 0; i < 100; ++i) {
         const uint32_t v = a.next();
@@ -58,8 +54,7 @@ TEST(Harness, SeedsReplay)
     EXPECT_EQ(Rng::forTest().next(), Rng::forTest().next());
 }
 
-TEST(Harness, CasesCoverEveryWidthAndLineCount)
-{
+TEST(Harness, CasesCoverEveryWidthAndLineCount) {
     Rng rng = Rng::forTest();
     const std::vector<KernelCase> cases = kernelCases(rng, 70, 5);
     EXPECT_EQ(cases.size(), 71u * 6u);
@@ -72,8 +67,7 @@ TEST(Harness, CasesCoverEveryWidthAndLineCount)
     EXPECT_GT(start, 100);
 }
 
-TEST(Harness, LeftoverMmxStateAndControlChangesAreReported)
-{
+TEST(Harness, LeftoverMmxStateAndControlChangesAreReported) {
     CpuState before = captureCpuState();
     EXPECT_TRUE(cpuStateClean(before));
     asm volatile("pxor %%mm0, %%mm0" ::: "memory");
@@ -87,5 +81,5 @@ TEST(Harness, LeftoverMmxStateAndControlChangesAreReported)
     EXPECT_FALSE(r);
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

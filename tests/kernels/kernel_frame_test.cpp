@@ -6,8 +6,7 @@
 namespace tlx::test {
 namespace {
 
-TEST(TransformPixel32, IdentityKeepsEveryWordAlphaIncluded)
-{
+TEST(TransformPixel32, IdentityKeepsEveryWordAlphaIncluded) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const Matrix id = identityMatrix();
@@ -17,8 +16,7 @@ TEST(TransformPixel32, IdentityKeepsEveryWordAlphaIncluded)
     }
 }
 
-TEST(TransformPixel32, MatchesTheStatedArithmetic)
-{
+TEST(TransformPixel32, MatchesTheStatedArithmetic) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     for (int i = 0; i < 200; ++i) {
@@ -30,24 +28,22 @@ TEST(TransformPixel32, MatchesTheStatedArithmetic)
     }
 }
 
-TEST(TransformPixel32, LimitsThenTruncates)
-{
+TEST(TransformPixel32, LimitsThenTruncates) {
     Matrix mx{};
     struct Row {
         double post;
         uint8_t expected;
     };
     // Only the output offsets act: the matrix is zero.
-    const Row rows[] = {{254.99, 254}, {-0.4, 0}, {255.6, 255}, {100.99, 100}, {-1e9, 0}, {1e9, 255}};
+    const Row rows[] = {{254.99, 254}, {-0.4, 0}, {255.6, 255},
+                        {100.99, 100}, {-1e9, 0}, {1e9, 255}};
     for (const Row& r : rows) {
-        for (int i = 0; i < 4; ++i)
-            mx.o[1][i] = r.post;
+        for (int i = 0; i < 4; ++i) mx.o[1][i] = r.post;
         EXPECT_EQ(transformPixel32(0, mx.m, mx.o), 0x01010101u * r.expected) << r.post;
     }
 }
 
-TEST(TransformPixel32, AlphaTakesOnlyTheTwoAlphaOffsets)
-{
+TEST(TransformPixel32, AlphaTakesOnlyTheTwoAlphaOffsets) {
     Matrix mx = identityMatrix();
     for (int i = 0; i < 4; ++i) {
         mx.m[3][i] = 7.0;
@@ -69,8 +65,7 @@ struct Planar420Fixture {
                     rng};
 };
 
-TEST(GuardedStores, Planar420WritesChromaWithEvenPixelsOnly)
-{
+TEST(GuardedStores, Planar420WritesChromaWithEvenPixelsOnly) {
     Planar420Fixture f;
     f.pic.randomize(f.rng);
     auto expected = f.pic.images();
@@ -93,8 +88,7 @@ TEST(GuardedStores, Planar420WritesChromaWithEvenPixelsOnly)
     EXPECT_TRUE(f.pic.intact());
 }
 
-TEST(GuardedStores, UyvyOddPixelWritesOnlyByte3)
-{
+TEST(GuardedStores, UyvyOddPixelWritesOnlyByte3) {
     Rng rng = Rng::forTest();
     TestPicture pic("uyvy", {packed422Plane(3, 2)}, Placement{true}, rng);
     pic.randomize(rng);
@@ -110,8 +104,7 @@ TEST(GuardedStores, UyvyOddPixelWritesOnlyByte3)
     EXPECT_TRUE(pic.intact());
 }
 
-TEST(GuardedStores, Planar411AndFlatFormsAgree)
-{
+TEST(GuardedStores, Planar411AndFlatFormsAgree) {
     Rng rng = Rng::forTest();
     // With the pitch equal to the width the single-buffer stores are the
     // planar stores on planes laid end to end.
@@ -121,7 +114,8 @@ TEST(GuardedStores, Planar411AndFlatFormsAgree)
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             const uint8_t v = rng.byte();
-            putPixelPlanar420Flat(flat.data(), w, h, int32_t(w), x, y, v, uint8_t(v + 1), uint8_t(v + 2));
+            putPixelPlanar420Flat(flat.data(), w, h, int32_t(w), x, y, v, uint8_t(v + 1),
+                                  uint8_t(v + 2));
             expect[y * w + x] = v;
             if (x % 2 == 0 && y % 2 == 0) {
                 expect[w * h + (y / 2) * (w / 2) + x / 2] = uint8_t(v + 1);
@@ -135,7 +129,8 @@ TEST(GuardedStores, Planar411AndFlatFormsAgree)
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             const uint8_t v = rng.byte();
-            putPixelPlanar411Flat(flat.data(), w, h, int32_t(w), x, y, v, uint8_t(v + 1), uint8_t(v + 2));
+            putPixelPlanar411Flat(flat.data(), w, h, int32_t(w), x, y, v, uint8_t(v + 1),
+                                  uint8_t(v + 2));
             expect[y * w + x] = v;
             if (x % 4 == 0) {
                 expect[w * h + y * (w / 4) + x / 4] = uint8_t(v + 1);
@@ -146,39 +141,36 @@ TEST(GuardedStores, Planar411AndFlatFormsAgree)
     EXPECT_EQ(flat, expect);
 }
 
-TEST(GuardedStores, InterlacedBlockStoresOnlyItsInsideLuma)
-{
+TEST(GuardedStores, InterlacedBlockStoresOnlyItsInsideLuma) {
     Rng rng = Rng::forTest();
     // 3 x 3 picture: the block at (2, 0) reaches column 3 and line 2 of its
     // field; only (2, 0) and (2, 2) are inside.
-    TestPicture pic("interlaced",
-                    {bytePlane(3, 3), PlaneSpec::bytes(2, 2), PlaneSpec::bytes(2, 2)},
+    TestPicture pic("interlaced", {bytePlane(3, 3), PlaneSpec::bytes(2, 2), PlaneSpec::bytes(2, 2)},
                     Placement{}, rng);
     pic.randomize(rng);
     auto expected = pic.images();
     const uint8_t luma[4] = {1, 2, 3, 4};
-    putBlockPlanar420Interlaced(pic.plane(0), pic.plane(1), pic.plane(2), 3, 3, pic.pitches(), 2,
-                                0, luma, 50, 60, 2);
+    putBlockPlanar420Interlaced(pic.plane(0), pic.plane(1), pic.plane(2), 3, 3, pic.pitches(), 2, 0,
+                                luma, 50, 60, 2);
     expected[0].at(2, 0) = 1;
     expected[0].at(2, 2) = 3;
     expected[1].at(1, 0) = 50;
     expected[2].at(1, 0) = 60;
     EXPECT_TRUE(pic.matches(expected));
     // A block whose origin is outside stores nothing.
-    putBlockPlanar420Interlaced(pic.plane(0), pic.plane(1), pic.plane(2), 3, 3, pic.pitches(), 3,
-                                0, luma, 70, 80, 2);
+    putBlockPlanar420Interlaced(pic.plane(0), pic.plane(1), pic.plane(2), 3, 3, pic.pitches(), 3, 0,
+                                luma, 70, 80, 2);
     EXPECT_TRUE(pic.matches(expected));
     // A chroma line past the chroma planes is not written; luma still is.
-    putBlockPlanar420Interlaced(pic.plane(0), pic.plane(1), pic.plane(2), 3, 3, pic.pitches(), 0,
-                                2, luma, 90, 91, 1);
+    putBlockPlanar420Interlaced(pic.plane(0), pic.plane(1), pic.plane(2), 3, 3, pic.pitches(), 0, 2,
+                                luma, 90, 91, 1);
     expected[0].at(0, 2) = 1;
     expected[0].at(1, 2) = 2;
     EXPECT_TRUE(pic.matches(expected));
     EXPECT_TRUE(pic.intact());
 }
 
-TEST(FlatLayouts, PlaneOriginsAndChromaPitches)
-{
+TEST(FlatLayouts, PlaneOriginsAndChromaPitches) {
     using scalar::FlatLayout;
     struct Row {
         FlatLayout layout;
@@ -187,10 +179,8 @@ TEST(FlatLayouts, PlaneOriginsAndChromaPitches)
     };
     // Width 8, 4 lines, pitch 12: the variants place their chroma apart.
     const Row rows[] = {
-        {FlatLayout::Planar420Store, 32, 40, 4},
-        {FlatLayout::Planar420Read, 32, 40, 6},
-        {FlatLayout::Planar420InterlacedStore, 48, 60, 6},
-        {FlatLayout::Planar422, 32, 48, 6},
+        {FlatLayout::Planar420Store, 32, 40, 4},           {FlatLayout::Planar420Read, 32, 40, 6},
+        {FlatLayout::Planar420InterlacedStore, 48, 60, 6}, {FlatLayout::Planar422, 32, 48, 6},
         {FlatLayout::Planar411Store, 48, 60, 3},
     };
     uint8_t base[1];
@@ -205,5 +195,5 @@ TEST(FlatLayouts, PlaneOriginsAndChromaPitches)
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

@@ -23,8 +23,7 @@ struct Buffers {
     int32_t pitches[4] = {kPitch, kPitch, kPitch, kPitch};
     Matrix mx = rgbToYuvMatrix();
 
-    Buffers()
-    {
+    Buffers() {
         for (int i = 0; i < 4; ++i) {
             src[i].assign(kBytes, uint8_t(0x30 + i));
             dst[i].assign(kBytes, 0xA5);
@@ -32,12 +31,10 @@ struct Buffers {
             dp[i] = dst[i].data();
         }
     }
-    bool untouched() const
-    {
+    bool untouched() const {
         for (const auto& d : dst)
             for (uint8_t b : d)
-                if (b != 0xA5)
-                    return false;
+                if (b != 0xA5) return false;
         return true;
     }
 };
@@ -54,14 +51,16 @@ struct Entry {
 #define PS_ARGS b.sp, b.dp[0], w, l, b.pitches, Buffers::kPitch
 #define AD_ARGS b.sp[0], b.dp[0], b.dp[3], w, l, Buffers::kPitch, Buffers::kPitch, Buffers::kPitch
 #define AS_ARGS b.sp[0], b.sp[3], b.dp[0], w, l, Buffers::kPitch, Buffers::kPitch, Buffers::kPitch
-#define AA_ARGS                                                                                   \
+#define AA_ARGS                                                                                  \
     b.sp[0], b.sp[3], b.dp[0], b.dp[3], w, l, Buffers::kPitch, Buffers::kPitch, Buffers::kPitch, \
         Buffers::kPitch
 #define M b.mx.m, b.mx.o
-#define ENTRY(name, ...) Entry{#name, [](Buffers& b, int32_t w, int32_t l) { name(__VA_ARGS__); }}
+#define ENTRY(name, ...)                                                    \
+    Entry {                                                                 \
+#name, [](Buffers & b, int32_t w, int32_t l) { name(__VA_ARGS__); } \
+    }
 
-const std::vector<Entry>& allKernels()
-{
+const std::vector<Entry>& allKernels() {
     static const std::vector<Entry> entries = {
         ENTRY(kernCopyRows32, P_ARGS),
         ENTRY(kernCopyRows8, P_ARGS),
@@ -143,13 +142,13 @@ const std::vector<Entry>& allKernels()
     return entries;
 }
 
-TEST(NegativeCounts, NoKernelWritesForANegativeWidthOrLineCount)
-{
+TEST(NegativeCounts, NoKernelWritesForANegativeWidthOrLineCount) {
     struct Counts {
         int32_t w, l;
     };
     for (const Entry& e : allKernels()) {
-        for (const Counts c : {Counts{8, -1}, Counts{8, INT32_MIN}, Counts{-8, 4}, Counts{-1, -1}}) {
+        for (const Counts c :
+             {Counts{8, -1}, Counts{8, INT32_MIN}, Counts{-8, 4}, Counts{-1, -1}}) {
             Buffers b;
             e.call(b, c.w, c.l);
             EXPECT_TRUE(b.untouched()) << e.name << " width " << c.w << " lines " << c.l;
@@ -162,8 +161,7 @@ TEST(NegativeCounts, NoKernelWritesForANegativeWidthOrLineCount)
     }
 }
 
-TEST(NullAlphaPlane, PremultiplyAndUnpremultiplyWriteColourOnly)
-{
+TEST(NullAlphaPlane, PremultiplyAndUnpremultiplyWriteColourOnly) {
     for (KernAlphaPlanesFn* k : {kernUyvyAlphaToUyvyAlphaPremul, kernUyvyAlphaToUyvyAlphaUnpremul,
                                  kernUyvyAlphaToUyvyAlphaUnpremulExact}) {
         const uint8_t src[4] = {200, 100, 50, 30};
@@ -174,5 +172,5 @@ TEST(NullAlphaPlane, PremultiplyAndUnpremultiplyWriteColourOnly)
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

@@ -5,22 +5,18 @@
 
 namespace tlx::test {
 
-Matrix identityMatrix()
-{
+Matrix identityMatrix() {
     Matrix mx{};
-    for (int i = 0; i < 4; ++i)
-        mx.m[i][i] = 1.0;
+    for (int i = 0; i < 4; ++i) mx.m[i][i] = 1.0;
     return mx;
 }
 
-Matrix yuvToRgbMatrix()
-{
+Matrix yuvToRgbMatrix() {
     // Rows B, G, R over columns Cb, Y, Cr.
     Matrix mx{};
     const double rows[3][3] = {{8263, 4769, 0}, {-1605, 4769, -3330}, {0, 4769, 6537}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            mx.m[r][c] = rows[r][c] / 4096.0;
+        for (int c = 0; c < 3; ++c) mx.m[r][c] = rows[r][c] / 4096.0;
     mx.m[3][3] = 1.0;
     const double pre[4] = {-128, -16, -128, 0};
     for (int i = 0; i < 4; ++i) {
@@ -30,39 +26,28 @@ Matrix yuvToRgbMatrix()
     return mx;
 }
 
-Matrix rgbToYuvMatrix()
-{
+Matrix rgbToYuvMatrix() {
     // Rows Cb, Y, Cr over columns B, G, R.
     Matrix mx{};
     const double rows[3][3] = {{1798, -1192, -606}, {401, 2064, 1053}, {-291, -1507, 1798}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            mx.m[r][c] = rows[r][c] / 4096.0;
+        for (int c = 0; c < 3; ++c) mx.m[r][c] = rows[r][c] / 4096.0;
     mx.m[3][3] = 1.0;
     const double post[4] = {128.5, 16.5, 128.5, 0.5};
-    for (int i = 0; i < 4; ++i)
-        mx.o[1][i] = post[i];
+    for (int i = 0; i < 4; ++i) mx.o[1][i] = post[i];
     return mx;
 }
 
-Matrix pickMatrix(Rng& rng)
-{
+Matrix pickMatrix(Rng& rng) {
     Matrix mx;
     switch (rng.below(5)) {
-    case 0:
-        mx = identityMatrix();
-        break;
-    case 1:
-        mx = yuvToRgbMatrix();
-        break;
-    case 2:
-        mx = rgbToYuvMatrix();
-        break;
+    case 0: mx = identityMatrix(); break;
+    case 1: mx = yuvToRgbMatrix(); break;
+    case 2: mx = rgbToYuvMatrix(); break;
     default:
         mx = identityMatrix();
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                mx.m[r][c] = (int32_t(rng.below(8193)) - 4096) / 4096.0;
+            for (int c = 0; c < 3; ++c) mx.m[r][c] = (int32_t(rng.below(8193)) - 4096) / 4096.0;
         for (int i = 0; i < 3; ++i) {
             mx.o[0][i] = (int32_t(rng.below(129)) - 64) / 2.0;
             mx.o[1][i] = (int32_t(rng.below(257)) - 64) / 2.0;
@@ -81,20 +66,15 @@ Matrix pickMatrix(Rng& rng)
     return mx;
 }
 
-uint8_t refByte(double v)
-{
-    if (v <= 0.0)
-        return 0;
-    if (v >= 255.0)
-        return 255;
+uint8_t refByte(double v) {
+    if (v <= 0.0) return 0;
+    if (v >= 255.0) return 255;
     return uint8_t(std::trunc(v));
 }
 
-Px refTransform(const Px& in, const Matrix& mx)
-{
+Px refTransform(const Px& in, const Matrix& mx) {
     double p[4];
-    for (int i = 0; i < 4; ++i)
-        p[i] = double(in[i]) + mx.o[0][i];
+    for (int i = 0; i < 4; ++i) p[i] = double(in[i]) + mx.o[0][i];
     Px out;
     for (int r = 0; r < 3; ++r) {
         double v = p[2] * mx.m[r][2] + p[1] * mx.m[r][1];
@@ -106,34 +86,24 @@ Px refTransform(const Px& in, const Matrix& mx)
     return out;
 }
 
-uint32_t word(const Px& p)
-{
+uint32_t word(const Px& p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-Px bytesOf(uint32_t w)
-{
-    return {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
-}
+Px bytesOf(uint32_t w) { return {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)}; }
 
-Px rgb32At(const Image& img, int32_t x, int32_t y, int32_t w, int32_t l)
-{
-    if (x >= w || y >= l)
-        return {0, 0, 0, 0};
+Px rgb32At(const Image& img, int32_t x, int32_t y, int32_t w, int32_t l) {
+    if (x >= w || y >= l) return {0, 0, 0, 0};
     return bytesOf(img.unit(x, y));
 }
 
-Px rgb24At(const Image& img, int32_t x, int32_t y, int32_t w, int32_t l)
-{
-    if (x >= w || y >= l)
-        return {0, 0, 0, 0};
+Px rgb24At(const Image& img, int32_t x, int32_t y, int32_t w, int32_t l) {
+    if (x >= w || y >= l) return {0, 0, 0, 0};
     return {img.at(3 * x, y), img.at(3 * x + 1, y), img.at(3 * x + 2, y), 0};
 }
 
-Px packedAt(const Image& img, bool yuy2, int32_t x, int32_t y, int32_t w, int32_t l)
-{
-    if (x >= w || y >= l)
-        return {128, 16, 128, 0};
+Px packedAt(const Image& img, bool yuy2, int32_t x, int32_t y, int32_t w, int32_t l) {
+    if (x >= w || y >= l) return {128, 16, 128, 0};
     const int32_t base = 4 * (x / 2);
     const int32_t lumaByte = yuy2 ? (x % 2 ? 2 : 0) : (x % 2 ? 3 : 1);
     const int32_t cbByte = yuy2 ? 1 : 0;
@@ -141,13 +111,11 @@ Px packedAt(const Image& img, bool yuy2, int32_t x, int32_t y, int32_t w, int32_
     return {img.at(base + cbByte, y), img.at(base + lumaByte, y), img.at(base + crByte, y), 0};
 }
 
-void setPackedLuma(Image& img, bool yuy2, int32_t x, int32_t y, uint8_t luma)
-{
+void setPackedLuma(Image& img, bool yuy2, int32_t x, int32_t y, uint8_t luma) {
     img.at(4 * (x / 2) + (yuy2 ? (x % 2 ? 2 : 0) : (x % 2 ? 3 : 1)), y) = luma;
 }
 
-void setPackedChroma(Image& img, bool yuy2, int32_t x, int32_t y, uint8_t cb, uint8_t cr)
-{
+void setPackedChroma(Image& img, bool yuy2, int32_t x, int32_t y, uint8_t cb, uint8_t cr) {
     img.at(4 * (x / 2) + (yuy2 ? 1 : 0), y) = cb;
     img.at(4 * (x / 2) + (yuy2 ? 3 : 2), y) = cr;
 }
@@ -161,47 +129,43 @@ PlaneSpec rgb32Plane(int32_t w, int32_t l) { return PlaneSpec::units(w, l); }
 PlaneSpec rgb24Plane(int32_t w, int32_t l) { return PlaneSpec::bytes(3 * w, l); }
 PlaneSpec packed422Plane(int32_t w, int32_t l) { return PlaneSpec::units((w + 1) / 2, l); }
 PlaneSpec bytePlane(int32_t w, int32_t l) { return PlaneSpec::bytes(w, l); }
-PlaneSpec chroma420Plane(int32_t w, int32_t l) { return PlaneSpec::bytes((w + 1) / 2, (l + 1) / 2); }
+PlaneSpec chroma420Plane(int32_t w, int32_t l) {
+    return PlaneSpec::bytes((w + 1) / 2, (l + 1) / 2);
+}
 PlaneSpec chroma422Plane(int32_t w, int32_t l) { return PlaneSpec::bytes((w + 1) / 2, l); }
 PlaneSpec chroma411Plane(int32_t w, int32_t l) { return PlaneSpec::bytes((w + 3) / 4, l); }
 
-int32_t refRoundHalfAway(double v)
-{
+int32_t refRoundHalfAway(double v) {
     return int32_t(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
 }
 
-uint8_t refPremulYuv(int32_t c, int32_t base, int32_t a)
-{
+uint8_t refPremulYuv(int32_t c, int32_t base, int32_t a) {
     const double k = 1.0 / 255.0;
     double v = double(c - base) * double(a);
     v = v * k;
     return uint8_t(base + refRoundHalfAway(v));
 }
 
-uint8_t refUnpremulYuv(int32_t c, int32_t base, int32_t a)
-{
-    if (a == 0)
-        return uint8_t(base);
+uint8_t refUnpremulYuv(int32_t c, int32_t base, int32_t a) {
+    if (a == 0) return uint8_t(base);
     int32_t v = refRoundHalfAway(double(c - base) * 255.0 / double(a));
     v = std::max(-255, std::min(255, v));
     v = std::max(-base, std::min(255 - base, v));
     return uint8_t(v + base);
 }
 
-uint8_t refUnpremulRgb(int32_t c, int32_t a)
-{
-    if (a == 0)
-        return 0;
+uint8_t refUnpremulRgb(int32_t c, int32_t a) {
+    if (a == 0) return 0;
     double v = double(c) * 255.0 / double(a) + 0.5;
-    if (v > 255.0)
-        v = 255.0;
+    if (v > 255.0) v = 255.0;
     return uint8_t(std::trunc(v));
 }
 
-uint8_t refPremulRgbBiased(int32_t c, int32_t a) { return uint8_t((unsigned(c * a) + 128u) / 255u); }
+uint8_t refPremulRgbBiased(int32_t c, int32_t a) {
+    return uint8_t((unsigned(c * a) + 128u) / 255u);
+}
 
-uint8_t refPremulRgbNearest(int32_t c, int32_t a)
-{
+uint8_t refPremulRgbNearest(int32_t c, int32_t a) {
     // No product of two bytes lies exactly halfway between multiples of 255.
     const int32_t t = c * a;
     const int32_t q = t / 255;
@@ -213,8 +177,7 @@ FlatShape flat422(int32_t w, int32_t l) { return {w * l, w * l + w * l / 2, w / 
 FlatShape flat411(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 4, w * l * 3 / 2}; }
 
 void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& shape,
-                            const PlanarCall& planar, const FlatCall& flat)
-{
+                            const PlanarCall& planar, const FlatCall& flat) {
     SCOPED_TRACE("single buffer " + std::to_string(w) + " x " + std::to_string(l));
     TestPicture buffer("flat buffer", {PlaneSpec::bytes(shape.bytes, 1)}, Placement{}, rng);
     buffer.randomize(rng);
@@ -227,4 +190,4 @@ void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& sha
     EXPECT_TRUE(buffer.matches({copy}));
 }
 
-} // namespace tlx::test
+}  // namespace tlx::test

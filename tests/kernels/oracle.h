@@ -30,8 +30,7 @@ Matrix pickMatrix(Rng& rng);
 
 // forEachKernelCase with a matrix drawn first for each case: body(case, rng, mx).
 template <class Body>
-void forEachMatrixCase(Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5)
-{
+void forEachMatrixCase(Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5) {
     forEachKernelCase(
         [&](const KernelCase& c, Rng& rng) {
             const Matrix mx = pickMatrix(rng);
@@ -105,4 +104,4 @@ void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& sha
 constexpr int32_t kLuma = 16;
 constexpr int32_t kChroma = 128;
 
-} // namespace tlx::test
+}  // namespace tlx::test

@@ -8,8 +8,7 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
-void checkPackedToPlanar422(bool yuy2)
-{
+void checkPackedToPlanar422(bool yuy2) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -29,7 +28,7 @@ void checkPackedToPlanar422(bool yuy2)
             },
             [&](TestPicture& s, TestPicture& d) {
                 (yuy2 ? kernYuy2ToPlanar422 : kernUyvyToPlanar422)(s.plane(0), d.planes(), w, l,
-                                                                    s.pitch(0), d.pitches());
+                                                                   s.pitch(0), d.pitches());
             });
     });
 }
@@ -37,8 +36,7 @@ void checkPackedToPlanar422(bool yuy2)
 TEST(PackedToPlanar, UyvyToPlanar422ConvertsWholePairs) { checkPackedToPlanar422(false); }
 TEST(PackedToPlanar, Yuy2ToPlanar422ConvertsWholePairs) { checkPackedToPlanar422(true); }
 
-void checkPackedToPlanar420(bool yuy2)
-{
+void checkPackedToPlanar420(bool yuy2) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -62,7 +60,7 @@ void checkPackedToPlanar420(bool yuy2)
             },
             [&](TestPicture& s, TestPicture& d) {
                 (yuy2 ? kernYuy2ToPlanar420 : kernUyvyToPlanar420)(s.plane(0), d.planes(), w, l,
-                                                                    s.pitch(0), d.pitches());
+                                                                   s.pitch(0), d.pitches());
             });
     });
 }
@@ -70,8 +68,7 @@ void checkPackedToPlanar420(bool yuy2)
 TEST(PackedToPlanar, UyvyToPlanar420AveragesLinePairs) { checkPackedToPlanar420(false); }
 TEST(PackedToPlanar, Yuy2ToPlanar420AveragesLinePairs) { checkPackedToPlanar420(true); }
 
-void checkPackedToPlanar420Interlaced(bool yuy2)
-{
+void checkPackedToPlanar420Interlaced(bool yuy2) {
     forEachKernelCase(
         [&](const KernelCase& c, Rng& rng) {
             const int32_t w = c.width, l = c.lines;
@@ -102,17 +99,14 @@ void checkPackedToPlanar420Interlaced(bool yuy2)
         70, 9);
 }
 
-TEST(PackedToPlanar, UyvyToPlanar420InterlacedAveragesWithinFields)
-{
+TEST(PackedToPlanar, UyvyToPlanar420InterlacedAveragesWithinFields) {
     checkPackedToPlanar420Interlaced(false);
 }
-TEST(PackedToPlanar, Yuy2ToPlanar420InterlacedAveragesWithinFields)
-{
+TEST(PackedToPlanar, Yuy2ToPlanar420InterlacedAveragesWithinFields) {
     checkPackedToPlanar420Interlaced(true);
 }
 
-void checkPlanar420ToPacked(bool yuy2)
-{
+void checkPlanar420ToPacked(bool yuy2) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -126,14 +120,13 @@ void checkPlanar420ToPacked(bool yuy2)
                                         pair ? in[1].at(x / 2, y / 2) : uint8_t(kChroma),
                                         pair ? in[2].at(x / 2, y / 2) : uint8_t(kChroma));
                         setPackedLuma(out[0], yuy2, x, y, in[0].at(x, y));
-                        if (pair)
-                            setPackedLuma(out[0], yuy2, x + 1, y, in[0].at(x + 1, y));
+                        if (pair) setPackedLuma(out[0], yuy2, x + 1, y, in[0].at(x + 1, y));
                     }
                 }
             },
             [&](TestPicture& s, TestPicture& d) {
-                (yuy2 ? kernPlanar420ToYuy2 : kernPlanar420ToUyvy)(s.srcPlanes(), d.plane(0), w,
-                                                                    l, s.pitches(), d.pitch(0));
+                (yuy2 ? kernPlanar420ToYuy2 : kernPlanar420ToUyvy)(s.srcPlanes(), d.plane(0), w, l,
+                                                                   s.pitches(), d.pitch(0));
             });
     });
 }
@@ -141,8 +134,7 @@ void checkPlanar420ToPacked(bool yuy2)
 TEST(PlanarToPacked, Planar420ToUyvyRepeatsChromaOverLinePairs) { checkPlanar420ToPacked(false); }
 TEST(PlanarToPacked, Planar420ToYuy2RepeatsChromaOverLinePairs) { checkPlanar420ToPacked(true); }
 
-TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine)
-{
+TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -155,8 +147,7 @@ TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine)
                         setPackedChroma(out[0], false, x, y, uint8_t((p[0] + q[0]) / 2),
                                         uint8_t((p[2] + q[2]) / 2));
                         setPackedLuma(out[0], false, x, y, p[1]);
-                        if (x + 1 < w)
-                            setPackedLuma(out[0], false, x + 1, y, q[1]);
+                        if (x + 1 < w) setPackedLuma(out[0], false, x + 1, y, q[1]);
                     }
                 }
             },
@@ -166,8 +157,7 @@ TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine)
     });
 }
 
-TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder)
-{
+TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -179,8 +169,7 @@ TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder)
                     for (int32_t x = 0; x < w; x += 2) {
                         const Px odd = packedAt(in[0], false, x + 1, y, w, l);  // 128 past the line
                         out[1].at(refBlockCb(x), y) = odd[0];
-                        if (refBlockCr(x) < w)
-                            out[1].at(refBlockCr(x), y) = odd[2];
+                        if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = odd[2];
                     }
                 }
             },
@@ -190,8 +179,7 @@ TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder)
     });
 }
 
-TEST(Block422, Block422ToUyvyReadsPairChromaFromBlockOrder)
-{
+TEST(Block422, Block422ToUyvyReadsPairChromaFromBlockOrder) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -205,8 +193,7 @@ TEST(Block422, Block422ToUyvyReadsPairChromaFromBlockOrder)
                                                                      : uint8_t(kChroma);
                         setPackedChroma(out[0], false, x, y, cb, cr);
                         setPackedLuma(out[0], false, x, y, in[0].at(x, y));
-                        if (pair)
-                            setPackedLuma(out[0], false, x + 1, y, in[0].at(x + 1, y));
+                        if (pair) setPackedLuma(out[0], false, x + 1, y, in[0].at(x + 1, y));
                     }
                 }
             },
@@ -216,23 +203,21 @@ TEST(Block422, Block422ToUyvyReadsPairChromaFromBlockOrder)
     });
 }
 
-TEST(Block422, RoundTripRestoresWholeGroups)
-{
+TEST(Block422, RoundTripRestoresWholeGroups) {
     Rng rng = Rng::forTest();
     const int32_t w = 32, l = 3;
-    TestPicture block("block", {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
-                      Placement{}, rng);
+    TestPicture block("block", {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, Placement{},
+                      rng);
     TestPicture uyvy("uyvy", {packed422Plane(w, l)}, Placement{true}, rng);
-    TestPicture back("back", {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
-                     Placement{}, rng);
+    TestPicture back("back", {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, Placement{},
+                     rng);
     block.randomize(rng);
     kernBlock422ToUyvy(block.srcPlanes(), uyvy.plane(0), w, l, block.pitches(), uyvy.pitch(0));
     kernUyvyToBlock422(uyvy.plane(0), back.planes(), w, l, uyvy.pitch(0), back.pitches());
     EXPECT_TRUE(back.matches(block.images()));
 }
 
-TEST(FlatForms, PackedToPlanarSingleBufferMatchesPlanarForms)
-{
+TEST(FlatForms, PackedToPlanarSingleBufferMatchesPlanarForms) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     for (int32_t w = 0; w <= 40; w += 2) {
@@ -243,15 +228,19 @@ TEST(FlatForms, PackedToPlanarSingleBufferMatchesPlanarForms)
             const int32_t sp = uyvy.pitch(0);
             expectFlatEqualsPlanar(
                 rng, w, l, flat422(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) { kernUyvyToPlanar422(src, p, w, l, sp, q); },
+                [&](uint8_t* const p[4], const int32_t q[4]) {
+                    kernUyvyToPlanar422(src, p, w, l, sp, q);
+                },
                 [&](uint8_t* b, int32_t p) { kernUyvyToPlanar422Flat(src, b, w, l, sp, p); });
             expectFlatEqualsPlanar(
                 rng, w, l, flat420(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) { kernUyvyToPlanar420(src, p, w, l, sp, q); },
+                [&](uint8_t* const p[4], const int32_t q[4]) {
+                    kernUyvyToPlanar420(src, p, w, l, sp, q);
+                },
                 [&](uint8_t* b, int32_t p) { kernUyvyToPlanar420Flat(src, b, w, l, sp, p); });
         }
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

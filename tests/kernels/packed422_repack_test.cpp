@@ -13,8 +13,7 @@ using Images = std::array<Image, 4>;
 
 enum class Repack { UyvyToYuy2, Yuy2ToUyvy, Grey };
 
-void checkRepack(Repack kind)
-{
+void checkRepack(Repack kind) {
     const bool srcYuy2 = kind == Repack::Yuy2ToUyvy;
     const bool dstYuy2 = kind == Repack::UyvyToYuy2;
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
@@ -48,8 +47,7 @@ TEST(PackedRepack, UyvyToYuy2SwapsWholePairs) { checkRepack(Repack::UyvyToYuy2);
 TEST(PackedRepack, Yuy2ToUyvySwapsWholePairs) { checkRepack(Repack::Yuy2ToUyvy); }
 TEST(PackedRepack, GreyKeepsLumaAndNeutralisesChroma) { checkRepack(Repack::Grey); }
 
-TEST(PackedRepack, UyvyMatrixTransformsBothPixelsAndAveragesChroma)
-{
+TEST(PackedRepack, UyvyMatrixTransformsBothPixelsAndAveragesChroma) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -76,8 +74,7 @@ TEST(PackedRepack, UyvyMatrixTransformsBothPixelsAndAveragesChroma)
     });
 }
 
-TEST(PackedRepack, SwapsRoundTrip)
-{
+TEST(PackedRepack, SwapsRoundTrip) {
     Rng rng = Rng::forTest();
     const int32_t w = 14, l = 3;
     TestPicture a("uyvy", {packed422Plane(w, l)}, Placement{}, rng);
@@ -93,8 +90,7 @@ TEST(PackedRepack, SwapsRoundTrip)
 }
 
 // 10-bit packing: a little-endian stream of 10-bit fields, each 4 x sample.
-TEST(Uyvy10, PacksSixteenSamplesIntoTwentyBytes)
-{
+TEST(Uyvy10, PacksSixteenSamplesIntoTwentyBytes) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         const bool converts = w % 8 == 0;
@@ -102,8 +98,7 @@ TEST(Uyvy10, PacksSixteenSamplesIntoTwentyBytes)
         checkKernel(
             c, rng, {packed422Plane(w, l)}, {PlaneSpec::bytes((w + 7) / 8 * 20, l)},
             [&](const Images& in, Images& out) {
-                if (!converts)
-                    return;
+                if (!converts) return;
                 for (int32_t y = 0; y < l; ++y) {
                     for (int32_t field = 0; field < 2 * w; ++field) {
                         const uint32_t v = 4u * in[0].at(field, y);
@@ -122,8 +117,7 @@ TEST(Uyvy10, PacksSixteenSamplesIntoTwentyBytes)
     });
 }
 
-TEST(Uyvy10, WorkedExample)
-{
+TEST(Uyvy10, WorkedExample) {
     uint8_t src[16];
     for (int i = 0; i < 16; i += 4) {
         src[i] = 128;
@@ -146,8 +140,7 @@ TEST(Uyvy10, WorkedExample)
     std::memset(untouched, 0x5A, sizeof untouched);
     uint8_t wide[32] = {};
     EXPECT_EQ(kernUyvyToUyvy10(wide, untouched, 12, 1, 32, 20), -1);
-    for (uint8_t b : untouched)
-        EXPECT_EQ(b, 0x5A);
+    for (uint8_t b : untouched) EXPECT_EQ(b, 0x5A);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,8 +149,7 @@ constexpr int32_t kFormatYuva32 = 1;
 
 int32_t floorShift16(int32_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); }
 
-TEST(Fixed601, ConvertsWithTheFixedCoefficientsAndKeepsAlpha)
-{
+TEST(Fixed601, ConvertsWithTheFixedCoefficientsAndKeepsAlpha) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -167,11 +159,15 @@ TEST(Fixed601, ConvertsWithTheFixedCoefficientsAndKeepsAlpha)
                     for (int32_t x = 0; x < w; ++x) {
                         const Px p = bytesOf(in[0].unit(x, y));
                         const int32_t b = p[0], g = p[1], r = p[2];
-                        const int32_t luma = floorShift16(16832 * r + 33040 * g + 6416 * b + 16 * 65536);
-                        const int32_t cb = floorShift16(28784 * b - 19072 * g - 9712 * r + 128 * 65536);
-                        const int32_t cr = floorShift16(28784 * r - 24104 * g - 4680 * b + 128 * 65536);
-                        out[0].setUnit(x, y, word({uint8_t(cb & 255), uint8_t(luma & 255),
-                                                   uint8_t(cr & 255), p[3]}));
+                        const int32_t luma =
+                            floorShift16(16832 * r + 33040 * g + 6416 * b + 16 * 65536);
+                        const int32_t cb =
+                            floorShift16(28784 * b - 19072 * g - 9712 * r + 128 * 65536);
+                        const int32_t cr =
+                            floorShift16(28784 * r - 24104 * g - 4680 * b + 128 * 65536);
+                        out[0].setUnit(x, y,
+                                       word({uint8_t(cb & 255), uint8_t(luma & 255),
+                                             uint8_t(cr & 255), p[3]}));
                     }
                 }
             },
@@ -182,8 +178,7 @@ TEST(Fixed601, ConvertsWithTheFixedCoefficientsAndKeepsAlpha)
     });
 }
 
-TEST(Fixed601, WhiteBlackAndOtherFormats)
-{
+TEST(Fixed601, WhiteBlackAndOtherFormats) {
     const uint8_t src[8] = {255, 255, 255, 7, 0, 0, 0, 9};
     uint8_t dst[8] = {};
     kernRgb32ToYuva32Fixed601(src, dst, 2, 1, 8, 8, kFormatRgb32, kFormatYuva32, 0);
@@ -196,14 +191,12 @@ TEST(Fixed601, WhiteBlackAndOtherFormats)
     EXPECT_EQ(0, std::memcmp(untouched, copy, 8));
 }
 
-uint8_t truncLimit(double v)
-{
+uint8_t truncLimit(double v) {
     const int32_t i = int32_t(v);
     return uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
 }
 
-TEST(Bt601Pixels, MatchTheirFormulas)
-{
+TEST(Bt601Pixels, MatchTheirFormulas) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     EXPECT_EQ(rgbToYuv601Pixel(0x11000000u), 0x11801080u);
@@ -223,5 +216,5 @@ TEST(Bt601Pixels, MatchTheirFormulas)
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

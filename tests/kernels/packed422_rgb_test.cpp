@@ -10,8 +10,7 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
-void checkPackedToRgb(bool yuy2, bool rgb24)
-{
+void checkPackedToRgb(bool yuy2, bool rgb24) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const uint8_t fill = rng.byte();
         const int32_t w = c.width, l = c.lines;
@@ -24,8 +23,7 @@ void checkPackedToRgb(bool yuy2, bool rgb24)
                         p[3] = rgb24 ? 0 : fill;
                         const Px t = refTransform(p, mx);
                         if (rgb24) {
-                            for (int i = 0; i < 3; ++i)
-                                out[0].at(3 * x + i, y) = t[i];
+                            for (int i = 0; i < 3; ++i) out[0].at(3 * x + i, y) = t[i];
                         } else {
                             out[0].setUnit(x, y, word(t));
                         }
@@ -35,7 +33,7 @@ void checkPackedToRgb(bool yuy2, bool rgb24)
             [&](TestPicture& s, TestPicture& d) {
                 if (rgb24)
                     (yuy2 ? kernYuy2ToRgb24 : kernUyvyToRgb24)(s.plane(0), d.plane(0), w, l,
-                                                                s.pitch(0), d.pitch(0), mx.m, mx.o);
+                                                               s.pitch(0), d.pitch(0), mx.m, mx.o);
                 else
                     (yuy2 ? kernYuy2ToRgb32 : kernUyvyToRgb32)(
                         s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), fill, mx.m, mx.o);
@@ -50,8 +48,7 @@ TEST(PackedToRgb, Yuy2ToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(t
 
 // A pair cut by the end of the line is completed with an all-zero pixel;
 // kernRgb24ToYuy2 alone writes that pair's odd luma (of black).
-void checkRgbToPacked(bool rgb24, bool yuy2)
-{
+void checkRgbToPacked(bool rgb24, bool yuy2) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         const bool wholeUnits = rgb24 && yuy2;
@@ -66,8 +63,7 @@ void checkRgbToPacked(bool rgb24, bool yuy2)
                         setPackedChroma(out[0], yuy2, x, y, uint8_t((p[0] + q[0]) / 2),
                                         uint8_t((p[2] + q[2]) / 2));
                         setPackedLuma(out[0], yuy2, x, y, p[1]);
-                        if (x + 1 < w || wholeUnits)
-                            setPackedLuma(out[0], yuy2, x + 1, y, q[1]);
+                        if (x + 1 < w || wholeUnits) setPackedLuma(out[0], yuy2, x + 1, y, q[1]);
                     }
                 }
             },
@@ -84,8 +80,7 @@ TEST(RgbToPacked, Rgb32ToYuy2AveragesPairs) { checkRgbToPacked(false, true); }
 TEST(RgbToPacked, Rgb24ToUyvyAveragesPairs) { checkRgbToPacked(true, false); }
 TEST(RgbToPacked, Rgb24ToYuy2WritesWholeUnits) { checkRgbToPacked(true, true); }
 
-TEST(RgbRepack, Rgb24ToRgb32AddsTheFillAlpha)
-{
+TEST(RgbRepack, Rgb24ToRgb32AddsTheFillAlpha) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const uint8_t fill = rng.byte();
         const int32_t w = c.width, l = c.lines;
@@ -104,8 +99,7 @@ TEST(RgbRepack, Rgb24ToRgb32AddsTheFillAlpha)
     });
 }
 
-TEST(RgbRepack, Rgb32ToRgb24DropsAlpha)
-{
+TEST(RgbRepack, Rgb32ToRgb24DropsAlpha) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -122,8 +116,7 @@ TEST(RgbRepack, Rgb32ToRgb24DropsAlpha)
     });
 }
 
-TEST(PackedToRgb, IdentitySplitsAUnitIntoTwoWords)
-{
+TEST(PackedToRgb, IdentitySplitsAUnitIntoTwoWords) {
     const Matrix id = identityMatrix();
     const uint8_t unit[4] = {10, 100, 20, 110};
     uint8_t out[8] = {};
@@ -132,5 +125,5 @@ TEST(PackedToRgb, IdentitySplitsAUnitIntoTwoWords)
     EXPECT_EQ(0, std::memcmp(out, expected, 8));
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

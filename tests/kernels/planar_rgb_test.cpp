@@ -14,8 +14,7 @@ using Images = std::array<Image, 4>;
 // Planar YUV to Rgb32.
 
 void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, bool interlaced,
-                            const Matrix& mx)
-{
+                            const Matrix& mx) {
     const int32_t chromaLines = (l + 1) / 2;
     for (int32_t y = 0; y < l; ++y) {
         const int32_t cy = interlaced ? refInterlacedChromaLine(y) : y / 2;
@@ -28,8 +27,7 @@ void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, 
     }
 }
 
-void checkPlanar420ToRgb32(bool interlaced)
-{
+void checkPlanar420ToRgb32(bool interlaced) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -47,13 +45,9 @@ void checkPlanar420ToRgb32(bool interlaced)
 
 TEST(PlanarToRgb, Planar420RepeatsEachChromaSampleOverItsBlock) { checkPlanar420ToRgb32(false); }
 
-TEST(PlanarToRgb, Planar420InterlacedTakesEachFieldsChromaLines)
-{
-    checkPlanar420ToRgb32(true);
-}
+TEST(PlanarToRgb, Planar420InterlacedTakesEachFieldsChromaLines) { checkPlanar420ToRgb32(true); }
 
-TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine)
-{
+TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -71,8 +65,8 @@ TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine)
                 }
             },
             [&](TestPicture& s, TestPicture& d) {
-                kernPlanar411ToRgb32(s.srcPlanes(), d.plane(0), w, l, s.pitches(), d.pitch(0),
-                                     mx.m, mx.o);
+                kernPlanar411ToRgb32(s.srcPlanes(), d.plane(0), w, l, s.pitches(), d.pitch(0), mx.m,
+                                     mx.o);
             });
     });
 }
@@ -84,11 +78,9 @@ TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine)
 using RgbAt = Px (*)(const Image&, int32_t, int32_t, int32_t, int32_t);
 
 void expectRgbToPlanar420(const Image& in, Images& out, int32_t w, int32_t l, RgbAt at,
-                          const Matrix& mx)
-{
+                          const Matrix& mx) {
     for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            out[0].at(x, y) = refTransform(at(in, x, y, w, l), mx)[1];
+        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = refTransform(at(in, x, y, w, l), mx)[1];
     for (int32_t cy = 0; 2 * cy < l; ++cy) {
         for (int32_t cx = 0; 2 * cx < w; ++cx) {
             int32_t cb = 0, cr = 0;
@@ -103,8 +95,7 @@ void expectRgbToPlanar420(const Image& in, Images& out, int32_t w, int32_t l, Rg
     }
 }
 
-void checkRgbToPlanar420(bool rgb24)
-{
+void checkRgbToPlanar420(bool rgb24) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -123,8 +114,7 @@ void checkRgbToPlanar420(bool rgb24)
 TEST(RgbToPlanar, Rgb32ToPlanar420AveragesTransformedBlocks) { checkRgbToPlanar420(false); }
 TEST(RgbToPlanar, Rgb24ToPlanar420AveragesTransformedBlocks) { checkRgbToPlanar420(true); }
 
-TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField)
-{
+TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField) {
     forEachMatrixCase(
         [&](const KernelCase& c, Rng& rng, const Matrix& mx) {
             const int32_t w = c.width, l = c.lines;
@@ -159,8 +149,7 @@ TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField)
         70, 9);
 }
 
-TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour)
-{
+TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -191,8 +180,7 @@ TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour)
 
 // 4:2:2 destinations: Planar422, or Block422 (one chroma plane behind slots
 // 1 and 2, Cb then Cr per group of 16 pixels).
-void checkRgbToPlanar422(bool rgb24, bool block)
-{
+void checkRgbToPlanar422(bool rgb24, bool block) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         const RgbAt at = rgb24 ? rgb24At : rgb32At;
@@ -202,14 +190,12 @@ void checkRgbToPlanar422(bool rgb24, bool block)
                     const Px p = refTransform(at(in[0], x, y, w, l), mx);
                     const Px q = refTransform(at(in[0], x + 1, y, w, l), mx);
                     out[0].at(x, y) = p[1];
-                    if (x + 1 < w)
-                        out[0].at(x + 1, y) = q[1];
+                    if (x + 1 < w) out[0].at(x + 1, y) = q[1];
                     const uint8_t cb = uint8_t((p[0] + q[0]) / 2);
                     const uint8_t cr = uint8_t((p[2] + q[2]) / 2);
                     if (block) {
                         out[1].at(refBlockCb(x), y) = cb;
-                        if (refBlockCr(x) < w)
-                            out[1].at(refBlockCr(x), y) = cr;
+                        if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = cr;
                     } else {
                         out[1].at(x / 2, y) = cb;
                         out[2].at(x / 2, y) = cr;
@@ -238,8 +224,7 @@ TEST(RgbToPlanar, Rgb32ToPlanar422AveragesPairs) { checkRgbToPlanar422(false, fa
 TEST(RgbToPlanar, Rgb24ToPlanar422AveragesPairs) { checkRgbToPlanar422(true, false); }
 TEST(RgbToPlanar, Rgb32ToBlock422WritesChromaInBlockOrder) { checkRgbToPlanar422(false, true); }
 
-TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles)
-{
+TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles) {
     struct Block {
         int16_t words[64];  // stands for the fixed-point words, never read
         double matrix[4][4];
@@ -248,8 +233,7 @@ TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles)
     Rng rng = Rng::forTest();
     const Matrix mx = rgbToYuvMatrix();
     Block block;
-    for (int16_t& v : block.words)
-        v = int16_t(rng.next());
+    for (int16_t& v : block.words) v = int16_t(rng.next());
     std::memcpy(block.matrix, mx.m, sizeof mx.m);
     std::memcpy(block.offsets, mx.o, sizeof mx.o);
     for (bool rgb24 : {false, true}) {
@@ -263,13 +247,13 @@ TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles)
         if (rgb24) {
             kernRgb24ToPlanar420(src.plane(0), a.planes(), w, l, src.pitch(0), a.pitches(), mx.m,
                                  mx.o);
-            kernRgb24ToPlanar420ByValue(src.plane(0), b.planes(), w, l, src.pitch(0),
-                                        b.pitches(), block);
+            kernRgb24ToPlanar420ByValue(src.plane(0), b.planes(), w, l, src.pitch(0), b.pitches(),
+                                        block);
         } else {
             kernRgb32ToPlanar420(src.plane(0), a.planes(), w, l, src.pitch(0), a.pitches(), mx.m,
                                  mx.o);
-            kernRgb32ToPlanar420ByValue(src.plane(0), b.planes(), w, l, src.pitch(0),
-                                        b.pitches(), block);
+            kernRgb32ToPlanar420ByValue(src.plane(0), b.planes(), w, l, src.pitch(0), b.pitches(),
+                                        block);
         }
         EXPECT_TRUE(b.matches(a.images()));
     }
@@ -279,8 +263,7 @@ TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles)
 // Single-buffer forms, with the pitch equal to the width (where the layouts
 // are defined): the same bytes as the planar form on planes laid end to end.
 
-TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms)
-{
+TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     for (int32_t w = 0; w <= 40; w += 4) {
@@ -297,7 +280,9 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms)
                 [&](uint8_t* const p[4], const int32_t q[4]) {
                     kernRgb32ToPlanar420(src, p, w, l, sp, q, mx.m, mx.o);
                 },
-                [&](uint8_t* b, int32_t p) { kernRgb32ToPlanar420Flat(src, b, w, l, sp, p, mx.m, mx.o); });
+                [&](uint8_t* b, int32_t p) {
+                    kernRgb32ToPlanar420Flat(src, b, w, l, sp, p, mx.m, mx.o);
+                });
             expectFlatEqualsPlanar(
                 rng, w, l, flat420(w, l),
                 [&](uint8_t* const p[4], const int32_t q[4]) {
@@ -311,11 +296,14 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms)
                 [&](uint8_t* const p[4], const int32_t q[4]) {
                     kernRgb32ToPlanar411(src, p, w, l, sp, q, mx.m, mx.o);
                 },
-                [&](uint8_t* b, int32_t p) { kernRgb32ToPlanar411Flat(src, b, w, l, sp, p, mx.m, mx.o); });
+                [&](uint8_t* b, int32_t p) {
+                    kernRgb32ToPlanar411Flat(src, b, w, l, sp, p, mx.m, mx.o);
+                });
             // Reading forms: the same guarded buffer read both ways.
             for (bool interlaced : {false, true}) {
                 const FlatShape shape = flat420(w, l);
-                TestPicture buffer("flat source", {PlaneSpec::bytes(shape.bytes, 1)}, Placement{}, rng);
+                TestPicture buffer("flat source", {PlaneSpec::bytes(shape.bytes, 1)}, Placement{},
+                                   rng);
                 buffer.randomize(rng);
                 const uint8_t* base = buffer.plane(0);
                 const uint8_t* planes[4] = {base, base + shape.cb, base + shape.cr, nullptr};
@@ -324,8 +312,9 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms)
                     planes, outA.plane(0), w, l, pitches, outA.pitch(0), mx.m, mx.o);
                 ASSERT_TRUE(checkedCall(
                     [&] {
-                        (interlaced ? kernPlanar420InterlacedToRgb32Flat : kernPlanar420ToRgb32Flat)(
-                            base, outB.plane(0), w, l, w, outB.pitch(0), mx.m, mx.o);
+                        (interlaced ? kernPlanar420InterlacedToRgb32Flat
+                                    : kernPlanar420ToRgb32Flat)(base, outB.plane(0), w, l, w,
+                                                                outB.pitch(0), mx.m, mx.o);
                     },
                     {&buffer, &outB}));
                 EXPECT_TRUE(outB.matches(outA.images()));
@@ -334,5 +323,5 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms)
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

@@ -11,8 +11,7 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
-TEST(AlphaRules, WorkedValues)
-{
+TEST(AlphaRules, WorkedValues) {
     uint8_t cr = 129, y = 17, cb = 127;
     alphaUnpremulYuvPixel(&cr, &y, &cb, 2);
     EXPECT_EQ(cr, 255);  // 127.5 rounds away to 128, limited to 127
@@ -39,15 +38,16 @@ TEST(AlphaRules, WorkedValues)
     EXPECT_EQ(alphaUnpremulSample(-200, 1), -255);
 }
 
-TEST(AlphaRules, EveryColourAndAlphaPair)
-{
+TEST(AlphaRules, EveryColourAndAlphaPair) {
 #ifndef TLX_EXHAUSTIVE_TESTS
     GTEST_SKIP() << "exhaustive sweeps are off in this build";
 #else
     for (int32_t a = 0; a < 256; ++a) {
         for (int32_t c = 0; c < 256; ++c) {
-            ASSERT_EQ(scalar::premultiplyRgbBiased(uint8_t(c), uint8_t(a)), refPremulRgbBiased(c, a));
-            ASSERT_EQ(scalar::premultiplyRgbRounded(uint8_t(c), uint8_t(a)), refPremulRgbNearest(c, a));
+            ASSERT_EQ(scalar::premultiplyRgbBiased(uint8_t(c), uint8_t(a)),
+                      refPremulRgbBiased(c, a));
+            ASSERT_EQ(scalar::premultiplyRgbRounded(uint8_t(c), uint8_t(a)),
+                      refPremulRgbNearest(c, a));
             ASSERT_EQ(scalar::unpremultiplyRgbExact(uint8_t(c), uint8_t(a)), refUnpremulRgb(c, a));
             for (int32_t base : {kLuma, kChroma}) {
                 ASSERT_EQ(scalar::premultiplyYuvSample(uint8_t(c), uint8_t(base), uint8_t(a)),
@@ -60,8 +60,7 @@ TEST(AlphaRules, EveryColourAndAlphaPair)
 #endif
 }
 
-void checkRgb32ToYuva32Luma(bool premul)
-{
+void checkRgb32ToYuva32Luma(bool premul) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -85,15 +84,13 @@ void checkRgb32ToYuva32Luma(bool premul)
 }
 
 TEST(Premultiplied, Rgb32ToYuva32LumaWritesLumaFirst) { checkRgb32ToYuva32Luma(false); }
-TEST(Premultiplied, Rgb32ToYuva32LumaPremulScalesByTheResultsAlpha)
-{
+TEST(Premultiplied, Rgb32ToYuva32LumaPremulScalesByTheResultsAlpha) {
     checkRgb32ToYuva32Luma(true);
 }
 
 enum class Mode { Straight, Premul, Unpremul };
 
-void checkUyvyAlphaToRgb32(Mode mode)
-{
+void checkUyvyAlphaToRgb32(Mode mode) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -119,8 +116,9 @@ void checkUyvyAlphaToRgb32(Mode mode)
             },
             [&](TestPicture& s, TestPicture& d) {
                 KernFromAlphaPlaneMatrixFn* fn = mode == Mode::Straight ? kernUyvyAlphaToRgb32
-                                                 : mode == Mode::Premul ? kernUyvyAlphaToRgb32Premul
-                                                                        : kernUyvyAlphaToRgb32Unpremul;
+                                                 : mode == Mode::Premul
+                                                     ? kernUyvyAlphaToRgb32Premul
+                                                     : kernUyvyAlphaToRgb32Unpremul;
                 fn(s.plane(0), s.plane(3), d.plane(0), w, l, s.pitch(0), s.pitch(3), d.pitch(0),
                    mx.m, mx.o);
             });
@@ -131,8 +129,7 @@ TEST(Premultiplied, UyvyAlphaToRgb32TakesThePlanesAlpha) { checkUyvyAlphaToRgb32
 TEST(Premultiplied, UyvyAlphaToRgb32PremulScalesTheResult) { checkUyvyAlphaToRgb32(Mode::Premul); }
 TEST(Premultiplied, UyvyAlphaToRgb32UnpremulDividesFirst) { checkUyvyAlphaToRgb32(Mode::Unpremul); }
 
-void checkRgb32ToUyvyAlpha(Mode mode)
-{
+void checkRgb32ToUyvyAlpha(Mode mode) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
@@ -174,26 +171,26 @@ void checkRgb32ToUyvyAlpha(Mode mode)
             },
             [&](TestPicture& s, TestPicture& d) {
                 KernToAlphaPlaneMatrixFn* fn = mode == Mode::Straight ? kernRgb32ToUyvyAlpha
-                                               : mode == Mode::Premul ? kernRgb32ToUyvyAlphaPremul
-                                                                      : kernRgb32ToUyvyAlphaUnpremul;
+                                               : mode == Mode::Premul
+                                                   ? kernRgb32ToUyvyAlphaPremul
+                                                   : kernRgb32ToUyvyAlphaUnpremul;
                 fn(s.plane(0), d.plane(0), d.plane(3), w, l, s.pitch(0), d.pitch(0), d.pitch(3),
                    mx.m, mx.o);
             });
     });
 }
 
-TEST(Premultiplied, Rgb32ToUyvyAlphaPairsThenTheLastPixel) { checkRgb32ToUyvyAlpha(Mode::Straight); }
-TEST(Premultiplied, Rgb32ToUyvyAlphaPremulScalesBySourceAlpha)
-{
+TEST(Premultiplied, Rgb32ToUyvyAlphaPairsThenTheLastPixel) {
+    checkRgb32ToUyvyAlpha(Mode::Straight);
+}
+TEST(Premultiplied, Rgb32ToUyvyAlphaPremulScalesBySourceAlpha) {
     checkRgb32ToUyvyAlpha(Mode::Premul);
 }
-TEST(Premultiplied, Rgb32ToUyvyAlphaUnpremulDividesEachSourcePixel)
-{
+TEST(Premultiplied, Rgb32ToUyvyAlphaUnpremulDividesEachSourcePixel) {
     checkRgb32ToUyvyAlpha(Mode::Unpremul);
 }
 
-TEST(Premultiplied, WorkedExamples)
-{
+TEST(Premultiplied, WorkedExamples) {
     const Matrix id = identityMatrix();
     // Pair with alphas 0 and 255, premultiplied: Cb, Cr, Y0 are black.
     const uint8_t rgb[8] = {200, 90, 30, 0, 60, 70, 80, 255};
@@ -228,5 +225,5 @@ TEST(Premultiplied, WorkedExamples)
     EXPECT_EQ(oneAlpha[0], 255);
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

@@ -17,18 +17,15 @@ using Images = std::array<Image, 4>;
 // statements (64-bit products, results limited to their ranges).
 uint32_t refTable(int32_t a) { return a == 0 ? 0u : uint32_t(66846720.0 / a + 0.5); }
 
-uint8_t refUnpremulRgbTable(int32_t c, int32_t a)
-{
+uint8_t refUnpremulRgbTable(int32_t c, int32_t a) {
     const uint64_t v = (uint64_t(c) * refTable(a) + 131072u) >> 18;
     return uint8_t(v > 255 ? 255 : v);
 }
 
-uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a)
-{
+uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
     const int64_t p = int64_t(c - base) * refTable(a);
     int64_t r = p / 262144;
-    if (p % 262144 != 0 && p < 0)
-        --r;  // toward minus infinity
+    if (p % 262144 != 0 && p < 0) --r;  // toward minus infinity
     r = std::max<int64_t>(-base, std::min<int64_t>(255 - base, r));
     return uint8_t(r + base);
 }
@@ -36,8 +33,7 @@ uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a)
 using RgbRule = uint8_t (*)(int32_t c, int32_t a);
 
 // Each kernel from a separate source and in place.
-void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule)
-{
+void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule) {
     for (bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "in place" : "separate source");
         forEachKernelCase([&](const KernelCase& c, Rng& rng) {
@@ -46,16 +42,18 @@ void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule)
                 for (int32_t y = 0; y < l; ++y)
                     for (int32_t x = 0; x < w; ++x) {
                         const Px p = bytesOf(in[0].unit(x, y));
-                        out[0].setUnit(x, y, word({rule(p[0], p[3]), rule(p[1], p[3]),
-                                                   rule(p[2], p[3]), p[3]}));
+                        out[0].setUnit(
+                            x, y,
+                            word({rule(p[0], p[3]), rule(p[1], p[3]), rule(p[2], p[3]), p[3]}));
                     }
             };
             if (inPlace)
-                checkKernel(c, rng, {}, {rgb32Plane(w, l)},
-                            [&](const Images&, Images& out) { oracle(out, out); },
-                            [&](TestPicture&, TestPicture& d) {
-                                kernel(d.plane(0), d.plane(0), w, l, d.pitch(0), d.pitch(0));
-                            });
+                checkKernel(
+                    c, rng, {}, {rgb32Plane(w, l)},
+                    [&](const Images&, Images& out) { oracle(out, out); },
+                    [&](TestPicture&, TestPicture& d) {
+                        kernel(d.plane(0), d.plane(0), w, l, d.pitch(0), d.pitch(0));
+                    });
             else
                 checkKernel(c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)}, oracle,
                             [&](TestPicture& s, TestPicture& d) {
@@ -65,28 +63,23 @@ void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule)
     }
 }
 
-TEST(Rgb32Premultiply, RoundsToNearest)
-{
+TEST(Rgb32Premultiply, RoundsToNearest) {
     checkRgb32Scale(kernRgb32ToRgb32Premul, refPremulRgbNearest);
 }
 
-TEST(Rgb32Premultiply, ExactFormAddsHalfThenDivides)
-{
+TEST(Rgb32Premultiply, ExactFormAddsHalfThenDivides) {
     checkRgb32Scale(kernRgb32ToRgb32PremulExact, refPremulRgbBiased);
 }
 
-TEST(Rgb32Unpremultiply, TableFormLimitsInvalidSamples)
-{
+TEST(Rgb32Unpremultiply, TableFormLimitsInvalidSamples) {
     checkRgb32Scale(kernRgb32ToRgb32Unpremul, refUnpremulRgbTable);
 }
 
-TEST(Rgb32Unpremultiply, ExactFormRoundsHalfUp)
-{
+TEST(Rgb32Unpremultiply, ExactFormRoundsHalfUp) {
     checkRgb32Scale(kernRgb32ToRgb32UnpremulExact, refUnpremulRgb);
 }
 
-uint8_t runRgb(KernPackedFn* kernel, uint8_t c, uint8_t a)
-{
+uint8_t runRgb(KernPackedFn* kernel, uint8_t c, uint8_t a) {
     const uint8_t in[4] = {c, c, c, a};
     uint8_t out[4] = {};
     kernel(in, out, 1, 1, 4, 4);
@@ -94,8 +87,7 @@ uint8_t runRgb(KernPackedFn* kernel, uint8_t c, uint8_t a)
     return out[0];
 }
 
-TEST(Rgb32Premultiply, WorkedValues)
-{
+TEST(Rgb32Premultiply, WorkedValues) {
     EXPECT_EQ(runRgb(kernRgb32ToRgb32Premul, 1, 127), 0);
     EXPECT_EQ(runRgb(kernRgb32ToRgb32PremulExact, 1, 127), 1);
     EXPECT_EQ(runRgb(kernRgb32ToRgb32UnpremulExact, 11, 22), 128);
@@ -116,8 +108,7 @@ TEST(Rgb32Premultiply, WorkedValues)
     EXPECT_EQ(two[8], 20);
 }
 
-TEST(Rgb32Premultiply, EveryColourAndAlphaPair)
-{
+TEST(Rgb32Premultiply, EveryColourAndAlphaPair) {
 #ifndef TLX_EXHAUSTIVE_TESTS
     GTEST_SKIP() << "exhaustive sweeps are off in this build";
 #else
@@ -133,7 +124,7 @@ TEST(Rgb32Premultiply, EveryColourAndAlphaPair)
         KernPackedFn* kernel;
         RgbRule rule;
     };
-    std::vector<std::vector<uint8_t>> results;
+    std::vector<std::vector<uint8_t> > results;
     for (const Sweep& s : {Sweep{kernRgb32ToRgb32Premul, refPremulRgbNearest},
                            Sweep{kernRgb32ToRgb32PremulExact, refPremulRgbBiased},
                            Sweep{kernRgb32ToRgb32Unpremul, refUnpremulRgbTable},
@@ -174,8 +165,7 @@ using YuvRule = uint8_t (*)(int32_t c, int32_t base, int32_t a);
 
 enum class AlphaOut { Separate, Same, None };
 
-void checkUyvyAlphaScale(KernAlphaPlanesFn* kernel, YuvRule rule, AlphaOut alphaOut, bool inPlace)
-{
+void checkUyvyAlphaScale(KernAlphaPlanesFn* kernel, YuvRule rule, AlphaOut alphaOut, bool inPlace) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         auto oracle = [&](const Images& in, Images& out) {
@@ -186,28 +176,29 @@ void checkUyvyAlphaScale(KernAlphaPlanesFn* kernel, YuvRule rule, AlphaOut alpha
                     out[0].at(2 * x + 1, y) = rule(in[0].at(2 * x + 1, y), kLuma, a0);
                     out[0].at(2 * x + 2, y) = rule(in[0].at(2 * x + 2, y), kChroma, a0);
                     if (x + 1 < w)  // an odd last pixel keeps the unit's Y1
-                        out[0].at(2 * x + 3, y) = rule(in[0].at(2 * x + 3, y), kLuma, in[3].at(x + 1, y));
+                        out[0].at(2 * x + 3, y) =
+                            rule(in[0].at(2 * x + 3, y), kLuma, in[3].at(x + 1, y));
                 }
                 if (alphaOut == AlphaOut::Separate)
-                    for (int32_t x = 0; x < w; ++x)
-                        out[3].at(x, y) = in[3].at(x, y);
+                    for (int32_t x = 0; x < w; ++x) out[3].at(x, y) = in[3].at(x, y);
             }
         };
         const PlaneSpec uyvy = packed422Plane(w, l), alpha = bytePlane(w, l);
         if (inPlace) {
-            checkKernel(c, rng, {}, {uyvy, {}, {}, alpha},
-                        [&](const Images&, Images& out) { oracle(out, out); },
-                        [&](TestPicture&, TestPicture& d) {
-                            kernel(d.plane(0), d.plane(3), d.plane(0), d.plane(3), w, l,
-                                   d.pitch(0), d.pitch(3), d.pitch(0), d.pitch(3));
-                        });
+            checkKernel(
+                c, rng, {}, {uyvy, {}, {}, alpha},
+                [&](const Images&, Images& out) { oracle(out, out); },
+                [&](TestPicture&, TestPicture& d) {
+                    kernel(d.plane(0), d.plane(3), d.plane(0), d.plane(3), w, l, d.pitch(0),
+                           d.pitch(3), d.pitch(0), d.pitch(3));
+                });
             return;
         }
         if (alphaOut == AlphaOut::Separate)
             checkKernel(c, rng, {uyvy, {}, {}, alpha}, {uyvy, {}, {}, alpha}, oracle,
                         [&](TestPicture& s, TestPicture& d) {
-                            kernel(s.plane(0), s.plane(3), d.plane(0), d.plane(3), w, l,
-                                   s.pitch(0), s.pitch(3), d.pitch(0), d.pitch(3));
+                            kernel(s.plane(0), s.plane(3), d.plane(0), d.plane(3), w, l, s.pitch(0),
+                                   s.pitch(3), d.pitch(0), d.pitch(3));
                         });
         else
             checkKernel(c, rng, {uyvy, {}, {}, alpha}, {uyvy}, oracle,
@@ -218,23 +209,20 @@ void checkUyvyAlphaScale(KernAlphaPlanesFn* kernel, YuvRule rule, AlphaOut alpha
     });
 }
 
-TEST(UyvyAlphaPremultiply, ScalesAboutTheBasesPairByPair)
-{
+TEST(UyvyAlphaPremultiply, ScalesAboutTheBasesPairByPair) {
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaPremul, refPremulYuv, AlphaOut::Separate, false);
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaPremul, refPremulYuv, AlphaOut::None, false);
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaPremul, refPremulYuv, AlphaOut::Same, true);
 }
 
-TEST(UyvyAlphaUnpremultiply, TableFormRoundsDown)
-{
+TEST(UyvyAlphaUnpremultiply, TableFormRoundsDown) {
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremul, refUnpremulYuvTable, AlphaOut::Separate,
                         false);
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremul, refUnpremulYuvTable, AlphaOut::Same,
                         true);
 }
 
-TEST(UyvyAlphaUnpremultiply, ExactFormRoundsHalfAway)
-{
+TEST(UyvyAlphaUnpremultiply, ExactFormRoundsHalfAway) {
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremulExact, refUnpremulYuv, AlphaOut::Separate,
                         false);
     checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremulExact, refUnpremulYuv, AlphaOut::Same,
@@ -243,8 +231,7 @@ TEST(UyvyAlphaUnpremultiply, ExactFormRoundsHalfAway)
 
 // One pair of equal samples with equal alphas; the result's byte `index`
 // (0 chroma, 1 luma).
-uint8_t runUyvy(KernAlphaPlanesFn* kernel, uint8_t u, uint8_t a, int index = 0)
-{
+uint8_t runUyvy(KernAlphaPlanesFn* kernel, uint8_t u, uint8_t a, int index = 0) {
     const uint8_t in[4] = {u, u, u, u};
     const uint8_t alpha[2] = {a, a};
     uint8_t out[4] = {}, outAlpha[2] = {};
@@ -252,8 +239,7 @@ uint8_t runUyvy(KernAlphaPlanesFn* kernel, uint8_t u, uint8_t a, int index = 0)
     return out[index];
 }
 
-TEST(UyvyAlphaPremultiply, WorkedValues)
-{
+TEST(UyvyAlphaPremultiply, WorkedValues) {
     EXPECT_EQ(runUyvy(kernUyvyAlphaToUyvyAlphaPremul, 0, 1), 127);
     EXPECT_EQ(runUyvy(kernUyvyAlphaToUyvyAlphaUnpremul, 129, 4), 191);
     EXPECT_EQ(runUyvy(kernUyvyAlphaToUyvyAlphaUnpremulExact, 129, 4), 192);
@@ -266,7 +252,8 @@ TEST(UyvyAlphaPremultiply, WorkedValues)
     kernUyvyAlphaToUyvyAlphaPremul(in, zero, out, outAlpha, 2, 1, 4, 2, 4, 2);
     const uint8_t black[4] = {128, 16, 128, 16};
     EXPECT_EQ(0, std::memcmp(out, black, 4));
-    for (KernAlphaPlanesFn* k : {kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremulExact}) {
+    for (KernAlphaPlanesFn* k :
+         {kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremulExact}) {
         k(black, zero, out, outAlpha, 2, 1, 4, 2, 4, 2);
         EXPECT_EQ(0, std::memcmp(out, black, 4));
         k(in, full, out, outAlpha, 2, 1, 4, 2, 4, 2);
@@ -279,8 +266,7 @@ TEST(UyvyAlphaPremultiply, WorkedValues)
     EXPECT_EQ(runUyvy(kernUyvyAlphaToUyvyAlphaUnpremul, 255, 1, 1), 255);
 }
 
-TEST(UyvyAlphaUnpremultiply, TableAgainstExactOnReachableSamples)
-{
+TEST(UyvyAlphaUnpremultiply, TableAgainstExactOnReachableSamples) {
 #ifndef TLX_EXHAUSTIVE_TESTS
     GTEST_SKIP() << "exhaustive sweeps are off in this build";
 #else
@@ -291,11 +277,9 @@ TEST(UyvyAlphaUnpremultiply, TableAgainstExactOnReachableSamples)
         int reachable = 0, lower = 0;
         for (int32_t a = 0; a < 256; ++a) {
             bool seen[256] = {};
-            for (int32_t c = 0; c < 256; ++c)
-                seen[refPremulYuv(c, base, a)] = true;
+            for (int32_t c = 0; c < 256; ++c) seen[refPremulYuv(c, base, a)] = true;
             for (int32_t p = 0; p < 256; ++p) {
-                if (!seen[p])
-                    continue;
+                if (!seen[p]) continue;
                 ++reachable;
                 const int index = base == kLuma ? 1 : 0;
                 const uint8_t t =
@@ -313,8 +297,7 @@ TEST(UyvyAlphaUnpremultiply, TableAgainstExactOnReachableSamples)
 #endif
 }
 
-TEST(UyvyAlphaPremultiply, OddWidthTouchesOnlyTheLastPixelsOwnAlpha)
-{
+TEST(UyvyAlphaPremultiply, OddWidthTouchesOnlyTheLastPixelsOwnAlpha) {
     // Width 3: the alpha lines end at byte 2 (the guard page follows), the
     // last unit keeps its Y1 byte.
     Rng rng = Rng::forTest();
@@ -338,5 +321,5 @@ TEST(UyvyAlphaPremultiply, OddWidthTouchesOnlyTheLastPixelsOwnAlpha)
     }
 }
 
-} // namespace
-} // namespace tlx::test
+}  // namespace
+}  // namespace tlx::test

@@ -9,8 +9,7 @@ namespace tlx {
 namespace {
 
 template <class Fn, class... Kernels>
-constexpr bool allOfShape(Kernels&... kernels)
-{
+constexpr bool allOfShape(Kernels&... kernels) {
     return (std::is_same_v<Fn, std::remove_reference_t<decltype(kernels)>> && ...);
 }
 
@@ -65,5 +64,5 @@ static_assert(allOfShape<KernFromAlphaPlaneMatrixFn>(kernUyvyAlphaToRgb32Unpremu
 static_assert(allOfShape<KernAlphaPlanesFn>(kernUyvyAlphaToUyvyAlphaUnpremul,
                                             kernUyvyAlphaToUyvyAlphaPremul));
 
-} // namespace
-} // namespace tlx
+}  // namespace
+}  // namespace tlx

@@ -9,36 +9,30 @@
 
 namespace tlx::test {
 
-Matrix defaultMatrix(int32_t srcFormat, int32_t dstFormat)
-{
+Matrix defaultMatrix(int32_t srcFormat, int32_t dstFormat) {
     Matrix mx{};
     double m[16];
     double o[8];
     buildFlatMatrixForFormats(m, o, srcFormat, dstFormat);
-    for (int i = 0; i < 16; ++i)
-        mx.m[i / 4][i % 4] = m[i];
-    for (int i = 0; i < 8; ++i)
-        mx.o[i / 4][i % 4] = o[i];
+    for (int i = 0; i < 16; ++i) mx.m[i / 4][i % 4] = m[i];
+    for (int i = 0; i < 8; ++i) mx.o[i / 4][i % 4] = o[i];
     return mx;
 }
 
-KernelCoefs coefsFor(int32_t srcFormat, int32_t dstFormat, const Matrix& mx)
-{
+KernelCoefs coefsFor(int32_t srcFormat, int32_t dstFormat, const Matrix& mx) {
     KernelCoefs k;
     fillKernelCoefs(k, srcFormat, dstFormat, mx.m, mx.o);
     return k;
 }
 
-Matrix matrixOf(const KernelCoefs& k)
-{
+Matrix matrixOf(const KernelCoefs& k) {
     Matrix mx;
     std::copy(&k.matrix[0][0], &k.matrix[0][0] + 16, &mx.m[0][0]);
     std::copy(&k.offsets[0][0], &k.offsets[0][0] + 8, &mx.o[0][0]);
     return mx;
 }
 
-KernelCoefs pickCoefs(Rng& rng, int32_t srcFormat, int32_t dstFormat)
-{
+KernelCoefs pickCoefs(Rng& rng, int32_t srcFormat, int32_t dstFormat) {
     return coefsFor(srcFormat, dstFormat,
                     rng.coin() ? defaultMatrix(srcFormat, dstFormat) : pickMatrix(rng));
 }
@@ -49,15 +43,13 @@ int32_t sat16(int64_t v) { return int32_t(std::max<int64_t>(-32768, std::min<int
 uint8_t satU8(int32_t v) { return uint8_t(std::max(0, std::min(255, v))); }
 uint8_t limit1To254(uint8_t v) { return uint8_t(std::max(1, std::min(254, int32_t(v)))); }
 
-int32_t dot4(const int32_t w[4], const int16_t k[4])
-{
+int32_t dot4(const int32_t w[4], const int16_t k[4]) {
     const int32_t lo = wrap32(int64_t(w[0]) * k[0] + int64_t(w[1]) * k[1]);
     const int32_t hi = wrap32(int64_t(w[2]) * k[2] + int64_t(w[3]) * k[3]);
     return wrap32(int64_t(lo) + hi);
 }
 
-int32_t mulHigh(int32_t a, int32_t k)
-{
+int32_t mulHigh(int32_t a, int32_t k) {
     const int32_t p = a * k;  // both 16-bit: exact
     return p >= 0 ? p / 65536 : -((-int64_t(p) + 65535) / 65536);
 }
@@ -66,15 +58,13 @@ namespace {
 
 double laneOf(const Px& in, const KernelCoefs& k, int c) { return double(in[c]) + k.offsets[0][c]; }
 
-uint8_t alphaOf(const Px& in, const KernelCoefs& k)
-{
+uint8_t alphaOf(const Px& in, const KernelCoefs& k) {
     return refByte((double(in[3]) + k.offsets[0][3]) + k.offsets[1][3]);
 }
 
 }  // namespace
 
-Px refTailColumnOrder(const Px& in, const KernelCoefs& k)
-{
+Px refTailColumnOrder(const Px& in, const KernelCoefs& k) {
     Px out;
     for (int r = 0; r < 3; ++r) {
         double v = k.matrix[r][0] * laneOf(in, k, 0);
@@ -86,8 +76,7 @@ Px refTailColumnOrder(const Px& in, const KernelCoefs& k)
     return out;
 }
 
-Px refTailOffsetInner(const Px& in, const KernelCoefs& k)
-{
+Px refTailOffsetInner(const Px& in, const KernelCoefs& k) {
     Px out;
     for (int r = 0; r < 3; ++r) {
         double v = k.matrix[r][2] * laneOf(in, k, 2) + k.offsets[1][r];
@@ -100,25 +89,21 @@ Px refTailOffsetInner(const Px& in, const KernelCoefs& k)
 
 int16_t refOffsetWord(double v) { return wrap16(platform::truncToInt32(v)); }
 
-const std::vector<uint8_t>& flagValues()
-{
+const std::vector<uint8_t>& flagValues() {
     static const std::vector<uint8_t> values = {0, 1, 0x80};
     return values;
 }
 
 void forCases(const std::vector<KernelCase>& cases,
-              const std::function<void(const KernelCase&)>& body)
-{
+              const std::function<void(const KernelCase&)>& body) {
     for (const KernelCase& c : cases) {
         SCOPED_TRACE(c.describe());
         body(c);
-        if (::testing::Test::HasFailure())
-            return;
+        if (::testing::Test::HasFailure()) return;
     }
 }
 
-std::vector<KernelCase> offGridPitchCases()
-{
+std::vector<KernelCase> offGridPitchCases() {
     std::vector<KernelCase> cases;
     for (const int32_t w : {5, 16, 21, 37})
         for (const int32_t l : {2, 3, 4})
@@ -127,19 +112,16 @@ std::vector<KernelCase> offGridPitchCases()
     return cases;
 }
 
-std::vector<int32_t> reachableClasses()
-{
+std::vector<int32_t> reachableClasses() {
     std::vector<int32_t> classes;
     const int32_t saved = cpuClassCapForTests();
     setCpuClassCapForTests(kCpuSse2);
-    for (int32_t c = kCpuMmx; c <= engineCpuInfo().getCpuClass(); ++c)
-        classes.push_back(c);
+    for (int32_t c = kCpuMmx; c <= engineCpuInfo().getCpuClass(); ++c) classes.push_back(c);
     setCpuClassCapForTests(saved);
     return classes;
 }
 
-void forEachCpuClass(const std::function<void(int32_t cpuClass)>& body)
-{
+void forEachCpuClass(const std::function<void(int32_t cpuClass)>& body) {
     const int32_t saved = cpuClassCapForTests();
     for (int32_t c : reachableClasses()) {
         setCpuClassCapForTests(c);
@@ -153,8 +135,7 @@ void forEachCpuClass(const std::function<void(int32_t cpuClass)>& body)
 
 namespace tlx::test {
 
-ImagePlanes planesOf(Images& images)
-{
+ImagePlanes planesOf(Images& images) {
     ImagePlanes p{};
     for (int i = 0; i < 4; ++i) {
         p.planes[i] = images[i].bytes.empty() ? nullptr : images[i].bytes.data();

@@ -10,8 +10,7 @@ namespace {
 
 // The steps: H(a, k) = (a k) >> 16 of the samples widened to (s - bias) x 128,
 // summed with the post word in 16 bits, shifted by 4, saturated.
-Px refStepPixel(uint8_t cb, uint8_t y, uint8_t cr, const KernelCoefs& k)
-{
+Px refStepPixel(uint8_t cb, uint8_t y, uint8_t cr, const KernelCoefs& k) {
     const int32_t yw = (y - 16) * 128, cbw = (cb - 128) * 128, crw = (cr - 128) * 128;
     Px out;
     for (int j = 0; j < 4; ++j) {
@@ -28,8 +27,7 @@ enum class Version { First, Alt };
 // of its whole 16-pixel groups; the first version finishes a line with its
 // own tail, the second as the scalar twin transforms a pixel.
 void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, Version v,
-                            const KernelCoefs& k)
-{
+                            const KernelCoefs& k) {
     const int32_t x0 = w - w % 16;
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < w; ++x) {
@@ -42,18 +40,15 @@ void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, 
     }
 }
 
-KernFromPlanarCoefsFlagFn* planarKernel(Version v)
-{
+KernFromPlanarCoefsFlagFn* planarKernel(Version v) {
     return v == Version::Alt ? kernPlanar420ToRgb32AltMmx : kernPlanar420ToRgb32Mmx;
 }
 
-KernPackedCoefsFlagFn* flatKernel(Version v)
-{
+KernPackedCoefsFlagFn* flatKernel(Version v) {
     return v == Version::Alt ? kernPlanar420ToRgb32AltFlatMmx : kernPlanar420ToRgb32FlatMmx;
 }
 
-void checkPlanar420ToRgb32(Version v, uint8_t useMmxExt)
-{
+void checkPlanar420ToRgb32(Version v, uint8_t useMmxExt) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
@@ -72,23 +67,18 @@ void checkPlanar420ToRgb32(Version v, uint8_t useMmxExt)
     });
 }
 
-TEST(SimdPlanar420ToRgb32, FirstVersionStepsThenItsOwnTail)
-{
-    for (uint8_t flag : flagValues())
-        checkPlanar420ToRgb32(Version::First, flag);
+TEST(SimdPlanar420ToRgb32, FirstVersionStepsThenItsOwnTail) {
+    for (uint8_t flag : flagValues()) checkPlanar420ToRgb32(Version::First, flag);
 }
 
-TEST(SimdPlanar420ToRgb32, SecondVersionStepsThenTheTwinsArithmetic)
-{
-    for (uint8_t flag : flagValues())
-        checkPlanar420ToRgb32(Version::Alt, flag);
+TEST(SimdPlanar420ToRgb32, SecondVersionStepsThenTheTwinsArithmetic) {
+    for (uint8_t flag : flagValues()) checkPlanar420ToRgb32(Version::Alt, flag);
 }
 
 // A 32-bit destination whose pitch is not a multiple of 4 (frames may carry
 // one): the steps and the ends of the lines are found at the same exact
 // pitch, in both versions.
-TEST(SimdPlanar420ToRgb32, DestinationPitchesOffTheWordGrid)
-{
+TEST(SimdPlanar420ToRgb32, DestinationPitchesOffTheWordGrid) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     for (Version v : {Version::First, Version::Alt}) {
@@ -110,8 +100,7 @@ TEST(SimdPlanar420ToRgb32, DestinationPitchesOffTheWordGrid)
 
 // The engine's words for full-range and studio RGB, on a 17-pixel line pair:
 // pixels 0..15 from the steps, pixel 16 from the per-pixel arithmetic.
-TEST(SimdPlanar420ToRgb32, EngineWordsGiveTheExpectedColours)
-{
+TEST(SimdPlanar420ToRgb32, EngineWordsGiveTheExpectedColours) {
     struct Case {
         int32_t dst;
         uint8_t y, cb, cr;
@@ -146,8 +135,7 @@ TEST(SimdPlanar420ToRgb32, EngineWordsGiveTheExpectedColours)
 
 // With the engine's own transforms every step byte equals the scalar twin's
 // or is one less (each product rounded down to 1/16).
-TEST(SimdPlanar420ToRgb32, StepsStayWithinOneBelowTheScalarTwin)
-{
+TEST(SimdPlanar420ToRgb32, StepsStayWithinOneBelowTheScalarTwin) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const int32_t w = 64, l = 6;
@@ -171,8 +159,7 @@ TEST(SimdPlanar420ToRgb32, StepsStayWithinOneBelowTheScalarTwin)
     }
 }
 
-TEST(SimdPlanar420ToRgb32, SingleBufferMatchesThePlaneArrays)
-{
+TEST(SimdPlanar420ToRgb32, SingleBufferMatchesThePlaneArrays) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const int32_t sizes[][2] = {{64, 32}, {32, 16}, {40, 6}, {18, 2}};

@@ -16,8 +16,7 @@ struct Words {
     int32_t post[4];  // (Q0, Q1, Q2, Q1)
 };
 
-Words wordsOf(const KernelCoefs& k)
-{
+Words wordsOf(const KernelCoefs& k) {
     Words w;
     for (int c = 0; c < 3; ++c) {
         w.pre[c] = refOffsetWord(k.offsets[0][c]);
@@ -32,8 +31,8 @@ Words wordsOf(const KernelCoefs& k)
 int32_t toWord(Kernel kernel, int32_t v) { return kernel == Kernel::Mmx ? wrap16(v) : sat16(v); }
 
 // One pair word from pixels a and b by the loops' arithmetic.
-uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs& k, const Words& w)
-{
+uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs& k,
+                     const Words& w) {
     int32_t wa[4], wb[4], t[4];
     for (int c = 0; c < 4; ++c) {
         wa[c] = wrap16(a[c] + w.pre[c]);
@@ -51,8 +50,7 @@ uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs&
     uint32_t out = 0;
     for (int i = 0; i < 4; ++i) {
         uint8_t byte = satU8(wrap16(words[i]));
-        if (kernel == Kernel::Mmx)
-            byte = limit1To254(byte);
+        if (kernel == Kernel::Mmx) byte = limit1To254(byte);
         out |= uint32_t(byte) << (8 * i);
     }
     return out;
@@ -61,15 +59,14 @@ uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs&
 // Pairs of whole steps by the loops, the pixels after them one by one by the
 // row tail: an even pixel writes Cb, Y, Cr of its pair word, an odd one Y.
 void expectRgb32ToUyvy(const Image& in, Image& out, int32_t w, int32_t l, Kernel kernel,
-                       const KernelCoefs& k)
-{
+                       const KernelCoefs& k) {
     const Words words = wordsOf(k);
     const int32_t x0 = w - w % (kernel == Kernel::Mmx ? 4 : 16);
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < x0; x += 2)
-            out.setUnit(x / 2, y,
-                        refStepPair(bytesOf(in.unit(x, y)), bytesOf(in.unit(x + 1, y)), kernel, k,
-                                    words));
+            out.setUnit(
+                x / 2, y,
+                refStepPair(bytesOf(in.unit(x, y)), bytesOf(in.unit(x + 1, y)), kernel, k, words));
         for (int32_t x = x0; x < w; ++x) {
             const Px yuv = refTailOffsetInner(bytesOf(in.unit(x, y)), k);
             if (x % 2)
@@ -83,8 +80,7 @@ void expectRgb32ToUyvy(const Image& in, Image& out, int32_t w, int32_t l, Kernel
 }
 
 void run(Kernel kernel, const uint8_t* src, uint8_t* dst, int32_t w, int32_t l, int32_t srcPitch,
-         int32_t dstPitch, const KernelCoefs& k, uint8_t useMmxExt)
-{
+         int32_t dstPitch, const KernelCoefs& k, uint8_t useMmxExt) {
     if (kernel == Kernel::Sse2)
         kernRgb32ToUyvySse2(src, dst, w, l, srcPitch, dstPitch, k);
     else
@@ -95,8 +91,7 @@ constexpr int32_t kSources[] = {kFmtRgb32, kFmtRgb32Studio, kFmtRgb32Premul};
 constexpr int32_t kDestinations[] = {kFmtUyvy, kFmtUyvy709};
 
 void checkRgb32ToUyvy(Kernel kernel, uint8_t useMmxExt, const std::vector<KernelCase>& cases,
-                      Rng& rng)
-{
+                      Rng& rng) {
     SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
     forCases(cases, [&](const KernelCase& c) {
         const KernelCoefs k = pickCoefs(rng, kSources[rng.below(3)], kDestinations[rng.below(2)]);
@@ -112,24 +107,20 @@ void checkRgb32ToUyvy(Kernel kernel, uint8_t useMmxExt, const std::vector<Kernel
     });
 }
 
-TEST(SimdRgb32ToUyvy, MmxStepsThenTheRowTail)
-{
+TEST(SimdRgb32ToUyvy, MmxStepsThenTheRowTail) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
-    for (uint8_t flag : flagValues())
-        checkRgb32ToUyvy(Kernel::Mmx, flag, kernelCases(rng), rng);
+    for (uint8_t flag : flagValues()) checkRgb32ToUyvy(Kernel::Mmx, flag, kernelCases(rng), rng);
 }
 
-TEST(SimdRgb32ToUyvy, Sse2StepsThenTheRowTail)
-{
+TEST(SimdRgb32ToUyvy, Sse2StepsThenTheRowTail) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     checkRgb32ToUyvy(Kernel::Sse2, 0, kernelCases(rng), rng);
 }
 
 // A source plane and pitch that are multiples of 16 take the aligned loads.
-TEST(SimdRgb32ToUyvy, Sse2AlignedSourceGivesTheSameBytes)
-{
+TEST(SimdRgb32ToUyvy, Sse2AlignedSourceGivesTheSameBytes) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     std::vector<KernelCase> cases;
@@ -141,8 +132,7 @@ TEST(SimdRgb32ToUyvy, Sse2AlignedSourceGivesTheSameBytes)
 
 // The cases named with the kernels: rows (B, G, R, A), offsets row 0 zero
 // and row 1 (128.5, 16.5, 128.5, 0.5) unless a case says otherwise.
-TEST(SimdRgb32ToUyvy, RoundingLimitsAndChromaOfThePair)
-{
+TEST(SimdRgb32ToUyvy, RoundingLimitsAndChromaOfThePair) {
     struct Case {
         const char* what;
         double cb[3], y[3], cr[3];
@@ -153,20 +143,83 @@ TEST(SimdRgb32ToUyvy, RoundingLimitsAndChromaOfThePair)
     };
     const double k = 1.0 / 8192.0;
     const Case cases[] = {
-        {"luma rounds halves up", {0, 0, 0}, {0, 4096 * k, 0}, {0, 0, 0}, 0, 16.5,
-         {0, 1, 0, 0}, {0, 3, 0, 0}, 16, {128, 17, 128, 18}, {128, 17, 128, 18}},
-        {"luma limits", {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 0, 16.5,
-         {0, 255, 0, 0}, {0, 255, 0, 0}, 16, {128, 254, 128, 254}, {128, 255, 128, 255}},
-        {"luma low limit", {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 0, 0.5,
-         {0, 0, 0, 0}, {0, 0, 0, 0}, 16, {128, 1, 128, 1}, {128, 0, 128, 0}},
-        {"the pair's mean rounded once", {-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 16.5,
-         {1, 0, 0, 0}, {4, 0, 0, 0}, 16, {126, 16, 128, 16}, {126, 16, 128, 16}},
-        {"the row tail takes the even pixel", {-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 16.5,
-         {1, 0, 0, 0}, {4, 0, 0, 0}, 2, {127, 16, 128, 16}, {127, 16, 128, 16}},
-        {"pre words in the chroma sums", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, -16, 16.5,
-         {50, 60, 70, 0}, {50, 60, 70, 0}, 16, {178, 60, 198, 60}, {162, 60, 182, 60}},
-        {"pre words in the row tail", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, -16, 16.5,
-         {50, 60, 70, 0}, {50, 60, 70, 0}, 2, {162, 60, 182, 60}, {162, 60, 182, 60}},
+        {"luma rounds halves up",
+         {0, 0, 0},
+         {0, 4096 * k, 0},
+         {0, 0, 0},
+         0,
+         16.5,
+         {0, 1, 0, 0},
+         {0, 3, 0, 0},
+         16,
+         {128, 17, 128, 18},
+         {128, 17, 128, 18}},
+        {"luma limits",
+         {0, 0, 0},
+         {0, 1, 0},
+         {0, 0, 0},
+         0,
+         16.5,
+         {0, 255, 0, 0},
+         {0, 255, 0, 0},
+         16,
+         {128, 254, 128, 254},
+         {128, 255, 128, 255}},
+        {"luma low limit",
+         {0, 0, 0},
+         {0, 1, 0},
+         {0, 0, 0},
+         0,
+         0.5,
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         16,
+         {128, 1, 128, 1},
+         {128, 0, 128, 0}},
+        {"the pair's mean rounded once",
+         {-1, 0, 0},
+         {0, 0, 0},
+         {0, 0, 0},
+         0,
+         16.5,
+         {1, 0, 0, 0},
+         {4, 0, 0, 0},
+         16,
+         {126, 16, 128, 16},
+         {126, 16, 128, 16}},
+        {"the row tail takes the even pixel",
+         {-1, 0, 0},
+         {0, 0, 0},
+         {0, 0, 0},
+         0,
+         16.5,
+         {1, 0, 0, 0},
+         {4, 0, 0, 0},
+         2,
+         {127, 16, 128, 16},
+         {127, 16, 128, 16}},
+        {"pre words in the chroma sums",
+         {1, 0, 0},
+         {0, 1, 0},
+         {0, 0, 1},
+         -16,
+         16.5,
+         {50, 60, 70, 0},
+         {50, 60, 70, 0},
+         16,
+         {178, 60, 198, 60},
+         {162, 60, 182, 60}},
+        {"pre words in the row tail",
+         {1, 0, 0},
+         {0, 1, 0},
+         {0, 0, 1},
+         -16,
+         16.5,
+         {50, 60, 70, 0},
+         {50, 60, 70, 0},
+         2,
+         {162, 60, 182, 60},
+         {162, 60, 182, 60}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -183,8 +236,7 @@ TEST(SimdRgb32ToUyvy, RoundingLimitsAndChromaOfThePair)
         mx.o[1][3] = 0.5;
         const KernelCoefs coefs = coefsFor(kFmtRgb32, kFmtUyvy, mx);
         std::vector<uint32_t> in(size_t(t.width));
-        for (int32_t x = 0; x < t.width; ++x)
-            in[size_t(x)] = word(x % 2 ? t.b : t.a);
+        for (int32_t x = 0; x < t.width; ++x) in[size_t(x)] = word(x % 2 ? t.b : t.a);
         const uint8_t* src = reinterpret_cast<const uint8_t*>(in.data());
         for (Kernel kernel : {Kernel::Mmx, Kernel::Sse2}) {
             for (uint8_t flag : flagValues()) {
@@ -202,8 +254,7 @@ TEST(SimdRgb32ToUyvy, RoundingLimitsAndChromaOfThePair)
 // Width 5: one MMX step (bytes 0..7), pixel 4 in the row tail (bytes 8..10,
 // byte 11 kept); the SSE2 kernel takes all five pixels in the tail. Width 17:
 // one SSE2 step, pixel 16 in the tail. Width 1: bytes 0..2 only.
-TEST(SimdRgb32ToUyvy, OddWidthsKeepTheLastPairsByte3)
-{
+TEST(SimdRgb32ToUyvy, OddWidthsKeepTheLastPairsByte3) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     for (int32_t w : {1, 5, 17, 33}) {
@@ -224,8 +275,7 @@ TEST(SimdRgb32ToUyvy, OddWidthsKeepTheLastPairsByte3)
 // pre words 0) but for the MMX limit to 1..254. On studio sources the SSE2
 // chroma also carries the pre words' share, which the chroma rows of the
 // engine's own matrices (summing to about 0) keep within one step.
-TEST(SimdRgb32ToUyvy, MmxAndSse2AgreeWherePreWordsAreZero)
-{
+TEST(SimdRgb32ToUyvy, MmxAndSse2AgreeWherePreWordsAreZero) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const int32_t w = 64;

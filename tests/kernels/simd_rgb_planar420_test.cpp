@@ -9,22 +9,19 @@ namespace tlx::test {
 namespace {
 
 std::array<int32_t, 4> lanesAt(const Image& img, bool rgb24, int32_t x, int32_t y, int32_t w,
-                               int32_t l)
-{
+                               int32_t l) {
     const Px p = rgb24 ? rgb24At(img, x, y, w, l) : rgb32At(img, x, y, w, l);
     return {p[0], p[1], p[2], p[3]};
 }
 
 // Y = min(254, 16 + sat(floor(S / 8192))), S over all four lanes.
-uint8_t refLuma(const std::array<int32_t, 4>& lanes, const KernelCoefs& k)
-{
+uint8_t refLuma(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {
     const int32_t v = dot4(lanes.data(), k.coef[1]) >> 13;
     return limit1To254(uint8_t(std::min(255, satU8(v) + 16)));
 }
 
 // floor(S / 32768) + 128 on the block's lane sums, then 1..254.
-uint8_t refChroma(const std::array<int32_t, 4>& sums, const int16_t row[4])
-{
+uint8_t refChroma(const std::array<int32_t, 4>& sums, const int16_t row[4]) {
     const int32_t v = dot4(sums.data(), row) >> 15;
     return limit1To254(satU8(wrap16(v + 128)));
 }
@@ -33,8 +30,7 @@ uint8_t refChroma(const std::array<int32_t, 4>& sums, const int16_t row[4])
 // arithmetic; everything else (the ends of the pairs and the last line of an
 // odd count) as the scalar twin converts it.
 void expectRgbToPlanar420(const Images& in, Images& out, int32_t w, int32_t l, bool rgb24,
-                          const KernelCoefs& k)
-{
+                          const KernelCoefs& k) {
     ImagePlanes dst = planesOf(out);
     (rgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420)(
         in[0].bytes.data(), dst.planes, w, l, in[0].rowBytes, dst.pitches, k.matrix, k.offsets);
@@ -45,8 +41,7 @@ void expectRgbToPlanar420(const Images& in, Images& out, int32_t w, int32_t l, b
             for (int32_t i = 0; i < 4; ++i) {
                 const auto lanes = lanesAt(in[0], rgb24, x + i % 2, y + i / 2, w, l);
                 out[0].at(x + i % 2, y + i / 2) = refLuma(lanes, k);
-                for (int c = 0; c < 4; ++c)
-                    sums[c] += lanes[c];
+                for (int c = 0; c < 4; ++c) sums[c] += lanes[c];
             }
             out[1].at(x / 2, y / 2) = refChroma(sums, k.coef[0]);
             out[2].at(x / 2, y / 2) = refChroma(sums, k.coef[2]);
@@ -54,8 +49,7 @@ void expectRgbToPlanar420(const Images& in, Images& out, int32_t w, int32_t l, b
     }
 }
 
-void checkRgbToPlanar420(bool rgb24, uint8_t useMmxExt)
-{
+void checkRgbToPlanar420(bool rgb24, uint8_t useMmxExt) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
@@ -73,22 +67,17 @@ void checkRgbToPlanar420(bool rgb24, uint8_t useMmxExt)
     });
 }
 
-TEST(SimdRgbToPlanar420, Rgb32BlocksInFixedPointAndTheRestAsTheTwin)
-{
-    for (uint8_t flag : flagValues())
-        checkRgbToPlanar420(false, flag);
+TEST(SimdRgbToPlanar420, Rgb32BlocksInFixedPointAndTheRestAsTheTwin) {
+    for (uint8_t flag : flagValues()) checkRgbToPlanar420(false, flag);
 }
 
-TEST(SimdRgbToPlanar420, Rgb24BlocksInFixedPointAndTheRestAsTheTwin)
-{
-    for (uint8_t flag : flagValues())
-        checkRgbToPlanar420(true, flag);
+TEST(SimdRgbToPlanar420, Rgb24BlocksInFixedPointAndTheRestAsTheTwin) {
+    for (uint8_t flag : flagValues()) checkRgbToPlanar420(true, flag);
 }
 
 // A 32-bit source whose pitch is not a multiple of 4 (frames may carry one):
 // the ends of the line pairs come from the same lines as the steps.
-TEST(SimdRgbToPlanar420, SourcePitchesOffTheWordGrid)
-{
+TEST(SimdRgbToPlanar420, SourcePitchesOffTheWordGrid) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     forCases(offGridPitchCases(), [&](const KernelCase& c) {
@@ -107,8 +96,7 @@ TEST(SimdRgbToPlanar420, SourcePitchesOffTheWordGrid)
 
 // A 16 x 2 picture of one colour: the steps' limits and offsets, whatever the
 // caller's offsets.
-TEST(SimdRgbToPlanar420, StepsAddFixedOffsetsAndLimitTheirBytes)
-{
+TEST(SimdRgbToPlanar420, StepsAddFixedOffsetsAndLimitTheirBytes) {
     struct Case {
         const char* what;
         int16_t luma[4], cb[4];
@@ -150,8 +138,7 @@ TEST(SimdRgbToPlanar420, StepsAddFixedOffsetsAndLimitTheirBytes)
     }
 }
 
-TEST(SimdRgbToPlanar420, SingleBufferMatchesThePlaneArrays)
-{
+TEST(SimdRgbToPlanar420, SingleBufferMatchesThePlaneArrays) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const int32_t sizes[][2] = {{32, 16}, {64, 32}, {48, 6}, {38, 4}, {18, 2}};

@@ -10,8 +10,7 @@ namespace {
 
 // MMX steps: lanes 128 x sample + preOffset (the alpha input 0), the full
 // dot product of each row, >> 16, + postOffset, >> 4, saturated.
-Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k)
-{
+Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
     const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
                           wrap16(128 * uyv[1] + k.preOffset[1]),
                           wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
@@ -24,8 +23,7 @@ Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k)
 
 // SSE2 steps: five coefficients, whole-sample pre-offsets; the post words
 // when the first is above 8, otherwise a rounding half in their place.
-Px refSse2Pixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k)
-{
+Px refSse2Pixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
     const int32_t u = uyv[0] + (k.preOffset[0] >> 7);
     const int32_t y = uyv[1] + (k.preOffset[1] >> 7);
     const int32_t v = uyv[2] + (k.preOffset[2] >> 7);
@@ -44,14 +42,12 @@ Px refSse2Pixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k)
 
 enum class Kernel { Mmx, Sse2 };
 
-int32_t stepOf(Kernel kernel, uint8_t useMmxExt)
-{
+int32_t stepOf(Kernel kernel, uint8_t useMmxExt) {
     return kernel == Kernel::Sse2 ? 16 : useMmxExt ? 8 : 4;
 }
 
 void expectUyvyToRgb32(const Image& in, Image& out, int32_t w, int32_t l, Kernel kernel,
-                       uint8_t useMmxExt, uint8_t alphaFill, const KernelCoefs& k)
-{
+                       uint8_t useMmxExt, uint8_t alphaFill, const KernelCoefs& k) {
     const int32_t x0 = w - w % stepOf(kernel, useMmxExt);
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < w; ++x) {
@@ -71,14 +67,12 @@ void expectUyvyToRgb32(const Image& in, Image& out, int32_t w, int32_t l, Kernel
 constexpr int32_t kSources[] = {kFmtUyvy, kFmtUyvy709};
 constexpr int32_t kDestinations[] = {kFmtRgb32, kFmtRgb32Studio, kFmtRgb32Premul};
 
-KernelCoefs pickUyvyCoefs(Rng& rng)
-{
+KernelCoefs pickUyvyCoefs(Rng& rng) {
     return pickCoefs(rng, kSources[rng.below(2)], kDestinations[rng.below(3)]);
 }
 
 void run(Kernel kernel, const TestPicture& s, TestPicture& d, int32_t w, int32_t l,
-         const KernelCoefs& k, uint8_t alphaFill, uint8_t useMmxExt)
-{
+         const KernelCoefs& k, uint8_t alphaFill, uint8_t useMmxExt) {
     if (kernel == Kernel::Sse2)
         kernUyvyToRgb32Sse2(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, alphaFill);
     else
@@ -87,8 +81,7 @@ void run(Kernel kernel, const TestPicture& s, TestPicture& d, int32_t w, int32_t
 }
 
 void checkUyvyToRgb32(Kernel kernel, uint8_t useMmxExt, const std::vector<KernelCase>& cases,
-                      Rng& rng)
-{
+                      Rng& rng) {
     SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
     forCases(cases, [&](const KernelCase& c) {
         const KernelCoefs k = pickUyvyCoefs(rng);
@@ -105,16 +98,13 @@ void checkUyvyToRgb32(Kernel kernel, uint8_t useMmxExt, const std::vector<Kernel
     });
 }
 
-TEST(SimdUyvyToRgb32, MmxStepsThenTheTail)
-{
+TEST(SimdUyvyToRgb32, MmxStepsThenTheTail) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
-    for (uint8_t flag : flagValues())
-        checkUyvyToRgb32(Kernel::Mmx, flag, kernelCases(rng), rng);
+    for (uint8_t flag : flagValues()) checkUyvyToRgb32(Kernel::Mmx, flag, kernelCases(rng), rng);
 }
 
-TEST(SimdUyvyToRgb32, Sse2StepsThenTheTail)
-{
+TEST(SimdUyvyToRgb32, Sse2StepsThenTheTail) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     checkUyvyToRgb32(Kernel::Sse2, 0, kernelCases(rng), rng);
@@ -123,8 +113,7 @@ TEST(SimdUyvyToRgb32, Sse2StepsThenTheTail)
 // Both planes and both pitches multiples of 16 take the aligned loads and
 // 16-byte stores (and, with alphaFill 255 and no post words, the copy that
 // only sets byte 3): the same bytes. Any other placement must not fault.
-TEST(SimdUyvyToRgb32, Sse2AlignedAndUnalignedPlacementsGiveTheSameBytes)
-{
+TEST(SimdUyvyToRgb32, Sse2AlignedAndUnalignedPlacementsGiveTheSameBytes) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     std::vector<KernelCase> cases;
@@ -138,8 +127,7 @@ TEST(SimdUyvyToRgb32, Sse2AlignedAndUnalignedPlacementsGiveTheSameBytes)
 // With the engine's own transforms the SSE2 steps (rounding half added for
 // full range) give exactly the MMX kernel's bytes, and the MMX kernel gives
 // exactly the scalar twin's.
-TEST(SimdUyvyToRgb32, EngineTransformsGiveTheTwinsBytes)
-{
+TEST(SimdUyvyToRgb32, EngineTransformsGiveTheTwinsBytes) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const int32_t w = 67, l = 3, pitch = 4 * 34, dstPitch = 4 * w;
@@ -163,8 +151,7 @@ TEST(SimdUyvyToRgb32, EngineTransformsGiveTheTwinsBytes)
 }
 
 // Studio white (Y 235) is full-range white, 255, on every kernel.
-TEST(SimdUyvyToRgb32, FullRangeWhiteIs255OnEveryKernel)
-{
+TEST(SimdUyvyToRgb32, FullRangeWhiteIs255OnEveryKernel) {
     const KernelCoefs k = coefsFor(kFmtUyvy, kFmtRgb32, defaultMatrix(kFmtUyvy, kFmtRgb32));
     const uint32_t white = 0xEB80EB80u;  // Cb 128, Y 235, Cr 128, Y 235
     std::vector<uint32_t> in(16, white);
@@ -184,13 +171,11 @@ TEST(SimdUyvyToRgb32, FullRangeWhiteIs255OnEveryKernel)
 // below a first post word of 9 a fixed half in place of the post words. With
 // the YCbCr-to-RGB shape and pre-offsets in whole samples, only the post
 // words count: post words of 0 give bytes at most one above the MMX kernel's.
-TEST(SimdUyvyToRgb32, Sse2TakesAFixedHalfInPlaceOfSmallPostWords)
-{
+TEST(SimdUyvyToRgb32, Sse2TakesAFixedHalfInPlaceOfSmallPostWords) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     Matrix mx = defaultMatrix(kFmtUyvy, kFmtRgb32);
-    for (int i = 0; i < 4; ++i)
-        mx.o[1][i] = 0.0;
+    for (int i = 0; i < 4; ++i) mx.o[1][i] = 0.0;
     const KernelCoefs k = coefsFor(kFmtUyvy, kFmtRgb32, mx);
     const int32_t w = 64;
     std::vector<uint8_t> in(2 * w);

@@ -19,7 +19,9 @@ constexpr int kGuardBytes = 64;
 class GuardedPlane {
 public:
     GuardedPlane(int32_t width, int32_t height, bool bottomUp = false, int32_t padding = 5)
-        : width_(width), height_(height), stride_(width + padding),
+        : width_(width),
+          height_(height),
+          stride_(width + padding),
           buffer_(static_cast<size_t>(kGuardBytes * 2 + stride_ * height), kGuard) {
         desc_ = FrameDesc{};
         desc_.width = width;
@@ -43,7 +45,8 @@ public:
     bool guardsIntact() {
         std::vector<bool> inside(buffer_.size(), false);
         for (int32_t y = 0; y < height_; ++y)
-            for (int32_t x = 0; x < width_; ++x) inside[static_cast<size_t>(&at(x, y) - buffer_.data())] = true;
+            for (int32_t x = 0; x < width_; ++x)
+                inside[static_cast<size_t>(&at(x, y) - buffer_.data())] = true;
         for (size_t i = 0; i < buffer_.size(); ++i)
             if (!inside[i] && buffer_[i] != kGuard) return false;
         return true;
@@ -86,7 +89,7 @@ struct SizePair {
 // Doubling and halving the height as the conversion library asks, and other
 // pairs on either axis.
 const SizePair kPairs[] = {
-    {16, 18, 16, 36}, {16, 36, 16, 18}, {9, 1, 9, 2}, {9, 2, 9, 1}, {7, 7, 7, 3},  {7, 3, 7, 7},
+    {16, 18, 16, 36}, {16, 36, 16, 18}, {9, 1, 9, 2},  {9, 2, 9, 1},   {7, 7, 7, 3},   {7, 3, 7, 7},
     {5, 10, 5, 10},   {12, 8, 6, 8},    {6, 8, 12, 8}, {10, 9, 4, 20}, {3, 20, 11, 5},
 };
 const int32_t kQualities[] = {0, 5000, 10000};
@@ -101,14 +104,16 @@ TEST(Morfa, FlatPlanesStayFlat) {
     for (const SizePair& p : kPairs) {
         for (int32_t quality : kQualities) {
             for (int value : {0, 1, 128, 254, 255}) {
-                SCOPED_TRACE(testing::Message() << p.srcWidth << "x" << p.srcHeight << " -> " << p.dstWidth << "x"
-                                                << p.dstHeight << " q" << quality << " v" << value);
+                SCOPED_TRACE(testing::Message()
+                             << p.srcWidth << "x" << p.srcHeight << " -> " << p.dstWidth << "x"
+                             << p.dstHeight << " q" << quality << " v" << value);
                 GuardedPlane src(p.srcWidth, p.srcHeight), dst(p.dstWidth, p.dstHeight, true);
                 src.fill([&](int, int) { return value; });
                 Scaler s;
                 ASSERT_EQ(s.scale(src, dst, quality), 0);
                 for (int32_t y = 0; y < p.dstHeight; ++y)
-                    for (int32_t x = 0; x < p.dstWidth; ++x) ASSERT_EQ(dst.at(x, y), value) << x << "," << y;
+                    for (int32_t x = 0; x < p.dstWidth; ++x)
+                        ASSERT_EQ(dst.at(x, y), value) << x << "," << y;
                 EXPECT_TRUE(dst.guardsIntact());
             }
         }
@@ -118,8 +123,8 @@ TEST(Morfa, FlatPlanesStayFlat) {
 TEST(Morfa, RampsStayMonotone) {
     for (const SizePair& p : kPairs) {
         for (int32_t quality : kQualities) {
-            SCOPED_TRACE(testing::Message() << p.srcWidth << "x" << p.srcHeight << " -> " << p.dstWidth << "x"
-                                            << p.dstHeight << " q" << quality);
+            SCOPED_TRACE(testing::Message() << p.srcWidth << "x" << p.srcHeight << " -> "
+                                            << p.dstWidth << "x" << p.dstHeight << " q" << quality);
             // Rising down the plane and falling across it, each levelling off
             // halfway: a windowed sinc overshoots at such a bend unless held.
             GuardedPlane src(p.srcWidth, p.srcHeight), dst(p.dstWidth, p.dstHeight);
@@ -175,9 +180,11 @@ TEST(Morfa, ReductionAveragesEachFootprint) {
                 for (int32_t i = 0; i < out; ++i) {
                     double start = double(i) * in / out, end = double(i + 1) * in / out, sum = 0;
                     for (int32_t k = 0; k < in; ++k) {
-                        sum += std::max(0.0, std::min(end, k + 1.0) - std::max(start, double(k))) * src.at(x, k);
+                        sum += std::max(0.0, std::min(end, k + 1.0) - std::max(start, double(k))) *
+                               src.at(x, k);
                     }
-                    EXPECT_NEAR(dst.at(x, i), std::floor(sum / (end - start) + 0.5), 1.0) << x << "," << i;
+                    EXPECT_NEAR(dst.at(x, i), std::floor(sum / (end - start) + 0.5), 1.0)
+                        << x << "," << i;
                 }
             }
         }
@@ -194,7 +201,8 @@ TEST(Morfa, LinearDoublingFollowsChromaSiting) {
     ASSERT_EQ(s.scale(src, dst, 0), 0);
     for (int32_t x = 0; x < 4; ++x) {
         for (int32_t j = 0; j < h; ++j) {
-            int above = src.at(x, j > 0 ? j - 1 : 0), here = src.at(x, j), below = src.at(x, j + 1 < h ? j + 1 : j);
+            int above = src.at(x, j > 0 ? j - 1 : 0), here = src.at(x, j),
+                below = src.at(x, j + 1 < h ? j + 1 : j);
             EXPECT_EQ(dst.at(x, 2 * j), (3 * here + above + 2) / 4) << x << "," << j;
             EXPECT_EQ(dst.at(x, 2 * j + 1), (3 * here + below + 2) / 4) << x << "," << j;
         }
@@ -214,7 +222,9 @@ TEST(Morfa, EnlargementFollowsItsKernel) {
          [](double x) {
              double ax = std::fabs(x);
              if (ax < 1e-12) return 1.0;
-             return ax >= 3 ? 0.0 : 3 * std::sin(M_PI * ax) * std::sin(M_PI * ax / 3) / (M_PI * M_PI * ax * ax);
+             return ax >= 3 ? 0.0
+                            : 3 * std::sin(M_PI * ax) * std::sin(M_PI * ax / 3) /
+                                  (M_PI * M_PI * ax * ax);
          }},
         {5000, 2,
          [](double x) {
@@ -237,7 +247,9 @@ TEST(Morfa, EnlargementFollowsItsKernel) {
             ASSERT_EQ(s.scale(src, dst, k.quality), 0);
             for (int32_t x = 0; x < 3; ++x) {
                 for (int32_t y = 0; y < dstHeight; ++y) {
-                    auto sample = [&](long i) { return src.at(x, static_cast<int32_t>(std::clamp<long>(i, 0, h - 1))); };
+                    auto sample = [&](long i) {
+                        return src.at(x, static_cast<int32_t>(std::clamp<long>(i, 0, h - 1)));
+                    };
                     double centre = ((2.0 * y + 1) * h - dstHeight) / (2.0 * dstHeight);
                     long below = static_cast<long>(std::floor(centre));
                     double sum = 0, weights = 0;
@@ -245,7 +257,8 @@ TEST(Morfa, EnlargementFollowsItsKernel) {
                         sum += k.at(i - centre) * sample(i);
                         weights += k.at(i - centre);
                     }
-                    double lo = std::min(sample(below), sample(below + 1)), hi = std::max(sample(below), sample(below + 1));
+                    double lo = std::min(sample(below), sample(below + 1)),
+                           hi = std::max(sample(below), sample(below + 1));
                     double expected = std::clamp(std::floor(sum / weights + 0.5), lo, hi);
                     EXPECT_NEAR(dst.at(x, y), expected, 1.0) << x << "," << y;
                 }
@@ -262,14 +275,16 @@ TEST(Morfa, DoublingThenHalvingReturnsThePlane) {
             // Smooth content: what chroma planes carry.
             GuardedPlane src(w, h, bottomUp), up(w, 2 * h, !bottomUp), back(w, h, bottomUp);
             src.fill([](int x, int y) {
-                return std::lround(128 + 70 * std::cos(2 * M_PI * y / 80.0) + 30 * std::sin(2 * M_PI * (x + y) / 60.0));
+                return std::lround(128 + 70 * std::cos(2 * M_PI * y / 80.0) +
+                                   30 * std::sin(2 * M_PI * (x + y) / 60.0));
             });
             Scaler s;
             ASSERT_EQ(s.scale(src, up, quality), 0);
             ASSERT_EQ(s.scale(up, back, quality), 0);
             int worst = 0;
             for (int32_t y = 0; y < h; ++y)
-                for (int32_t x = 0; x < w; ++x) worst = std::max(worst, std::abs(back.at(x, y) - src.at(x, y)));
+                for (int32_t x = 0; x < w; ++x)
+                    worst = std::max(worst, std::abs(back.at(x, y) - src.at(x, y)));
             EXPECT_LE(worst, 1);
             EXPECT_TRUE(up.guardsIntact());
             EXPECT_TRUE(back.guardsIntact());
@@ -288,16 +303,22 @@ TEST(Morfa, BadDescriptorsAreRefusedWithoutWrites) {
         {"negative height", [](FrameDesc& d) { d.height = -4; }, MORFA_E_INVALIDARG},
         {"pitch below width", [](FrameDesc& d) { d.pitch = d.width - 1; }, MORFA_E_INVALIDARG},
         {"zero pitch", [](FrameDesc& d) { d.pitch = 0; }, MORFA_E_INVALIDARG},
-        {"huge plane", [](FrameDesc& d) { d.height = MORFA_MAX_DIMENSION + 1; }, MORFA_E_INVALIDARG},
+        {"huge plane", [](FrameDesc& d) { d.height = MORFA_MAX_DIMENSION + 1; },
+         MORFA_E_INVALIDARG},
         {"no plane", [](FrameDesc& d) { d.plane0 = nullptr; }, MORFA_E_POINTER},
         // Line offsets beyond a 32-bit address space (x86-64 can address them).
-        {"lines beyond memory", [](FrameDesc& d) { d.pitch = INT32_MIN; d.height = 60000; },
+        {"lines beyond memory",
+         [](FrameDesc& d) {
+             d.pitch = INT32_MIN;
+             d.height = 60000;
+         },
          sizeof(void*) == 4 ? MORFA_E_INVALIDARG : MORFA_OK},
     };
     for (const Case& c : cases) {
         if (c.result == MORFA_OK) continue;
         for (bool spoilSource : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.what << (spoilSource ? " in source" : " in destination"));
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (spoilSource ? " in source" : " in destination"));
             GuardedPlane src(8, 4), dst(8, 8);
             Scaler s;
             FrameDesc bad = spoilSource ? *src.desc() : *dst.desc();
@@ -336,7 +357,8 @@ TEST(Morfa, RepeatedSizesReuseTheInstancesTables) {
     EXPECT_EQ(MorfaDo(s.get(), half.desc(), full.desc()), MORFA_OK);
     std::vector<uint8_t> first(full.line(0), full.line(0) + 16);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(MorfaInit(s.get(), half.desc(), full.desc(), 10000, 0), MORFA_OK);  // Cb, Cr, next frame
+        EXPECT_EQ(MorfaInit(s.get(), half.desc(), full.desc(), 10000, 0),
+                  MORFA_OK);  // Cb, Cr, next frame
         EXPECT_EQ(MorfaDo(s.get(), half.desc(), full.desc()), MORFA_OK);
     }
     EXPECT_EQ(std::vector<uint8_t>(full.line(0), full.line(0) + 16), first);

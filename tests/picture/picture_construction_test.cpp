@@ -29,71 +29,194 @@ struct LayoutCase {
 std::vector<LayoutCase> layoutCases() {
     const int32_t Y = kColourYuv, R = kColourRgb, X = kColourExtraOnly;
     return {
-        {"planar 4:2:0 odd sizes raised", makeTemplate(719, 575, Y, kSampling420, kOrderPlanarYuv, 1), 1, 720, 576,
-         kSampling420, kOrderPlanarYuv, 1,
-         {{720, 576, 0, 8, 0, 0, 720, 'L'}, {360, 288, 3, 8, 0, 1, 360, 'C'}, {360, 288, 3, 8, 0, 2, 360, 'C'}}},
-        {"planar 4:2:0 pitch aligned", makeTemplate(720, 576, Y, kSampling420, kOrderPlanarYuv, 1), 32, 720, 576,
-         kSampling420, kOrderPlanarYuv, 1,
-         {{720, 576, 0, 8, 0, 0, 736, 'L'}, {360, 288, 3, 8, 0, 1, 384, 'C'}, {360, 288, 3, 8, 0, 2, 384, 'C'}}},
-        {"planar 4:2:0 ignores sample size", makeTemplate(64, 2, Y, kSampling420, kOrderPlanarYuv, 1, kSample16), 1,
-         64, 2, kSampling420, kOrderPlanarYuv, 1,
+        {"planar 4:2:0 odd sizes raised",
+         makeTemplate(719, 575, Y, kSampling420, kOrderPlanarYuv, 1),
+         1,
+         720,
+         576,
+         kSampling420,
+         kOrderPlanarYuv,
+         1,
+         {{720, 576, 0, 8, 0, 0, 720, 'L'},
+          {360, 288, 3, 8, 0, 1, 360, 'C'},
+          {360, 288, 3, 8, 0, 2, 360, 'C'}}},
+        {"planar 4:2:0 pitch aligned",
+         makeTemplate(720, 576, Y, kSampling420, kOrderPlanarYuv, 1),
+         32,
+         720,
+         576,
+         kSampling420,
+         kOrderPlanarYuv,
+         1,
+         {{720, 576, 0, 8, 0, 0, 736, 'L'},
+          {360, 288, 3, 8, 0, 1, 384, 'C'},
+          {360, 288, 3, 8, 0, 2, 384, 'C'}}},
+        {"planar 4:2:0 ignores sample size",
+         makeTemplate(64, 2, Y, kSampling420, kOrderPlanarYuv, 1, kSample16),
+         1,
+         64,
+         2,
+         kSampling420,
+         kOrderPlanarYuv,
+         1,
          {{64, 2, 0, 8, 0, 0, 64, 'L'}, {32, 1, 3, 8, 0, 1, 0, 'C'}, {32, 1, 3, 8, 0, 2, 0, 'C'}}},
-        {"planar 4:1:1 width not a multiple of 4", makeTemplate(718, 4, Y, kSampling411, kOrderPlanarYuv, 1), 1, 0,
-         4, kSampling411, kOrderPlanarYuv, 1,
+        {"planar 4:1:1 width not a multiple of 4",
+         makeTemplate(718, 4, Y, kSampling411, kOrderPlanarYuv, 1),
+         1,
+         0,
+         4,
+         kSampling411,
+         kOrderPlanarYuv,
+         1,
          {{0, 4, 0, 8, 0, 0, 0, 'L'}, {0, 4, 2, 8, 0, 1, 0, 'C'}, {0, 4, 2, 8, 0, 2, 0, 'C'}}},
-        {"planar 4:1:1", makeTemplate(720, 4, Y, kSampling411, kOrderPlanarYuv, 1), 16, 720, 4, kSampling411,
-         kOrderPlanarYuv, 1,
-         {{720, 4, 0, 8, 0, 0, 720, 'L'}, {180, 4, 2, 8, 0, 1, 192, 'C'}, {180, 4, 2, 8, 0, 2, 192, 'C'}}},
-        {"planar 4:2:2 odd width", makeTemplate(7, 2, Y, kSampling422, kOrderPlanarYuv, 1), 1, 8, 2, kSampling422,
-         kOrderPlanarYuv, 1,
+        {"planar 4:1:1",
+         makeTemplate(720, 4, Y, kSampling411, kOrderPlanarYuv, 1),
+         16,
+         720,
+         4,
+         kSampling411,
+         kOrderPlanarYuv,
+         1,
+         {{720, 4, 0, 8, 0, 0, 720, 'L'},
+          {180, 4, 2, 8, 0, 1, 192, 'C'},
+          {180, 4, 2, 8, 0, 2, 192, 'C'}}},
+        {"planar 4:2:2 odd width",
+         makeTemplate(7, 2, Y, kSampling422, kOrderPlanarYuv, 1),
+         1,
+         8,
+         2,
+         kSampling422,
+         kOrderPlanarYuv,
+         1,
          {{8, 2, 0, 8, 0, 0, 8, 'L'}, {4, 2, 1, 8, 0, 1, 4, 'C'}, {4, 2, 1, 8, 0, 2, 4, 'C'}}},
         {"planar block 4:2:2: chroma planes share a full-width buffer",
-         makeTemplate(16, 2, Y, kSampling422, kOrderPlanarBlock, 1), 1, 16, 2, kSampling422, kOrderPlanarBlock, 1,
+         makeTemplate(16, 2, Y, kSampling422, kOrderPlanarBlock, 1),
+         1,
+         16,
+         2,
+         kSampling422,
+         kOrderPlanarBlock,
+         1,
          {{16, 2, 0, 8, 0, 0, 16, 'L'}, {8, 2, 1, 8, 0, 1, 16, 'C'}, {8, 2, 1, 8, 0, 1, 16, 'C'}}},
-        {"packed 4:2:2 chroma first, odd width", makeTemplate(7, 2, Y, kSampling422, kOrderChromaFirst, 0), 1, 8, 2,
-         kSampling422, kOrderChromaFirst, 0,
+        {"packed 4:2:2 chroma first, odd width",
+         makeTemplate(7, 2, Y, kSampling422, kOrderChromaFirst, 0),
+         1,
+         8,
+         2,
+         kSampling422,
+         kOrderChromaFirst,
+         0,
          {{4, 2, 1, 8, 0, 0, 16, 'C'}, {8, 2, 0, 8, 0, 0, 16, 'L'}, {4, 2, 1, 8, 0, 0, 16, 'C'}}},
-        {"packed 4:2:2 luma first, 64-byte pitch", makeTemplate(720, 2, Y, kSampling422, kOrderLumaFirst422, 0), 64,
-         720, 2, kSampling422, kOrderLumaFirst422, 0,
-         {{720, 2, 0, 8, 0, 0, 1472, 'L'}, {360, 2, 1, 8, 0, 0, 1472, 'C'}, {360, 2, 1, 8, 0, 0, 1472, 'C'}}},
-        {"packed 10-bit 4:2:2", makeTemplate(720, 2, Y, kSampling422, kOrderChromaFirst, 0, kSample10), 1, 720, 2,
-         kSampling422, kOrderChromaFirst, 0,
-         {{360, 2, 1, 10, 0, 0, 1800, 'C'}, {720, 2, 0, 10, 0, 0, 1800, 'L'}, {360, 2, 1, 10, 0, 0, 1800, 'C'}}},
-        {"packed 4:4:4:4 chroma first", makeTemplate(10, 2, Y, kSampling4444, kOrderChromaFirst, 0), 1, 10, 2,
-         kSampling4444, kOrderChromaFirst, 0,
+        {"packed 4:2:2 luma first, 64-byte pitch",
+         makeTemplate(720, 2, Y, kSampling422, kOrderLumaFirst422, 0),
+         64,
+         720,
+         2,
+         kSampling422,
+         kOrderLumaFirst422,
+         0,
+         {{720, 2, 0, 8, 0, 0, 1472, 'L'},
+          {360, 2, 1, 8, 0, 0, 1472, 'C'},
+          {360, 2, 1, 8, 0, 0, 1472, 'C'}}},
+        {"packed 10-bit 4:2:2",
+         makeTemplate(720, 2, Y, kSampling422, kOrderChromaFirst, 0, kSample10),
+         1,
+         720,
+         2,
+         kSampling422,
+         kOrderChromaFirst,
+         0,
+         {{360, 2, 1, 10, 0, 0, 1800, 'C'},
+          {720, 2, 0, 10, 0, 0, 1800, 'L'},
+          {360, 2, 1, 10, 0, 0, 1800, 'C'}}},
+        {"packed 4:4:4:4 chroma first",
+         makeTemplate(10, 2, Y, kSampling4444, kOrderChromaFirst, 0),
+         1,
+         10,
+         2,
+         kSampling4444,
+         kOrderChromaFirst,
+         0,
          {{10, 2, 0, 8, 0, 0, 40, 'C'},
           {10, 2, 0, 8, 0, 0, 40, 'L'},
           {10, 2, 0, 8, 0, 0, 40, 'C'},
           {10, 2, 0, 8, 1, 0, 40, 'F'}}},
-        {"packed 10-bit 4:4:4:4", makeTemplate(10, 2, Y, kSampling4444, kOrderLumaFirst444, 0, kSample10), 1, 10, 2,
-         kSampling4444, kOrderLumaFirst444, 0,
+        {"packed 10-bit 4:4:4:4",
+         makeTemplate(10, 2, Y, kSampling4444, kOrderLumaFirst444, 0, kSample10),
+         1,
+         10,
+         2,
+         kSampling4444,
+         kOrderLumaFirst444,
+         0,
          {{10, 2, 0, 10, 0, 0, 50, 'L'},
           {10, 2, 0, 10, 0, 0, 50, 'C'},
           {10, 2, 0, 10, 0, 0, 50, 'C'},
           {10, 2, 0, 10, 1, 0, 50, 'F'}}},
-        {"packed 16-bit 4:4:4 luma first", makeTemplate(10, 2, Y, kSampling444, kOrderLumaFirst444, 0, kSample16), 1,
-         10, 2, kSampling444, kOrderLumaFirst444, 0,
-         {{10, 2, 0, 16, 0, 0, 60, 'L'}, {10, 2, 0, 16, 0, 0, 60, 'C'}, {10, 2, 0, 16, 0, 0, 60, 'C'}}},
+        {"packed 16-bit 4:4:4 luma first",
+         makeTemplate(10, 2, Y, kSampling444, kOrderLumaFirst444, 0, kSample16),
+         1,
+         10,
+         2,
+         kSampling444,
+         kOrderLumaFirst444,
+         0,
+         {{10, 2, 0, 16, 0, 0, 60, 'L'},
+          {10, 2, 0, 16, 0, 0, 60, 'C'},
+          {10, 2, 0, 16, 0, 0, 60, 'C'}}},
         {"packed 4:2:2 plus extra plane in its own buffer",
-         makeTemplate(7, 2, Y, kSampling422Extra, kOrderChromaFirst, 0), 1, 8, 2, kSampling422Extra,
-         kOrderChromaFirst, 0,
+         makeTemplate(7, 2, Y, kSampling422Extra, kOrderChromaFirst, 0),
+         1,
+         8,
+         2,
+         kSampling422Extra,
+         kOrderChromaFirst,
+         0,
          {{4, 2, 1, 8, 0, 0, 16, 'C'},
           {8, 2, 0, 8, 0, 0, 16, 'L'},
           {4, 2, 1, 8, 0, 0, 16, 'C'},
           {8, 2, 0, 8, 1, 1, 8, 'F'}}},
         {"RGB 4:4:4:4 of 32-bit samples, order forced to none",
-         makeTemplate(10, 2, R, kSampling4444, kOrderLumaFirst444, 0, kSample32), 1, 10, 2, kSampling4444,
-         kOrderNone, 0,
+         makeTemplate(10, 2, R, kSampling4444, kOrderLumaFirst444, 0, kSample32),
+         1,
+         10,
+         2,
+         kSampling4444,
+         kOrderNone,
+         0,
          {{10, 2, 0, 32, 0, 0, 160, 'F'},
           {10, 2, 0, 32, 0, 0, 160, 'F'},
           {10, 2, 0, 32, 0, 0, 160, 'F'},
           {10, 2, 0, 32, 1, 0, 160, 'F'}}},
-        {"RGB 4:4:4", makeTemplate(10, 2, R, kSampling444, kOrderNone, 0), 4, 10, 2, kSampling444, kOrderNone, 0,
-         {{10, 2, 0, 8, 0, 0, 32, 'F'}, {10, 2, 0, 8, 0, 0, 32, 'F'}, {10, 2, 0, 8, 0, 0, 32, 'F'}}},
-        {"10-bit extra plane only: whole words", makeTemplate(10, 2, X, kSampling420, kOrderPlanarYuv, 1, kSample10),
-         1, 10, 2, kSampling4444, kOrderNone, 0, {{10, 2, 0, 10, 1, 0, 16, 'F'}}},
-        {"16-bit extra plane only", makeTemplate(10, 2, X, kSampling422, kOrderNone, 0, kSample16), 1, 10, 2,
-         kSampling4444, kOrderNone, 0, {{10, 2, 0, 16, 1, 0, 20, 'F'}}},
+        {"RGB 4:4:4",
+         makeTemplate(10, 2, R, kSampling444, kOrderNone, 0),
+         4,
+         10,
+         2,
+         kSampling444,
+         kOrderNone,
+         0,
+         {{10, 2, 0, 8, 0, 0, 32, 'F'},
+          {10, 2, 0, 8, 0, 0, 32, 'F'},
+          {10, 2, 0, 8, 0, 0, 32, 'F'}}},
+        {"10-bit extra plane only: whole words",
+         makeTemplate(10, 2, X, kSampling420, kOrderPlanarYuv, 1, kSample10),
+         1,
+         10,
+         2,
+         kSampling4444,
+         kOrderNone,
+         0,
+         {{10, 2, 0, 10, 1, 0, 16, 'F'}}},
+        {"16-bit extra plane only",
+         makeTemplate(10, 2, X, kSampling422, kOrderNone, 0, kSample16),
+         1,
+         10,
+         2,
+         kSampling4444,
+         kOrderNone,
+         0,
+         {{10, 2, 0, 16, 1, 0, 20, 'F'}}},
     };
 }
 
@@ -126,7 +249,9 @@ TEST(PictureCreate, TemplateToGeometry) {
             EXPECT_EQ(got.clipLow, 0.0f);
             EXPECT_EQ(got.clipHigh, 1.0f);
             const float low = want.levels == 'F' ? 0.0f : 16.0f / 255.0f;
-            const float high = want.levels == 'F' ? 1.0f : want.levels == 'L' ? 235.0f / 255.0f : 240.0f / 255.0f;
+            const float high = want.levels == 'F'   ? 1.0f
+                               : want.levels == 'L' ? 235.0f / 255.0f
+                                                    : 240.0f / 255.0f;
             EXPECT_EQ(got.levelLow, low);
             EXPECT_EQ(got.levelHigh, high);
             EXPECT_EQ(picture.planePitch(i), int32_t(want.pitch));
@@ -139,14 +264,16 @@ TEST(PictureCreate, TemplateToGeometry) {
         // Each buffer is held once per plane that uses it, and by nothing else.
         for (PixelBuffer* b : buffers) {
             int holders = 0;
-            for (uint32_t i = 0; i < picture.planeCount(); ++i) holders += picture.planeBuffer(i) == b;
+            for (uint32_t i = 0; i < picture.planeCount(); ++i)
+                holders += picture.planeBuffer(i) == b;
             EXPECT_EQ(b->refCount, holders);
         }
     }
 }
 
 TEST(PictureCreate, FieldOrderAndVariantReachEveryPlane) {
-    PictureFormat tmpl(16, 4, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0, kFieldsFirstOdd, 1, 0, 1.0f, 0);
+    PictureFormat tmpl(16, 4, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0, kFieldsFirstOdd,
+                       1, 0, 1.0f, 0);
     Picture picture(&tmpl, 1, 1);
     ASSERT_EQ(picture.planeCount(), 4u);
     for (uint32_t i = 0; i < 4; ++i) {
@@ -165,7 +292,8 @@ TEST(PictureCreate, LayoutsWithoutPlanesSucceed) {
         makeTemplate(16, 2, kColourYuv, kSampling444, kOrderPlanarYuv, 1),
         makeTemplate(16, 2, kColourYuv, kSampling420, kOrderChromaFirst, 0),
         makeTemplate(16, 2, kColourYuv, 9, kOrderPlanarYuv, 1),
-        makeTemplate(-16, 2, kColourRgb, kSampling444, kOrderNone, 1),  // no buffer, so no size to fail
+        makeTemplate(-16, 2, kColourRgb, kSampling444, kOrderNone,
+                     1),  // no buffer, so no size to fail
     };
     for (const PictureFormat& tmpl : templates) {
         Picture picture(&tmpl, 1, 1);
@@ -186,7 +314,8 @@ TEST(PictureCreate, PackedOrderWithoutPlaneOrderGivesDefaultRecords) {
         {makeTemplate(16, 2, kColourYuv, kSampling422Extra, kOrderLumaFirst422, 0), 4},
     };
     for (const Case& c : cases) {
-        Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &c.tmpl, 1, 1);
+        Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release,
+                        &c.tmpl, 1, 1);
         ASSERT_NE(picture.getFormat(), nullptr);
         ASSERT_EQ(picture.planeCount(), c.planes);
         for (uint32_t i = 0; i < c.planes; ++i) {
@@ -230,7 +359,8 @@ TEST(PictureCreate, ClassChosenPitchAlignment) {
 
 TEST(PictureCreate, OneCallerBuffer) {
     alignas(64) static uint8_t block[64 * 4 + 8];
-    const PictureFormat packed = makeTemplate(16, 4, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+    const PictureFormat packed =
+        makeTemplate(16, 4, kColourYuv, kSampling422, kOrderChromaFirst, 0);
     {
         // The caller's address and pitch stand, whatever alignment was asked.
         Picture picture(block + 8, 40, &packed, 64, 64);
@@ -271,7 +401,8 @@ TEST(PictureCreate, CallerPlanes) {
     int32_t negative[3] = {720, -360, 360};
     EXPECT_EQ(Picture(planes, negative, &tmpl, 1, 1).getFormat(), nullptr);
     // Planar 4:2:2 needs order 3 or 4.
-    const PictureFormat badOrder = makeTemplate(720, 4, kColourYuv, kSampling422, kOrderChromaFirst, 1);
+    const PictureFormat badOrder =
+        makeTemplate(720, 4, kColourYuv, kSampling422, kOrderChromaFirst, 1);
     EXPECT_EQ(Picture(planes, pitches, &badOrder, 1, 1).getFormat(), nullptr);
 }
 
@@ -329,19 +460,24 @@ TEST(PictureCreate, FailsWhenAPlaneWouldHaveNoMemory) {
         uint32_t addressAlignment, pitchAlignment;
     } cases[] = {
         {"address alignment not a multiple of the pitch alignment", planar, 8, 16},
-        {"negative width", makeTemplate(-64, 4, kColourYuv, kSampling420, kOrderPlanarYuv, 1), 1, 1},
-        {"negative height", makeTemplate(64, -4, kColourRgb, kSampling444, kOrderNone, 0), 1, 1},
-        {"row bytes past 2^31", makeTemplate(0x10000000, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0, kSample32),
-         1, 1},
-        {"image past 2^31", makeTemplate(0x8000, 0x10000, kColourRgb, kSampling4444, kOrderNone, 0), 1, 1},
-        {"raised odd width past 2^31 - 1", makeTemplate(INT32_MAX, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0),
-         1, 1},
-        {"raised odd height past 2^31 - 1", makeTemplate(2, INT32_MAX, kColourYuv, kSampling420, kOrderPlanarYuv, 1), 1,
+        {"negative width", makeTemplate(-64, 4, kColourYuv, kSampling420, kOrderPlanarYuv, 1), 1,
          1},
+        {"negative height", makeTemplate(64, -4, kColourRgb, kSampling444, kOrderNone, 0), 1, 1},
+        {"row bytes past 2^31",
+         makeTemplate(0x10000000, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0, kSample32), 1,
+         1},
+        {"image past 2^31", makeTemplate(0x8000, 0x10000, kColourRgb, kSampling4444, kOrderNone, 0),
+         1, 1},
+        {"raised odd width past 2^31 - 1",
+         makeTemplate(INT32_MAX, 1, kColourYuv, kSampling422, kOrderChromaFirst, 0), 1, 1},
+        {"raised odd height past 2^31 - 1",
+         makeTemplate(2, INT32_MAX, kColourYuv, kSampling420, kOrderPlanarYuv, 1), 1, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Picture(&c.tmpl, c.addressAlignment, c.pitchAlignment).getFormat(), nullptr) << c.name;
-        EXPECT_EQ(Picture(&recorder, alloc, release, &c.tmpl, c.addressAlignment, c.pitchAlignment).getFormat(),
+        EXPECT_EQ(Picture(&c.tmpl, c.addressAlignment, c.pitchAlignment).getFormat(), nullptr)
+            << c.name;
+        EXPECT_EQ(Picture(&recorder, alloc, release, &c.tmpl, c.addressAlignment, c.pitchAlignment)
+                      .getFormat(),
                   nullptr)
             << c.name;
     }
@@ -351,10 +487,12 @@ TEST(PictureCreate, FailsWhenAPlaneWouldHaveNoMemory) {
 TEST(PictureCreate, CreateAgainReplacesAndReleaseEmpties) {
     AllocatorRecorder recorder;
     PictureFormat tmpl = makeTemplate(16, 4, kColourYuv, kSampling420, kOrderPlanarYuv, 1);
-    Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &tmpl, 1, 1);
+    Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &tmpl, 1,
+                    1);
     ASSERT_EQ(picture.planeCount(), 3u);
     // Rebuilt from its own description: the old buffers go, none leaks.
-    EXPECT_EQ(picture.create(nullptr, nullptr, nullptr, nullptr, nullptr, picture.getFormat(), 1, 1), 0);
+    EXPECT_EQ(
+        picture.create(nullptr, nullptr, nullptr, nullptr, nullptr, picture.getFormat(), 1, 1), 0);
     EXPECT_EQ(recorder.frees.load(), 3);
     EXPECT_EQ(picture.planeCount(), 3u);
     EXPECT_EQ(picture.width(), 16);

@@ -19,11 +19,15 @@ TEST(PictureQuery, BytesPerPixel) {
         {"planar 4:2:2", makeTemplate(16, 2, kColourYuv, kSampling422, kOrderPlanarYuv, 1), 2.0},
         {"block 4:2:2", makeTemplate(16, 2, kColourYuv, kSampling422, kOrderPlanarBlock, 1), 2.0},
         {"packed 4:2:2", makeTemplate(16, 2, kColourYuv, kSampling422, kOrderChromaFirst, 0), 2.0},
-        {"packed 10-bit 4:2:2", makeTemplate(16, 2, kColourYuv, kSampling422, kOrderChromaFirst, 0, kSample10), 2.5},
-        {"packed 4:2:2 plus extra", makeTemplate(16, 2, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0), 3.0},
-        {"packed 4:4:4:4", makeTemplate(16, 2, kColourYuv, kSampling4444, kOrderChromaFirst, 0), 4.0},
+        {"packed 10-bit 4:2:2",
+         makeTemplate(16, 2, kColourYuv, kSampling422, kOrderChromaFirst, 0, kSample10), 2.5},
+        {"packed 4:2:2 plus extra",
+         makeTemplate(16, 2, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0), 3.0},
+        {"packed 4:4:4:4", makeTemplate(16, 2, kColourYuv, kSampling4444, kOrderChromaFirst, 0),
+         4.0},
         {"RGB 24", makeTemplate(16, 2, kColourRgb, kSampling444, kOrderNone, 0), 3.0},
-        {"RGB 16-bit samples with alpha", makeTemplate(16, 2, kColourRgb, kSampling4444, kOrderNone, 0, kSample16), 8.0},
+        {"RGB 16-bit samples with alpha",
+         makeTemplate(16, 2, kColourRgb, kSampling4444, kOrderNone, 0, kSample16), 8.0},
         {"no planes", makeTemplate(16, 2, kColourRgb, kSampling444, kOrderNone, 1), 0.0},
     };
     for (const Case& c : cases) {
@@ -73,7 +77,7 @@ TEST(PictureQuery, LevelAndClipSetters) {
     EXPECT_EQ(picture.setPlaneLevels(0.0f, 1.0f, 3), 2u);
     EXPECT_EQ(picture.setPlaneLevels(-0.1f, 1.0f, 0), 1u);
     EXPECT_EQ(picture.setPlaneLevels(0.0f, 1.5f, 0), 1u);
-    EXPECT_EQ(picture.plane(0)->levelLow, 16.0f / 255.0f);  // unchanged
+    EXPECT_EQ(picture.plane(0)->levelLow, 16.0f / 255.0f);   // unchanged
     EXPECT_EQ(picture.setPlaneLevels(0.75f, 0.25f, 1), 0u);  // low need not be below high
     EXPECT_EQ(picture.plane(1)->levelLow, 0.75f);
     EXPECT_EQ(picture.plane(1)->levelHigh, 0.25f);
@@ -170,8 +174,8 @@ TEST(PictureQuery, MissingPlanesAndMissingFormat) {
 }
 
 TEST(PictureQuery, HeaderAccessors) {
-    PictureFormat tmpl(32, 8, kColourYuv, kSampling422, kOrderLumaFirst422, 0, kFieldsFirstOdd, 1, 1, kSample10,
-                       1.25f, 1);
+    PictureFormat tmpl(32, 8, kColourYuv, kSampling422, kOrderLumaFirst422, 0, kFieldsFirstOdd, 1,
+                       1, kSample10, 1.25f, 1);
     tmpl.matrixStandard = kMatrixBt709;
     tmpl.chromaMode = kChromaLumaOnly;
     tmpl.reservedWord = 9;

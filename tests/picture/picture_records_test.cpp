@@ -14,8 +14,8 @@ TEST(PictureFormat, Constructors) {
     EXPECT_EQ(def.planes.count(), 0u);
     EXPECT_EQ(def.planes.endOfStorage - def.planes.first, 4);
 
-    PictureFormat bridge(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kFieldsFirstEven, 1, 1,
-                         4.0f / 3.0f, 1);
+    PictureFormat bridge(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kFieldsFirstEven,
+                         1, 1, 4.0f / 3.0f, 1);
     EXPECT_EQ(bridge.width, 720);
     EXPECT_EQ(bridge.sampling, kSampling420);
     EXPECT_EQ(bridge.componentOrder, kOrderPlanarYuv);
@@ -29,7 +29,8 @@ TEST(PictureFormat, Constructors) {
     EXPECT_EQ(bridge.matrixStandard, 0);
     EXPECT_EQ(bridge.reservedFloat, 0.0f);
 
-    PictureFormat sized(720, 576, kColourYuv, kSampling422, kOrderChromaFirst, 0, 0, 0, 0, kSample10, 1.0f, 0);
+    PictureFormat sized(720, 576, kColourYuv, kSampling422, kOrderChromaFirst, 0, 0, 0, 0,
+                        kSample10, 1.0f, 0);
     EXPECT_EQ(sized.sampleSize, kSample10);
 
     // The packed 4:4:4:4 forms: order 1 for YUV only, never premultiplied.
@@ -49,7 +50,8 @@ TEST(PictureFormat, Constructors) {
 TEST(PixelBufferRef, CountingRules) {
     AllocatorRecorder recorder;
     auto make = [&recorder] {
-        return new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 16u, 1u);
+        return new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release,
+                               16u, 1u);
     };
     PixelBuffer* a = make();
     PixelBuffer* b = make();
@@ -77,7 +79,8 @@ TEST(PictureFormat, PlanesShareAndReleaseTheirBuffer) {
     AllocatorRecorder recorder;
     {
         PictureFormat tmpl = makeTemplate(16, 4, kColourYuv, kSampling422, kOrderChromaFirst, 0);
-        Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &tmpl, 1, 1);
+        Picture picture(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, &tmpl,
+                        1, 1);
         ASSERT_EQ(picture.planeCount(), 3u);
         PixelBuffer* shared = picture.planeBuffer(0);
         EXPECT_EQ(shared, picture.planeBuffer(1));

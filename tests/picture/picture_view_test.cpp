@@ -17,7 +17,9 @@ TEST(ViewRect, Intersect) {
         {{0, 0, 720, 576}, {700, 570, 100, 100}, {700, 570, 20, 6}},
         {{0, 0, 720, 576}, {10, 10, -5, 20}, {10, 10, 0, 20}},
         // Edges past 32 bits do not wrap.
-        {{0, 0, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, 0, 0}},
+        {{0, 0, INT32_MAX, INT32_MAX},
+         {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+         {INT32_MAX, INT32_MAX, 0, 0}},
         {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {-5, -5, 10, 10}, {-5, -5, 4, 4}},
     };
     for (const Case& c : cases) {
@@ -36,7 +38,8 @@ TEST(ViewRect, Intersect) {
 
 TEST(PictureView, SetRectClipsToThePicture) {
     PictureFormat packed = makeTemplate(720, 576, kColourYuv, kSampling422, kOrderChromaFirst, 0);
-    PictureFormat packedExtra = makeTemplate(720, 576, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0);
+    PictureFormat packedExtra =
+        makeTemplate(720, 576, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0);
     PictureFormat planar = makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1);
     Picture pPacked(&packed, 1, 1), pExtra(&packedExtra, 1, 1), pPlanar(&planar, 1, 1);
     struct Case {
@@ -89,8 +92,8 @@ TEST(PictureView, SetRectClipsToThePicture) {
 }
 
 TEST(PictureView, LineCount) {
-    PictureFormat firstEven = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kSample8,
-                                           kFieldsFirstEven);
+    PictureFormat firstEven = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1,
+                                           kSample8, kFieldsFirstEven);
     PictureFormat progressive = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1);
     Picture pEven(&firstEven, 1, 1), pProgressive(&progressive, 1, 1);
     struct Case {
@@ -105,7 +108,7 @@ TEST(PictureView, LineCount) {
         {&pEven, 0, 5, kViewOddLines, 2},
         {&pEven, 0, 5, kViewWholeFrame, 5},
         {&pEven, 0, 0, kViewEvenLines, 0},
-        {&pEven, 0, 5, kViewFirstField, 3},   // first field on the even lines
+        {&pEven, 0, 5, kViewFirstField, 3},  // first field on the even lines
         {&pEven, 0, 5, kViewSecondField, 2},
         {&pProgressive, 0, 5, kViewFirstField, 2},  // any other order: first field odd
         {&pProgressive, 0, 5, kViewSecondField, 3},
@@ -121,20 +124,24 @@ TEST(PictureView, LineCount) {
 // Origins and pitches of every plane for every field selector, top-down and
 // bottom-up; offsets are from the plane's first sample.
 TEST(PictureView, PlaneOriginsAndPitches) {
-    PictureFormat topDown = makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kSample8,
-                                         kFieldsFirstEven);
-    PictureFormat bottomUp = makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kSample8,
-                                          kFieldsFirstEven, 1);
-    PictureFormat progressive = makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1);
+    PictureFormat topDown = makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1,
+                                         kSample8, kFieldsFirstEven);
+    PictureFormat bottomUp = makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1,
+                                          kSample8, kFieldsFirstEven, 1);
+    PictureFormat progressive =
+        makeTemplate(720, 576, kColourYuv, kSampling420, kOrderPlanarYuv, 1);
     PictureFormat uyvy = makeTemplate(720, 576, kColourYuv, kSampling422, kOrderChromaFirst, 0);
-    PictureFormat uyvyAlpha = makeTemplate(720, 576, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0);
-    PictureFormat uyvy10 = makeTemplate(720, 576, kColourYuv, kSampling422, kOrderChromaFirst, 0, kSample10);
+    PictureFormat uyvyAlpha =
+        makeTemplate(720, 576, kColourYuv, kSampling422Extra, kOrderChromaFirst, 0);
+    PictureFormat uyvy10 =
+        makeTemplate(720, 576, kColourYuv, kSampling422, kOrderChromaFirst, 0, kSample10);
     PictureFormat block = makeTemplate(720, 576, kColourYuv, kSampling422, kOrderPlanarBlock, 1);
     PictureFormat planar411 = makeTemplate(720, 576, kColourYuv, kSampling411, kOrderPlanarYuv, 1);
-    PictureFormat rgba = makeTemplate(720, 576, kColourRgb, kSampling4444, kOrderNone, 0, kSample8, 0, 1);
+    PictureFormat rgba =
+        makeTemplate(720, 576, kColourRgb, kSampling4444, kOrderNone, 0, kSample8, 0, 1);
     Picture pTop(&topDown, 1, 1), pBottom(&bottomUp, 1, 1), pProgressive(&progressive, 1, 1),
-        pUyvy(&uyvy, 1, 1), pUyvyAlpha(&uyvyAlpha, 1, 1), pUyvy10(&uyvy10, 1, 1), pBlock(&block, 1, 1),
-        p411(&planar411, 1, 1), pRgba(&rgba, 1, 1);
+        pUyvy(&uyvy, 1, 1), pUyvyAlpha(&uyvyAlpha, 1, 1), pUyvy10(&uyvy10, 1, 1),
+        pBlock(&block, 1, 1), p411(&planar411, 1, 1), pRgba(&rgba, 1, 1);
     struct Case {
         const char* name;
         Picture* picture;
@@ -152,20 +159,62 @@ TEST(PictureView, PlaneOriginsAndPitches) {
         {"first field is even", &pTop, 0, {0, 11, 64, 64}, kViewFirstField, 1440, 12 * 720},
         {"second field is odd", &pTop, 0, {0, 10, 64, 64}, kViewSecondField, 1440, 11 * 720},
         {"chroma odd lines from 10", &pTop, 2, {0, 10, 64, 64}, kViewOddLines, 720, 5 * 360},
-        {"progressive first field is odd", &pProgressive, 0, {0, 0, 64, 64}, kViewFirstField, 1440, 720},
+        {"progressive first field is odd",
+         &pProgressive,
+         0,
+         {0, 0, 64, 64},
+         kViewFirstField,
+         1440,
+         720},
         {"selector 7: no line offset", &pTop, 0, {4, 5, 64, 64}, 7, 1440, 4},
         {"bottom-up luma", &pBottom, 0, {0, 0, 720, 576}, kViewWholeFrame, -720, 575 * 720},
-        {"bottom-up chroma starts at row 287", &pBottom, 1, {0, 0, 720, 576}, kViewWholeFrame, -360, 287 * 360},
-        {"bottom-up luma at (8, 2)", &pBottom, 0, {8, 2, 64, 64}, kViewWholeFrame, -720, 575 * 720 - 2 * 720 + 8},
+        {"bottom-up chroma starts at row 287",
+         &pBottom,
+         1,
+         {0, 0, 720, 576},
+         kViewWholeFrame,
+         -360,
+         287 * 360},
+        {"bottom-up luma at (8, 2)",
+         &pBottom,
+         0,
+         {8, 2, 64, 64},
+         kViewWholeFrame,
+         -720,
+         575 * 720 - 2 * 720 + 8},
         {"bottom-up even lines", &pBottom, 0, {0, 0, 64, 64}, kViewEvenLines, -1440, 575 * 720},
         {"bottom-up odd lines", &pBottom, 0, {0, 0, 64, 64}, kViewOddLines, -1440, 575 * 720 - 720},
-        {"bottom-up chroma, second field", &pBottom, 2, {0, 4, 64, 64}, kViewSecondField, -720, 287 * 360 - 3 * 360},
+        {"bottom-up chroma, second field",
+         &pBottom,
+         2,
+         {0, 4, 64, 64},
+         kViewSecondField,
+         -720,
+         287 * 360 - 3 * 360},
         {"packed 4:2:2 at (3, 1)", &pUyvy, 1, {3, 1, 64, 64}, kViewWholeFrame, 1440, 1440 + 2 * 2},
         {"packed 10-bit 4:2:2 at x 6", &pUyvy10, 0, {6, 0, 64, 64}, kViewWholeFrame, 1800, 15},
-        {"packed 4:2:2 plus alpha, colour", &pUyvyAlpha, 0, {4, 2, 64, 64}, kViewWholeFrame, 1440, 2 * 1440 + 8},
-        {"packed 4:2:2 plus alpha, alpha", &pUyvyAlpha, 3, {4, 2, 64, 64}, kViewWholeFrame, 720, 2 * 720 + 4},
+        {"packed 4:2:2 plus alpha, colour",
+         &pUyvyAlpha,
+         0,
+         {4, 2, 64, 64},
+         kViewWholeFrame,
+         1440,
+         2 * 1440 + 8},
+        {"packed 4:2:2 plus alpha, alpha",
+         &pUyvyAlpha,
+         3,
+         {4, 2, 64, 64},
+         kViewWholeFrame,
+         720,
+         2 * 720 + 4},
         {"bottom-up RGBA", &pRgba, 3, {5, 1, 64, 64}, kViewOddLines, -5760, 575 * 2880 - 2880 + 20},
-        {"block chroma takes x as it is", &pBlock, 1, {16, 1, 64, 64}, kViewWholeFrame, 720, 720 + 16},
+        {"block chroma takes x as it is",
+         &pBlock,
+         1,
+         {16, 1, 64, 64},
+         kViewWholeFrame,
+         720,
+         720 + 16},
         {"4:1:1 chroma column x / 4", &p411, 2, {6, 1, 64, 64}, kViewWholeFrame, 180, 180 + 1},
     };
     for (const Case& c : cases) {
@@ -181,10 +230,10 @@ TEST(PictureView, PlaneOriginsAndPitches) {
 }
 
 TEST(PictureView, FieldAndParitySelectors) {
-    PictureFormat firstEven = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kSample8,
-                                           kFieldsFirstEven);
-    PictureFormat firstOdd = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1, kSample8,
-                                          kFieldsFirstOdd);
+    PictureFormat firstEven = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1,
+                                           kSample8, kFieldsFirstEven);
+    PictureFormat firstOdd = makeTemplate(16, 16, kColourYuv, kSampling420, kOrderPlanarYuv, 1,
+                                          kSample8, kFieldsFirstOdd);
     Picture even(&firstEven, 1, 1), odd(&firstOdd, 1, 1);
     struct Case {
         const Picture* picture;

@@ -43,17 +43,18 @@ TEST(BufferSizes, Table) {
         {16, 8, 10, 3, 63, 48, 16},
         {1, 1, 10, 1, 10, 10, 10},
         {64, 32, 1920 * 4, 1080, 8294400 + 63, 8294400, 7680},
-        {3, 1, 7, 2, 17, 14, 7},          // 14 raised to 15, plus 2
-        {1, 24, 10, 2, 48, 48, 24},       // alignments need not be powers of two
+        {3, 1, 7, 2, 17, 14, 7},     // 14 raised to 15, plus 2
+        {1, 24, 10, 2, 48, 48, 24},  // alignments need not be powers of two
         {16, 16, 0, 5, 15, 0, 0},
         // 64-bit: nothing wraps; past 64 bits the sizes saturate.
         {1, 1, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFE00000001ull, 0xFFFFFFFE00000001ull, 0xFFFFFFFFu},
-        {1, 0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFFFu, tlx::kSizeOverflow, tlx::kSizeOverflow, 0x1FFFFFFFCull},
+        {1, 0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFFFu, tlx::kSizeOverflow, tlx::kSizeOverflow,
+         0x1FFFFFFFCull},
     };
     for (const Case& c : cases) {
         uint64_t image = 0, pitch = 0;
-        uint64_t allocation = tlx::computeBufferSizes(c.addressAlignment, c.pitchAlignment, c.rowBytes, c.rows,
-                                                      &image, &pitch);
+        uint64_t allocation = tlx::computeBufferSizes(c.addressAlignment, c.pitchAlignment,
+                                                      c.rowBytes, c.rows, &image, &pitch);
         EXPECT_EQ(allocation, c.allocation) << c.rowBytes << "x" << c.rows;
         EXPECT_EQ(image, c.image) << c.rowBytes << "x" << c.rows;
         EXPECT_EQ(pitch, c.pitch) << c.rowBytes << "x" << c.rows;
@@ -66,7 +67,7 @@ TEST(PixelBuffer, OwnMemoryTable) {
         uint32_t pitch, image, allocation, wantAddress, wantPitch;
     } cases[] = {
         {10, 3, 16, 8, 16, 48, 63, 16, 8},
-        {10, 3, 0, 0, 10, 30, 30, 1, 1},     // 0 means 1
+        {10, 3, 0, 0, 10, 30, 30, 1, 1},  // 0 means 1
         {720, 576, 32, 32, 736, 736 * 576, 736 * 576 + 31, 32, 32},
         {100, 1, 64, 64, 0, 128, 128 + 63, 64, 64},  // one row: pitch reads 0
         {0, 4, 16, 16, 0, 0, 15, 16, 16},
@@ -74,8 +75,8 @@ TEST(PixelBuffer, OwnMemoryTable) {
     };
     for (const Case& c : cases) {
         PixelBuffer b(c.rowBytes, c.rows, c.addressAlignment, c.pitchAlignment);
-        SCOPED_TRACE(testing::Message() << c.rowBytes << "x" << c.rows << " a" << c.addressAlignment << " p"
-                                        << c.pitchAlignment);
+        SCOPED_TRACE(testing::Message() << c.rowBytes << "x" << c.rows << " a" << c.addressAlignment
+                                        << " p" << c.pitchAlignment);
         EXPECT_EQ(b.refCount, 0);
         EXPECT_EQ(b.ownsMemory, 1);
         EXPECT_EQ(b.pitch, c.pitch);
@@ -104,7 +105,8 @@ TEST(PixelBuffer, OneRowForms) {
     EXPECT_EQ(caller.imageSize, 10u);
     AllocatorRecorder recorder;
     {
-        PixelBuffer viaAllocator(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 10u, 8u);
+        PixelBuffer viaAllocator(&recorder, &AllocatorRecorder::allocate,
+                                 &AllocatorRecorder::release, 10u, 8u);
         ASSERT_EQ(recorder.calls.size(), 1u);
         EXPECT_EQ(recorder.calls[0].size, 16u + 7u);
         EXPECT_EQ(recorder.calls[0].pitchAlignment, 1u);
@@ -119,15 +121,18 @@ TEST(PixelBuffer, EmptyWhenItCannotBeSetUp) {
     // The address alignment must be a multiple of the pitch alignment.
     expectEmpty(PixelBuffer(10, 3, 8, 16));
     expectEmpty(PixelBuffer(block, 10, 3, 8, 16));
-    expectEmpty(PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 10, 3, 8, 16));
+    expectEmpty(PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release,
+                            10, 3, 8, 16));
     // An incomplete allocator triple.
-    expectEmpty(PixelBuffer(nullptr, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 10, 3, 1, 1));
+    expectEmpty(PixelBuffer(nullptr, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 10,
+                            3, 1, 1));
     expectEmpty(PixelBuffer(&recorder, nullptr, &AllocatorRecorder::release, 10, 3, 1, 1));
     expectEmpty(PixelBuffer(&recorder, &AllocatorRecorder::allocate, nullptr, 10, 3, 1, 1));
     EXPECT_TRUE(recorder.calls.empty());
     // A failed allocation: empty, and the free callback is forgotten.
     recorder.fail = true;
-    expectEmpty(PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 10, 3, 1, 1));
+    expectEmpty(PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release,
+                            10, 3, 1, 1));
     EXPECT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.frees.load(), 0);
 }
@@ -152,9 +157,9 @@ TEST(PixelBuffer, CallerBlockIsUsedAsItIs) {
         uint32_t wantAddress, wantPitch;
     } cases[] = {
         {0, 64, 3, 64, 64, 64, 64},
-        {3, 10, 3, 16, 8, 1, 1},   // neither entered further on nor re-pitched
-        {8, 20, 3, 16, 16, 8, 4},  // real alignments, lower than asked
-        {16, 48, 1, 1, 1, 16, 16}, // one row: the pitch does not count
+        {3, 10, 3, 16, 8, 1, 1},    // neither entered further on nor re-pitched
+        {8, 20, 3, 16, 16, 8, 4},   // real alignments, lower than asked
+        {16, 48, 1, 1, 1, 16, 16},  // one row: the pitch does not count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -182,7 +187,8 @@ TEST(PixelBuffer, CallerBlockIsUsedAsItIs) {
 
 TEST(PixelBuffer, CountsReferencesAndFreesThroughTheCallback) {
     AllocatorRecorder recorder;
-    auto* b = new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 10u, 3u, 16u, 8u);
+    auto* b = new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release,
+                              10u, 3u, 16u, 8u);
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].size, 63u);
     EXPECT_EQ(recorder.calls[0].addressAlignment, 16u);
@@ -209,7 +215,8 @@ TEST(PixelBuffer, CallerBlockIsNeverFreed) {
 
 TEST(PixelBuffer, TwoThreadsCountAtOnce) {
     AllocatorRecorder recorder;
-    auto* b = new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 64u, 4u, 16u, 16u);
+    auto* b = new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release,
+                              64u, 4u, 16u, 16u);
     b->addRef();
     auto churn = [b] {
         for (int i = 0; i < 200000; ++i) {
@@ -226,7 +233,8 @@ TEST(PixelBuffer, TwoThreadsCountAtOnce) {
     // Two holders releasing at the same moment destroy the buffer once.
     const int rounds = 2000;
     for (int round = 0; round < rounds; ++round) {
-        auto* shared = new PixelBuffer(&recorder, &AllocatorRecorder::allocate, &AllocatorRecorder::release, 8u, 1u);
+        auto* shared = new PixelBuffer(&recorder, &AllocatorRecorder::allocate,
+                                       &AllocatorRecorder::release, 8u, 1u);
         PixelBufferRef* first = new PixelBufferRef(shared);
         PixelBufferRef* second = new PixelBufferRef(*first);
         std::atomic<int> ready{0};

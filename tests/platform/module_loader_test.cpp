@@ -14,8 +14,8 @@
 namespace tlx::platform {
 namespace {
 
-using test::KeepCurrentFolder;
 using test::canonicalPath;
+using test::KeepCurrentFolder;
 
 // The build folder that holds libtlxconv.so; ctest passes it in.
 std::string binaryDir() {
@@ -28,7 +28,7 @@ TEST(ModulePaths, HasFolderMeansASlash) {
         const char* name;
         bool hasFolder;
     } cases[] = {
-        {"vltrMorfa.so", false}, {"./vltrMorfa.so", true}, {"lib/vltrMorfa.so", true},
+        {"vltrMorfa.so", false},       {"./vltrMorfa.so", true},        {"lib/vltrMorfa.so", true},
         {"/opt/x/vltrMorfa.so", true}, {"Filter\\vltrMorfa.so", false}, {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(hasFolder(c.name), c.hasFolder) << c.name;
@@ -40,7 +40,8 @@ TEST(ModulePaths, JoinPutsOneSlashBetween) {
     EXPECT_EQ(joinPath("/opt/shared/", "vltrMorfa.so"), "/opt/shared/vltrMorfa.so");
     EXPECT_EQ(joinPath("/", "vltrMorfa.so"), "/vltrMorfa.so");
     EXPECT_EQ(joinPath("relative", "Filter"), "relative/Filter");
-    EXPECT_EQ(joinPath(joinPath("/opt/shared", "Filter"), "vltrMorfa.so"), "/opt/shared/Filter/vltrMorfa.so");
+    EXPECT_EQ(joinPath(joinPath("/opt/shared", "Filter"), "vltrMorfa.so"),
+              "/opt/shared/Filter/vltrMorfa.so");
 }
 
 TEST(ModulePaths, CurrentFolderFollowsChdirAndIsEmptyWhenItIsGone) {
@@ -81,7 +82,8 @@ TEST(ModuleLoading, LoadsByPathKeepsSymbolsLocalAndFindsItsFolder) {
     ASSERT_NE(initialize, nullptr);
     EXPECT_EQ(initialize(), 0);
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "TlxInitialize"), globalBefore);
-    EXPECT_EQ(moduleFolderOf(reinterpret_cast<const void*>(initialize)), canonicalPath(binaryDir()));
+    EXPECT_EQ(moduleFolderOf(reinterpret_cast<const void*>(initialize)),
+              canonicalPath(binaryDir()));
     EXPECT_TRUE(freeModule(library));
 }
 

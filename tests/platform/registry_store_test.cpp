@@ -37,7 +37,8 @@ void writeAll(const std::string& path, const std::string& text) {
     out << text;
 }
 
-bool setValue(RegRoot root, const std::string& path, const std::string& name, const RegValue& value) {
+bool setValue(RegRoot root, const std::string& path, const std::string& name,
+              const RegValue& value) {
     return regUpdateRoot(root, [&](RegKey& tree) {
         RegKey* key = tree.create(path);
         return key != nullptr && key->setValue(name, value);
@@ -83,7 +84,8 @@ TEST(RegStoreFormat, RoundTripsAwkwardNamesTypesAndData) {
     root.setValue("", makeValue(kRegSz, std::string("root default\0", 13)));
     RegKey* key = root.create("Tab\tKey\\Line\nBreak\\100%\\caf\xc3\xa9");
     key->setValue("", makeValue(kRegSz, ""));
-    key->setValue("name with \\ backslash\tand tab", makeValue(kRegBinary, std::string("\0\x01\x7f\x80\xff%\r\n", 8)));
+    key->setValue("name with \\ backslash\tand tab",
+                  makeValue(kRegBinary, std::string("\0\x01\x7f\x80\xff%\r\n", 8)));
     key->setValue("dword", makeValue(kRegDword, std::string("\x04\x03\x02\x01", 4)));
     key->setValue("odd type", makeValue(0xFFFFFFFFu, "x"));
     root.create("Empty\\Leaf");  // keys without values survive too
@@ -100,11 +102,13 @@ TEST(RegStoreFormat, RoundTripsAwkwardNamesTypesAndData) {
 
 TEST(RegStoreFormat, HandEditedFilesParse) {
     RegKey root;
-    ASSERT_TRUE(regParse("tlxconv registry 1\r\n# a comment\n\nK\tSoftware\\A\r\nV\tPath\t1\t/opt/x%00\n"
-                         "K\tsoftware\\a\\B\nV\tn\t4\t%01%00%00%00",  // no final line break
-                         &root));
+    ASSERT_TRUE(
+        regParse("tlxconv registry 1\r\n# a comment\n\nK\tSoftware\\A\r\nV\tPath\t1\t/opt/x%00\n"
+                 "K\tsoftware\\a\\B\nV\tn\t4\t%01%00%00%00",  // no final line break
+                 &root));
     ASSERT_NE(root.find("Software\\A"), nullptr);
-    EXPECT_EQ(root.find("Software\\A")->value("path")->data, makeValue(kRegSz, std::string("/opt/x\0", 7)).data);
+    EXPECT_EQ(root.find("Software\\A")->value("path")->data,
+              makeValue(kRegSz, std::string("/opt/x\0", 7)).data);
     EXPECT_EQ(root.find("Software\\A\\B")->value("n")->type, kRegDword);
     EXPECT_TRUE(regParse("", &root)) << "an empty file is an empty store";
     EXPECT_TRUE(root.empty());
@@ -133,7 +137,8 @@ TEST(RegStoreFormat, DamagedTextReadsAsNothing) {
     std::string nul("tlxconv registry 1\nK\ta\n\0\0\0\0", 27);
     RegKey root;
     EXPECT_FALSE(regParse(nul, &root));
-    std::string longName = "tlxconv registry 1\nK\t" + std::string(kRegMaxKeyNameLength + 1, 'k') + "\n";
+    std::string longName =
+        "tlxconv registry 1\nK\t" + std::string(kRegMaxKeyNameLength + 1, 'k') + "\n";
     EXPECT_FALSE(regParse(longName, &root));
 }
 
@@ -159,7 +164,8 @@ TEST_F(RegStoreFiles, EachRootHasItsOwnFileInTheOverrideFolder) {
     EXPECT_EQ(status, RegLoadStatus::Loaded);
     EXPECT_EQ(regLoadRoot(RegRoot::CurrentUser).find("A")->value("v")->data.size(), 4u);
     EXPECT_TRUE(regLoadRoot(RegRoot::Users).empty());
-    EXPECT_NE(access(registry_.file("HKEY_LOCAL_MACHINE.tmp").c_str(), F_OK), 0) << "no temporary file left";
+    EXPECT_NE(access(registry_.file("HKEY_LOCAL_MACHINE.tmp").c_str(), F_OK), 0)
+        << "no temporary file left";
 }
 
 TEST_F(RegStoreFiles, UpdateThatChangesNothingWritesNothing) {
@@ -198,14 +204,23 @@ TEST(RegStoreLocations, FollowTheUsersConfigFolder) {
     std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
     setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
     setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(regRootFilePath(RegRoot::CurrentUser), "/xdg/config/tlxconv/registry/HKEY_CURRENT_USER");
+    EXPECT_EQ(regRootFilePath(RegRoot::CurrentUser),
+              "/xdg/config/tlxconv/registry/HKEY_CURRENT_USER");
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-    EXPECT_EQ(regRootFilePath(RegRoot::CurrentUser), "/home/someone/.config/tlxconv/registry/HKEY_CURRENT_USER");
+    EXPECT_EQ(regRootFilePath(RegRoot::CurrentUser),
+              "/home/someone/.config/tlxconv/registry/HKEY_CURRENT_USER");
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(regRootFilePath(RegRoot::CurrentUser), "/home/someone/.config/tlxconv/registry/HKEY_CURRENT_USER");
+    EXPECT_EQ(regRootFilePath(RegRoot::CurrentUser),
+              "/home/someone/.config/tlxconv/registry/HKEY_CURRENT_USER");
 
-    if (savedXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    if (savedHome.empty()) unsetenv("HOME"); else setenv("HOME", savedHome.c_str(), 1);
+    if (savedXdg.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    if (savedHome.empty())
+        unsetenv("HOME");
+    else
+        setenv("HOME", savedHome.c_str(), 1);
     EXPECT_FALSE(setRegistryFolderOverride(std::string(5000, 'x').c_str()));
 }
 
@@ -217,7 +232,8 @@ TEST_F(RegStoreFiles, ConcurrentWritersNeverLeaveADamagedStore) {
         for (int i = 0; i < kWrites; ++i) {
             std::string name = tag + "_" + std::to_string(i);
             // Large enough that a torn write would show.
-            if (!setValue(RegRoot::LocalMachine, "Load\\" + tag, name, makeValue(kRegBinary, std::string(3000, 'a' + i % 26)))) {
+            if (!setValue(RegRoot::LocalMachine, "Load\\" + tag, name,
+                          makeValue(kRegBinary, std::string(3000, 'a' + i % 26)))) {
                 return false;
             }
         }

@@ -23,7 +23,8 @@ std::string folderOf(const std::string& path) { return path.substr(0, path.rfind
 // The C library is loaded in every test program; dladdr tells where from.
 std::string libcPath() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&std::fopen), &info) == 0 || info.dli_fname == nullptr) return std::string();
+    if (dladdr(reinterpret_cast<void*>(&std::fopen), &info) == 0 || info.dli_fname == nullptr)
+        return std::string();
     return info.dli_fname;
 }
 

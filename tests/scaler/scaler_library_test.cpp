@@ -52,7 +52,8 @@ protected:
         ASSERT_NE(control_, nullptr) << dlerror();
         counts_ = reinterpret_cast<FakeMorfaCountsFn>(dlsym(control_, "FakeMorfaGetCounts"));
         closesOf_ = reinterpret_cast<FakeMorfaClosesOfFn>(dlsym(control_, "FakeMorfaClosesOf"));
-        setResults_ = reinterpret_cast<FakeMorfaSetResultsFn>(dlsym(control_, "FakeMorfaSetResults"));
+        setResults_ =
+            reinterpret_cast<FakeMorfaSetResultsFn>(dlsym(control_, "FakeMorfaSetResults"));
         ASSERT_TRUE(counts_ && closesOf_ && setResults_);
     }
     void dropControl() {
@@ -78,7 +79,9 @@ struct GuardedPlane {
     static constexpr uint8_t kGuard = 0xA5;
     static constexpr int32_t kGuardBytes = 32;
     GuardedPlane(int32_t width, int32_t height, int32_t pitch)
-        : width(width), height(height), pitch(pitch),
+        : width(width),
+          height(height),
+          pitch(pitch),
           bytes(static_cast<size_t>(2 * kGuardBytes + std::abs(pitch) * height), kGuard) {}
 
     uint8_t* top() {
@@ -86,12 +89,15 @@ struct GuardedPlane {
         return pitch < 0 ? first + static_cast<ptrdiff_t>(height - 1) * -pitch : first;
     }
     uint8_t& at(int32_t x, int32_t y) { return top()[static_cast<ptrdiff_t>(y) * pitch + x]; }
-    FrameDesc desc() { return scalerPlaneDesc(top(), width, height, pitch, TLX_FIELDS_PROGRESSIVE); }
+    FrameDesc desc() {
+        return scalerPlaneDesc(top(), width, height, pitch, TLX_FIELDS_PROGRESSIVE);
+    }
     // Every byte outside the samples still holds the guard.
     bool onlySamplesWritten() {
         std::vector<uint8_t> copy = bytes;
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) copy[static_cast<size_t>(&at(x, y) - bytes.data())] = kGuard;
+            for (int32_t x = 0; x < width; ++x)
+                copy[static_cast<size_t>(&at(x, y) - bytes.data())] = kGuard;
         return std::all_of(copy.begin(), copy.end(), [](uint8_t b) { return b == kGuard; });
     }
 
@@ -211,11 +217,9 @@ TEST_F(ScalerBridge, ScalerResultsPassThrough) {
     struct Case {
         int32_t init, run, expected, dos;
     } cases[] = {
-        {-5, 0, -5, 0},  // MorfaDo never runs after a failed MorfaInit
-        {E_FAIL, 0, E_FAIL, 0},
-        {1, 0, 0, 1},    // positive MorfaInit results are successes
-        {0, -7, -7, 1},
-        {0, 3, 3, 1},
+        {-5, 0, -5, 0},                        // MorfaDo never runs after a failed MorfaInit
+        {E_FAIL, 0, E_FAIL, 0}, {1, 0, 0, 1},  // positive MorfaInit results are successes
+        {0, -7, -7, 1},         {0, 3, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.init);
@@ -313,7 +317,8 @@ std::vector<uint8_t> scaledDirectly(const FrameDesc& src, int32_t width, int32_t
     auto close = reinterpret_cast<MorfaCloseFn>(dlsym(library, "MorfaClose"));
     MorfaHandle instance = create();
     FrameDesc dst = scalerPlaneDesc(out.data(), width, height, width, TLX_FIELDS_PROGRESSIVE);
-    if (init(instance, &src, &dst, kScalerQuality, 0) < 0 || run(instance, &src, &dst) < 0) out.clear();
+    if (init(instance, &src, &dst, kScalerQuality, 0) < 0 || run(instance, &src, &dst) < 0)
+        out.clear();
     close(instance);
     dlclose(library);
     return out;
@@ -343,7 +348,8 @@ TEST_F(CompanionScaler, DoublesAndHalvesChromaPlanes) {
         expected = scaledDirectly(f, 9, 4);
         ASSERT_EQ(expected.size(), 36u);
         for (int32_t y = 0; y < 4; ++y)
-            for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(back.at(x, y), expected[static_cast<size_t>(y) * 9 + x]);
+            for (int32_t x = 0; x < 9; ++x)
+                EXPECT_EQ(back.at(x, y), expected[static_cast<size_t>(y) * 9 + x]);
     }
 }
 

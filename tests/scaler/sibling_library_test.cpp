@@ -37,7 +37,8 @@ protected:
         shared_ = places_.file("shared");
         filter_ = shared_ + "/" + kFilterFolder;
         for (const std::string* f : {&mainPath_, &shared_, &filter_}) ASSERT_TRUE(makeFolder(*f));
-        ASSERT_TRUE(TempSiblingSearch::setFolderValue("Software\\Veltrona Systems\\Corvexa", kMainPathValue, mainPath_));
+        ASSERT_TRUE(TempSiblingSearch::setFolderValue("Software\\Veltrona Systems\\Corvexa",
+                                                      kMainPathValue, mainPath_));
         ASSERT_TRUE(TempSiblingSearch::setFolderValue(kSettingsKey, kSharedFilesValue, shared_));
     }
 
@@ -101,7 +102,8 @@ TEST_F(SiblingSearch, NameWithAFolderIsLoadedUnchanged) {
     EXPECT_EQ(folderOf(module), canonicalPath(filter_));
     EXPECT_TRUE(platform::freeModule(module));
     // No search behind a name with a folder that does not load.
-    EXPECT_EQ(loadSiblingLibrary((places_.file("nowhere") + "/" + kPlanted).c_str(), nullptr), nullptr);
+    EXPECT_EQ(loadSiblingLibrary((places_.file("nowhere") + "/" + kPlanted).c_str(), nullptr),
+              nullptr);
 }
 
 TEST_F(SiblingSearch, WorkingFolderIsNeverSearched) {

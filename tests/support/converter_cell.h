@@ -10,7 +10,9 @@ namespace tlx::testing {
 class CellOverride {
 public:
     CellOverride(int32_t cls, int32_t source, int32_t destination, ConverterFn fn)
-        : cls_(cls), source_(source), destination_(destination),
+        : cls_(cls),
+          source_(source),
+          destination_(destination),
           old_(replaceConverterForTests(cls, source, destination, fn)) {}
     ~CellOverride() { replaceConverterForTests(cls_, source_, destination_, old_); }
     CellOverride(const CellOverride&) = delete;

@@ -70,9 +70,11 @@ struct FakeKernel<Id, R(A...)> {
 // The kernel type of each form the SIMD road's ids use.
 template <KernelForm F>
 struct FormType;
-#define TLX_FORM_TYPE(form, type) \
-    template <>                   \
-    struct FormType<KernelForm::form> { using Fn = type; };
+#define TLX_FORM_TYPE(form, type)       \
+    template <>                         \
+    struct FormType<KernelForm::form> { \
+        using Fn = type;                \
+    };
 TLX_FORM_TYPE(kP, KernPackedFn)
 TLX_FORM_TYPE(kP1, KernPackedFlagFn)
 TLX_FORM_TYPE(kP2, KernPackedTwoFlagsFn)

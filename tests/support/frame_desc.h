@@ -7,8 +7,9 @@
 
 namespace tlx::testing {
 
-inline FrameDesc makeFrameDesc(int32_t colourSpace, int32_t layout, int32_t width, int32_t height, int32_t pitch = 0,
-                               uint8_t* plane0 = nullptr, int32_t fieldOrder = 0) {
+inline FrameDesc makeFrameDesc(int32_t colourSpace, int32_t layout, int32_t width, int32_t height,
+                               int32_t pitch = 0, uint8_t* plane0 = nullptr,
+                               int32_t fieldOrder = 0) {
     FrameDesc f{};
     f.width = width;
     f.height = height;

@@ -14,28 +14,23 @@ namespace tlx::test {
 
 namespace {
 
-uint64_t mix64(uint64_t z)
-{
+uint64_t mix64(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
-uint64_t hashName(const std::string& s)
-{
+uint64_t hashName(const std::string& s) {
     uint64_t h = 0xCBF29CE484222325ull;
-    for (unsigned char c : s)
-        h = (h ^ c) * 0x100000001B3ull;
+    for (unsigned char c : s) h = (h ^ c) * 0x100000001B3ull;
     return h;
 }
 
-uint64_t readSeed()
-{
+uint64_t readSeed() {
     if (const char* text = std::getenv("TLX_TEST_SEED")) {
         char* end = nullptr;
         const unsigned long long v = std::strtoull(text, &end, 0);
-        if (end != text && *end == '\0')
-            return v;
+        if (end != text && *end == '\0') return v;
         std::fprintf(stderr, "[kernel harness] ignoring malformed TLX_TEST_SEED=%s\n", text);
     }
     std::random_device device;
@@ -44,8 +39,7 @@ uint64_t readSeed()
     return mix64(clock ^ (uint64_t(device()) << 32 | device()));
 }
 
-size_t pageSize()
-{
+size_t pageSize() {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
     return page;
 }
@@ -54,10 +48,9 @@ size_t roundUp(size_t v, size_t m) { return (v + m - 1) / m * m; }
 
 int32_t roundUp32(int32_t v, int32_t m) { return (v + m - 1) / m * m; }
 
-} // namespace
+}  // namespace
 
-uint64_t baseSeed()
-{
+uint64_t baseSeed() {
     static const uint64_t seed = [] {
         const uint64_t s = readSeed();
         std::fprintf(stderr, "[kernel harness] TLX_TEST_SEED=%llu (set it to replay)\n",
@@ -67,72 +60,61 @@ uint64_t baseSeed()
     return seed;
 }
 
-Rng Rng::forTest()
-{
+Rng Rng::forTest() {
     std::string name = "no-test";
     if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
         name = std::string(info->test_suite_name()) + "." + info->name();
     return Rng(mix64(baseSeed() ^ hashName(name)));
 }
 
-std::string Rng::describe() const
-{
-    return "TLX_TEST_SEED=" + std::to_string(baseSeed()) + " (test seed " +
-           std::to_string(seed_) + ")";
+std::string Rng::describe() const {
+    return "TLX_TEST_SEED=" + std::to_string(baseSeed()) + " (test seed " + std::to_string(seed_) +
+           ")";
 }
 
-uint64_t Rng::next64()
-{
+uint64_t Rng::next64() {
     state_ += 0x9E3779B97F4A7C15ull;
     return mix64(state_);
 }
 
-void Rng::fill(uint8_t* p, size_t n)
-{
+void Rng::fill(uint8_t* p, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const uint64_t v = next64();
         std::memcpy(p + i, &v, 8);
     }
-    for (; i < n; ++i)
-        p[i] = byte();
+    for (; i < n; ++i) p[i] = byte();
 }
 
 // ---------------------------------------------------------------------------
-uint32_t Image::unit(int32_t u, int32_t y) const
-{
+uint32_t Image::unit(int32_t u, int32_t y) const {
     const uint8_t* p = &bytes[size_t(y) * rowBytes + 4 * size_t(u)];
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void Image::setUnit(int32_t u, int32_t y, uint32_t v)
-{
+void Image::setUnit(int32_t u, int32_t y, uint32_t v) {
     uint8_t* p = &bytes[size_t(y) * rowBytes + 4 * size_t(u)];
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
 // ---------------------------------------------------------------------------
 GuardedPlane::GuardedPlane(int32_t rowBytes, int32_t lines, int32_t unit,
                            const Placement& placement, Rng& rng)
-    : rowBytes_(rowBytes), lines_(lines)
-{
+    : rowBytes_(rowBytes), lines_(lines) {
     if (rowBytes < 0 || lines < 0 || unit <= 0 || rowBytes % unit != 0)
         throw std::invalid_argument("bad plane shape");
     const int32_t gap = roundUp32(placement.gap > 0 ? placement.gap : 1, unit);
     stride_ = rowBytes + gap;
     const size_t span = lines > 0 ? size_t(lines - 1) * size_t(stride_) + size_t(rowBytes) : 0;
-    const size_t lead = placement.anchor == Anchor::End
-                            ? size_t(gap < 16 ? 16 : gap)
-                            : size_t(placement.misalign / unit * unit);
+    const size_t lead = placement.anchor == Anchor::End ? size_t(gap < 16 ? 16 : gap)
+                                                        : size_t(placement.misalign / unit * unit);
     const size_t trail = placement.anchor == Anchor::Start ? size_t(gap < 16 ? 16 : gap) : 0;
     const size_t page = pageSize();
     dataBytes_ = roundUp(lead + span + trail + 1, page);
     mappingBytes_ = dataBytes_ + 2 * page;
-    void* m = mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
-    if (m == MAP_FAILED)
-        throw std::runtime_error("mmap failed");
+    void* m =
+        mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::runtime_error("mmap failed");
     mapping_ = static_cast<uint8_t*>(m);
     data_ = mapping_ + page;
     if (mprotect(mapping_, page, PROT_NONE) != 0 ||
@@ -151,14 +133,11 @@ GuardedPlane::GuardedPlane(int32_t rowBytes, int32_t lines, int32_t unit,
     }
 }
 
-GuardedPlane::~GuardedPlane()
-{
-    if (mapping_)
-        munmap(mapping_, mappingBytes_);
+GuardedPlane::~GuardedPlane() {
+    if (mapping_) munmap(mapping_, mappingBytes_);
 }
 
-Image GuardedPlane::image() const
-{
+Image GuardedPlane::image() const {
     Image img(rowBytes_, lines_);
     for (int32_t y = 0; y < lines_; ++y)
         if (rowBytes_ > 0)
@@ -166,8 +145,7 @@ Image GuardedPlane::image() const
     return img;
 }
 
-void GuardedPlane::load(const Image& image)
-{
+void GuardedPlane::load(const Image& image) {
     if (image.rowBytes != rowBytes_ || image.lines != lines_)
         throw std::invalid_argument("image shape differs from the plane");
     for (int32_t y = 0; y < lines_; ++y)
@@ -175,32 +153,26 @@ void GuardedPlane::load(const Image& image)
             std::memcpy(line(y), &image.bytes[size_t(y) * rowBytes_], size_t(rowBytes_));
 }
 
-void GuardedPlane::randomize(Rng& rng)
-{
-    for (int32_t y = 0; y < lines_; ++y)
-        rng.fill(line(y), size_t(rowBytes_));
+void GuardedPlane::randomize(Rng& rng) {
+    for (int32_t y = 0; y < lines_; ++y) rng.fill(line(y), size_t(rowBytes_));
 }
 
-bool GuardedPlane::isPictureByte(size_t offset) const
-{
+bool GuardedPlane::isPictureByte(size_t offset) const {
     const size_t start = size_t(spanStart_ - data_);
-    if (offset < start || lines_ == 0)
-        return false;
+    if (offset < start || lines_ == 0) return false;
     const size_t off = offset - start;
     const size_t memLine = off / size_t(stride_);
     return memLine < size_t(lines_) && off % size_t(stride_) < size_t(rowBytes_);
 }
 
-::testing::AssertionResult GuardedPlane::intact(const char* name) const
-{
+::testing::AssertionResult GuardedPlane::intact(const char* name) const {
     for (size_t i = 0; i < dataBytes_; ++i) {
-        if (data_[i] == pattern_[i] || isPictureByte(i))
-            continue;
+        if (data_[i] == pattern_[i] || isPictureByte(i)) continue;
         const ptrdiff_t rel = (data_ + i) - origin_;
         return ::testing::AssertionFailure()
                << name << ": byte outside the picture changed, " << rel
-               << " bytes from the origin (pitch " << pitch_ << ", " << rowBytes_
-               << " bytes x " << lines_ << " lines)";
+               << " bytes from the origin (pitch " << pitch_ << ", " << rowBytes_ << " bytes x "
+               << lines_ << " lines)";
     }
     return ::testing::AssertionSuccess();
 }
@@ -208,10 +180,8 @@ bool GuardedPlane::isPictureByte(size_t offset) const
 // ---------------------------------------------------------------------------
 TestPicture::TestPicture(const char* name, std::initializer_list<PlaneSpec> slots,
                          const Placement& placement, Rng& rng)
-    : name_(name)
-{
-    if (slots.size() > 4)
-        throw std::invalid_argument("more than four slots");
+    : name_(name) {
+    if (slots.size() > 4) throw std::invalid_argument("more than four slots");
     int slot = 0;
     for (const PlaneSpec& slotDesc : slots) {
         if (slotDesc.aliasOf >= 0) {
@@ -235,59 +205,46 @@ TestPicture::TestPicture(const char* name, std::initializer_list<PlaneSpec> slot
     }
 }
 
-TestPicture::~TestPicture()
-{
-    for (GuardedPlane* p : owned_)
-        delete p;
+TestPicture::~TestPicture() {
+    for (GuardedPlane* p : owned_) delete p;
 }
 
-void TestPicture::randomize(Rng& rng)
-{
+void TestPicture::randomize(Rng& rng) {
     for (GuardedPlane* p : owned_)
-        if (p)
-            p->randomize(rng);
+        if (p) p->randomize(rng);
 }
 
-std::array<Image, 4> TestPicture::images() const
-{
+std::array<Image, 4> TestPicture::images() const {
     std::array<Image, 4> out;
     for (int i = 0; i < 4; ++i)
-        if (owned_[i])
-            out[i] = owned_[i]->image();
+        if (owned_[i]) out[i] = owned_[i]->image();
     return out;
 }
 
 void TestPicture::load(int slot, const Image& image) { owned_[slot]->load(image); }
 
-::testing::AssertionResult TestPicture::intact() const
-{
+::testing::AssertionResult TestPicture::intact() const {
     for (int i = 0; i < 4; ++i) {
-        if (!owned_[i])
-            continue;
+        if (!owned_[i]) continue;
         const std::string name = name_ + " slot " + std::to_string(i);
         ::testing::AssertionResult r = owned_[i]->intact(name.c_str());
-        if (!r)
-            return r;
+        if (!r) return r;
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult TestPicture::matches(const std::array<Image, 4>& expected) const
-{
+::testing::AssertionResult TestPicture::matches(const std::array<Image, 4>& expected) const {
     for (int i = 0; i < 4; ++i) {
-        if (!owned_[i])
-            continue;
+        if (!owned_[i]) continue;
         ::testing::AssertionResult r =
             sameImage(expected[i], owned_[i]->image(), name_ + " slot " + std::to_string(i));
-        if (!r)
-            return r;
+        if (!r) return r;
     }
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult sameImage(const Image& expected, const Image& actual,
-                                     const std::string& name)
-{
+                                     const std::string& name) {
     if (expected.rowBytes != actual.rowBytes || expected.lines != actual.lines)
         return ::testing::AssertionFailure()
                << name << ": shape " << actual.rowBytes << "x" << actual.lines << ", expected "
@@ -296,12 +253,10 @@ void TestPicture::load(int slot, const Image& image) { owned_[slot]->load(image)
     size_t first = 0;
     for (size_t i = 0; i < expected.bytes.size(); ++i) {
         if (expected.bytes[i] != actual.bytes[i]) {
-            if (differing++ == 0)
-                first = i;
+            if (differing++ == 0) first = i;
         }
     }
-    if (differing == 0)
-        return ::testing::AssertionSuccess();
+    if (differing == 0) return ::testing::AssertionSuccess();
     const size_t row = size_t(expected.rowBytes);
     return ::testing::AssertionFailure()
            << name << ": " << differing << " byte(s) differ; first at byte " << first % row
@@ -310,17 +265,15 @@ void TestPicture::load(int slot, const Image& image) { owned_[slot]->load(image)
 }
 
 // ---------------------------------------------------------------------------
-std::string KernelCase::describe() const
-{
+std::string KernelCase::describe() const {
     return "width " + std::to_string(width) + ", lines " + std::to_string(lines) +
            (placement.bottomUp ? ", bottom-up" : ", top-down") +
-           (placement.anchor == Anchor::End ? ", end at guard page"
-                                            : ", start at guard page + " +
-                                                  std::to_string(placement.misalign));
+           (placement.anchor == Anchor::End
+                ? ", end at guard page"
+                : ", start at guard page + " + std::to_string(placement.misalign));
 }
 
-std::vector<KernelCase> kernelCases(Rng& rng, int32_t maxWidth, int32_t maxLines)
-{
+std::vector<KernelCase> kernelCases(Rng& rng, int32_t maxWidth, int32_t maxLines) {
     std::vector<KernelCase> cases;
     for (int32_t w = 0; w <= maxWidth; ++w) {
         for (int32_t l = 0; l <= maxLines; ++l) {
@@ -336,8 +289,7 @@ std::vector<KernelCase> kernelCases(Rng& rng, int32_t maxWidth, int32_t maxLines
 }
 
 // ---------------------------------------------------------------------------
-CpuState captureCpuState()
-{
+CpuState captureCpuState() {
     unsigned char env[28];
     // fnstenv masks the x87 exceptions; fldenv puts the environment back.
     asm volatile("fnstenv %0\n\tfldenv %0" : "+m"(env) : : "memory");
@@ -350,13 +302,11 @@ CpuState captureCpuState()
     return s;
 }
 
-::testing::AssertionResult cpuStateClean(const CpuState& before)
-{
+::testing::AssertionResult cpuStateClean(const CpuState& before) {
     const CpuState after = captureCpuState();
     if (after.fpuTag != 0xFFFF)
-        return ::testing::AssertionFailure()
-               << "x87 tag word " << std::hex << after.fpuTag
-               << " after the call: MMX state left without emms";
+        return ::testing::AssertionFailure() << "x87 tag word " << std::hex << after.fpuTag
+                                             << " after the call: MMX state left without emms";
     if (after.fpuControl != before.fpuControl)
         return ::testing::AssertionFailure() << "x87 control word changed: " << std::hex
                                              << before.fpuControl << " -> " << after.fpuControl;
@@ -368,4 +318,4 @@ CpuState captureCpuState()
     return ::testing::AssertionSuccess();
 }
 
-} // namespace tlx::test
+}  // namespace tlx::test

@@ -98,9 +98,7 @@ struct Image {
 
     Image() = default;
     Image(int32_t rowBytes, int32_t lines, uint8_t fill = 0)
-        : rowBytes(rowBytes), lines(lines), bytes(size_t(rowBytes) * size_t(lines), fill)
-    {
-    }
+        : rowBytes(rowBytes), lines(lines), bytes(size_t(rowBytes) * size_t(lines), fill) {}
     uint8_t& at(int32_t x, int32_t y) { return bytes[size_t(y) * rowBytes + x]; }
     uint8_t at(int32_t x, int32_t y) const { return bytes[size_t(y) * rowBytes + x]; }
     // Little-endian 32-bit unit u of line y (bytes 4u .. 4u + 3).
@@ -121,8 +119,8 @@ struct Placement {
 struct PlaneSpec {
     int32_t rowBytes = -1;  // -1: empty slot
     int32_t lines = 0;
-    int32_t unit = 1;       // pitch, gap and origin offset are multiples of this
-    int32_t aliasOf = -1;   // the slot whose plane this slot designates
+    int32_t unit = 1;      // pitch, gap and origin offset are multiples of this
+    int32_t aliasOf = -1;  // the slot whose plane this slot designates
 
     static PlaneSpec none() { return {}; }
     static PlaneSpec bytes(int32_t rowBytes, int32_t lines) { return {rowBytes, lines, 1, -1}; }
@@ -219,53 +217,47 @@ CpuState captureCpuState();
 ::testing::AssertionResult cpuStateClean(const CpuState& before);
 
 template <class Fn>
-::testing::AssertionResult checkedCall(Fn&& fn, std::initializer_list<const TestPicture*> pictures)
-{
+::testing::AssertionResult checkedCall(Fn&& fn,
+                                       std::initializer_list<const TestPicture*> pictures) {
     const CpuState before = captureCpuState();
     fn();
     ::testing::AssertionResult state = cpuStateClean(before);
-    if (!state)
-        return state;
+    if (!state) return state;
     for (const TestPicture* p : pictures) {
         ::testing::AssertionResult r = p->intact();
-        if (!r)
-            return r;
+        if (!r) return r;
     }
     return ::testing::AssertionSuccess();
 }
 
 // ---------------------------------------------------------------------------
 template <class Body>
-void forEachCase(Rng& rng, Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5)
-{
+void forEachCase(Rng& rng, Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5) {
     for (const KernelCase& c : kernelCases(rng, maxWidth, maxLines)) {
         SCOPED_TRACE(c.describe());
         body(c);
-        if (::testing::Test::HasFailure())
-            return;
+        if (::testing::Test::HasFailure()) return;
     }
 }
 
 // forEachCase under the running test's own generator, its seed in the trace:
 // body(case, rng) for every case.
 template <class Body>
-void forEachKernelCase(Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5)
-{
+void forEachKernelCase(Body&& body, int32_t maxWidth = 70, int32_t maxLines = 5) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
-    forEachCase(rng, [&](const KernelCase& c) { body(c, rng); }, maxWidth, maxLines);
+    forEachCase(
+        rng, [&](const KernelCase& c) { body(c, rng); }, maxWidth, maxLines);
 }
 
-inline Placement otherEnd(Placement p)
-{
+inline Placement otherEnd(Placement p) {
     p.anchor = p.anchor == Anchor::End ? Anchor::Start : Anchor::End;
     return p;
 }
 
 template <class Oracle, class Call>
 void checkKernel(const KernelCase& c, Rng& rng, std::initializer_list<PlaneSpec> sourceSlots,
-                 std::initializer_list<PlaneSpec> destinationSlots, Oracle&& oracle, Call&& call)
-{
+                 std::initializer_list<PlaneSpec> destinationSlots, Oracle&& oracle, Call&& call) {
     TestPicture src("source", sourceSlots, c.placement, rng);
     TestPicture dst("destination", destinationSlots, otherEnd(c.placement), rng);
     src.randomize(rng);
@@ -278,4 +270,4 @@ void checkKernel(const KernelCase& c, Rng& rng, std::initializer_list<PlaneSpec>
     EXPECT_TRUE(src.matches(in));
 }
 
-} // namespace tlx::test
+}  // namespace tlx::test

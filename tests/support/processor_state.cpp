@@ -16,6 +16,8 @@ uint32_t currentMxcsr() {
     return value;
 }
 
-__attribute__((target("mmx"))) void dirtyMmxState() { __asm__ volatile("pxor %%mm0, %%mm0" ::: "mm0"); }
+__attribute__((target("mmx"))) void dirtyMmxState() {
+    __asm__ volatile("pxor %%mm0, %%mm0" ::: "mm0");
+}
 
 }  // namespace tlx::test

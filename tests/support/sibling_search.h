@@ -29,10 +29,11 @@ public:
         value.type = platform::kRegSz;
         value.data.assign(folder.begin(), folder.end());
         value.data.push_back(0);
-        return platform::regUpdateRoot(platform::RegRoot::LocalMachine, [&](platform::RegKey& root) {
-            platform::RegKey* k = root.create(key);
-            return k != nullptr && k->setValue(name, value);
-        });
+        return platform::regUpdateRoot(platform::RegRoot::LocalMachine,
+                                       [&](platform::RegKey& root) {
+                                           platform::RegKey* k = root.create(key);
+                                           return k != nullptr && k->setValue(name, value);
+                                       });
     }
 
 private:

@@ -15,13 +15,16 @@ class TempFolder {
 public:
     TempFolder() {
         const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tlxtest-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tlxtest-XXXXXX";
         if (mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
     }
     ~TempFolder() {
         if (!path_.empty()) {
-            nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
+            nftw(
+                path_.c_str(),
+                [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
         }
     }
     TempFolder(const TempFolder&) = delete;

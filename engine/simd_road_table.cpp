@@ -145,7 +145,8 @@ constexpr SimdRow kRows[] = {
     row({{1, 17}, {15, 16}, {31, 27}},
         every(step(K::kernYuva32ToUyvyAlphaMmx, S::kAD, E::kNone, B::kX))),
     row({{13, 17}}, every(step(K::kernYuva32LumaToUyvyAlphaMmx, S::kAD, E::kNone, B::kX))),
-    row({{16, 23}, {17, 13}}, every(step(K::kernUyvyAlphaToYuva32LumaSse2, S::kAS))),
+    row({{16, 23}, {17, 13}},
+        every(step(K::kernUyvyAlphaToYuva32LumaSse2, S::kAS, E::kNone, B::kSse2))),
 
     row({{0, 10}}, every(step(K::kernRgb32ToRgb24Mmx, S::kP, E::kNone, B::kX))),
     row({{10, 0}, {10, 20}}, every(step(K::kernRgb24ToRgb32Mmx, S::kP, E::kNone, B::kFX))),

@@ -236,13 +236,14 @@ TEST_F(SimdRoad, KernelPerProcessorClassAndSwitch) {
 }
 
 TEST_F(SimdRoad, ProcessorBytes) {
-    // useMmxExt on class 2 and up, useSse on class 3 and up, both off with the switch.
+    // useMmxExt on class 2 and up, useSse on class 3 and up, both off with the
+    // switch; the SSE2 byte on class 4 whatever the switch says.
     struct Case {
         int32_t cpuClass;
         uint8_t disable;
-        intptr_t useMmxExt, useSse;
-    } cases[] = {{kCpuMmx, 0, 0, 0},  {kCpuMmxExt, 0, 1, 0}, {kCpuSse, 0, 1, 1},
-                 {kCpuSse2, 0, 1, 1}, {kCpuSse, 1, 0, 0},    {kCpuSse2, 1, 0, 0}};
+        intptr_t useMmxExt, useSse, useSse2;
+    } cases[] = {{kCpuMmx, 0, 0, 0, 0},  {kCpuMmxExt, 0, 1, 0, 0}, {kCpuSse, 0, 1, 1, 0},
+                 {kCpuSse2, 0, 1, 1, 1}, {kCpuSse, 1, 0, 0, 0},    {kCpuSse2, 1, 0, 0, 1}};
     for (const Case& k : cases) {
         if (!haveClass(k.cpuClass)) continue;
         SCOPED_TRACE(testing::Message() << "class " << k.cpuClass << " switch " << int(k.disable));
@@ -252,6 +253,8 @@ TEST_F(SimdRoad, ProcessorBytes) {
         EXPECT_EQ(kernelCall().words.back(), k.useSse);
         ASSERT_EQ(run(16, 0, k.cpuClass, k.disable), kEngineDone);  // AS + K + S
         EXPECT_EQ(kernelCall().words.back(), k.useSse);
+        ASSERT_EQ(run(17, 13, k.cpuClass, k.disable), kEngineDone);  // AS + the SSE2 byte
+        EXPECT_EQ(kernelCall().words.back(), k.useSse2);
     }
 }
 
@@ -282,7 +285,8 @@ TEST_F(SimdRoad, ArgumentsPerShape) {
         {{0, 17}, kCpuMmxExt, {s0, d0, d3, W, L, 400, -800, -200, 1}, true},
         {{17, 1}, kCpuMmxExt, {s0, s3, d0, W, L, 400, 100, -800, 1}, false},
         {{1, 17}, kCpuMmx, {s0, d0, d3, W, L, 400, -800, -200, 0}, false},
-        {{16, 23}, kCpuMmx, {s0, s3, d0, W, L, 400, 100, -800}, false},
+        {{16, 23}, kCpuSse, {s0, s3, d0, W, L, 400, 100, -800, 0}, false},
+        {{17, 13}, kCpuSse2, {s0, s3, d0, W, L, 400, 100, -800, 1}, false},
         {{17, 16}, kCpuMmxExt, {s0, s3, d0, d3, W, L, 400, 100, -800, -200, 1}, false},
         {{16, 17}, kCpuSse2, {s0, s3, d0, d3, W, L, 400, 100, -800, -200}, false},
         // P + F + X, P + X

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "kernels/repack_oracle.h"
+#include "kernels/simd/packed32_matrix.h"
+
+namespace tlx::test {
+namespace {
+
+using Sse2Kernel = KernPackedCoefsFn;
+
+struct Sse2Version {
+    const char* name;
+    Sse2Kernel* kernel;
+};
+const Sse2Version kSse2Versions[] = {
+    {"path chosen by alignment", kernPacked32ToPacked32MatrixSse2},
+    {"aligned loop, tested", kernPacked32ToPacked32MatrixAlignedSse2},
+    {"unaligned loop", kernPacked32ToPacked32MatrixUnalignedSse2},
+};
+
+KernelCoefs pickPairCoefs(Rng& rng) {
+    const FormatPair p = kPacked32MatrixPairs[rng.below(8)];
+    return pickCoefs(rng, p.src, p.dst);
+}
+
+void checkMatrix(const KernelCase& c, Rng& rng, int32_t step,
+                 const std::function<void(TestPicture&, TestPicture&, const KernelCoefs&)>& run) {
+    const KernelCoefs k = pickPairCoefs(rng);
+    const int32_t w = c.width, l = c.lines;
+    checkKernel(
+        c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
+        [&](const Images& in, Images& out) { refPacked32Matrix(in, out, w, l, step, k); },
+        [&](TestPicture& s, TestPicture& d) { run(s, d, k); });
+}
+
+// The loops' fixed point for each whole step, the double row tail for the
+// rest: 8 pixels per step in the integer-SSE copy, 2 in the plain one.
+TEST(SimdPacked32Matrix, MmxStepsThenTheTail) {
+    for (uint8_t flag : flagValues()) {
+        SCOPED_TRACE("useMmxExt " + std::to_string(flag));
+        forEachKernelCase([&](const KernelCase& c, Rng& rng) {
+            checkMatrix(
+                c, rng, flag ? 8 : 2, [&](TestPicture& s, TestPicture& d, const KernelCoefs& k) {
+                    kernPacked32ToPacked32MatrixMmx(s.plane(0), d.plane(0), c.width, c.lines,
+                                                    s.pitch(0), d.pitch(0), k, flag);
+                });
+        });
+    }
+}
+
+// At any placement, the aligned copy included (it tests its planes and takes
+// the unaligned loop where they are not aligned).
+TEST(SimdPacked32Matrix, Sse2StepsThenTheTail) {
+    for (const Sse2Version& v : kSse2Versions) {
+        SCOPED_TRACE(v.name);
+        forEachKernelCase([&](const KernelCase& c, Rng& rng) {
+            checkMatrix(c, rng, 16, [&](TestPicture& s, TestPicture& d, const KernelCoefs& k) {
+                v.kernel(s.plane(0), d.plane(0), c.width, c.lines, s.pitch(0), d.pitch(0), k);
+            });
+        });
+    }
+}
+
+// Planes and pitches on 16 bytes: the aligned loads and 16-byte stores give
+// the same bytes.
+TEST(SimdPacked32Matrix, Sse2AlignedPlacements) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    std::vector<KernelCase> cases;
+    for (int32_t w = 4; w <= 68; w += 4)
+        for (int32_t l = 1; l <= 3; ++l)
+            for (bool bottomUp : {false, true})
+                cases.push_back({w, l, Placement{bottomUp, Anchor::Start, 0, 16}});
+    for (const Sse2Version& v : kSse2Versions) {
+        SCOPED_TRACE(v.name);
+        forCases(cases, [&](const KernelCase& c) {
+            checkMatrix(c, rng, 16, [&](TestPicture& s, TestPicture& d, const KernelCoefs& k) {
+                v.kernel(s.plane(0), d.plane(0), c.width, c.lines, s.pitch(0), d.pitch(0), k);
+            });
+        });
+    }
+}
+
+// Lines step whole pixels: a pitch of 4 x width + 2 bytes advances 4 x width.
+TEST(SimdPacked32Matrix, PitchesStepWholePixels) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    const int32_t w = 21, l = 3;
+    const KernelCoefs k = pickPairCoefs(rng);
+    std::vector<uint8_t> src(size_t(4 * w + 2) * l);
+    rng.fill(src.data(), src.size());
+    const auto run = [&](int32_t pitch, uint8_t* dst) {
+        for (const Sse2Version& v : kSse2Versions) {
+            std::vector<uint8_t> copy(size_t(4 * w + 2) * l);
+            v.kernel(src.data(), copy.data(), w, l, pitch, pitch, k);
+            EXPECT_EQ(0, std::memcmp(copy.data(), dst, copy.size())) << v.name;
+        }
+    };
+    std::vector<uint8_t> whole(size_t(4 * w + 2) * l);
+    kernPacked32ToPacked32MatrixSse2(src.data(), whole.data(), w, l, 4 * w, 4 * w, k);
+    run(4 * w + 2, whole.data());
+    for (uint8_t flag : {0, 1}) {
+        std::vector<uint8_t> a(whole.size()), b(whole.size());
+        kernPacked32ToPacked32MatrixMmx(src.data(), a.data(), w, l, 4 * w, 4 * w, k, flag);
+        kernPacked32ToPacked32MatrixMmx(src.data(), b.data(), w, l, 4 * w + 3, 4 * w + 2, k, flag);
+        EXPECT_EQ(a, b);
+    }
+}
+
+}  // namespace
+}  // namespace tlx::test

@@ -7,8 +7,8 @@
 //   byte_r = ((q_r + postOffset_r) >> 4) limited to 0..255,
 // every shift flooring, no rounding term of their own. The pixels after a
 // line's last whole step go through the double row tail (offset inside the
-// first product). Pitches step whole pixels (truncated toward zero to
-// multiples of 4 bytes).
+// first product). Every line lies exactly one pitch after the one before,
+// whatever the pitch.
 #pragma once
 
 #include "engine/kernel_coefs.h"

@@ -48,7 +48,7 @@ struct Packed32Matrix {
                             loadWords(k.preOffset),
                             loadWords(k.postOffset)};
         forEachLine<kStep<Ops>>(
-            src, dst, width, lines, srcPitch / 4 * 4, dstPitch / 4 * 4,
+            src, dst, width, lines, srcPitch, dstPitch,
             [&](const uint8_t* in, uint8_t* out, int32_t x) {
                 const uint8_t* p = in + 4 * (ptrdiff_t)x;
                 uint8_t* o = out + 4 * (ptrdiff_t)x;

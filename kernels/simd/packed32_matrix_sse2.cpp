@@ -60,7 +60,7 @@ __attribute__((target("sse2"))) void matrixRows(const uint8_t* src, uint8_t* dst
     _mm_prefetch(prefetchAddress(src, 0), _MM_HINT_NTA);
     _mm_prefetch(prefetchAddress(src, 64), _MM_HINT_NTA);
     forEachLine<16>(
-        src, dst, width, lines, srcPitch / 4 * 4, dstPitch / 4 * 4,
+        src, dst, width, lines, srcPitch, dstPitch,
         [&](const uint8_t* in, uint8_t* out, int32_t x) {
             const uint8_t* p = in + 4 * (ptrdiff_t)x;
             uint8_t* o = out + 4 * (ptrdiff_t)x;

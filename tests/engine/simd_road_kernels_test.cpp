@@ -1,7 +1,8 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 and UYVY, on every processor class this machine can be capped
-// to. A spy in front of each kernel records the call and runs the kernel, so
-// each class is seen to reach its own kernel with its own bytes. The
+// planar 4:2:0 and UYVY, and the repacks and generic matrices between the
+// 32-bit, 24-bit, packed and planar 4:2:2 and alpha-plane layouts, on every
+// processor class this machine can be capped to. A spy in front of each kernel records the call and
+// runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
 // stated distance of what the scalar road (the kernels' scalar twins, which
@@ -25,13 +26,18 @@
 #include "engine/simd_kernels.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/uyvy_rgb32.h"
+#include "kernels/simd/yuva32_uyvy.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
+#include "tlxconv.h"
 
 namespace tlx {
 namespace {
@@ -62,6 +68,19 @@ public:
         TLX_SPY(kernRgb32ToUyvyMmx);
         TLX_SPY(kernUyvyToRgb32Sse2);
         TLX_SPY(kernUyvyToRgb32Mmx);
+        TLX_SPY(kernRgb32ToRgb24Mmx);
+        TLX_SPY(kernRgb24ToRgb32Mmx);
+        TLX_SPY(kernUyvyToBlock422Mmx);
+        TLX_SPY(kernBlock422ToUyvyMmx);
+        TLX_SPY(kernPlanar422ToUyvyMmx);
+        TLX_SPY(kernUyvyToYuy2Mmx);
+        TLX_SPY(kernYuva32ToUyvyMmx);
+        TLX_SPY(kernUyvyToYuva32Mmx);
+        TLX_SPY(kernUyvyAlphaToYuva32Mmx);
+        TLX_SPY(kernYuva32ToUyvyAlphaMmx);
+        TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
+        TLX_SPY(kernPacked32ToPacked32MatrixSse2);
+        TLX_SPY(kernPacked32ToPacked32MatrixMmx);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -90,61 +109,172 @@ RoadKernel realKernel(K id) {
     case K::kernRgb32ToUyvyMmx: return kernRgb32ToUyvyMmx;
     case K::kernUyvyToRgb32Sse2: return kernUyvyToRgb32Sse2;
     case K::kernUyvyToRgb32Mmx: return kernUyvyToRgb32Mmx;
+    case K::kernRgb32ToRgb24Mmx: return kernRgb32ToRgb24Mmx;
+    case K::kernRgb24ToRgb32Mmx: return kernRgb24ToRgb32Mmx;
+    case K::kernUyvyToBlock422Mmx: return kernUyvyToBlock422Mmx;
+    case K::kernBlock422ToUyvyMmx: return kernBlock422ToUyvyMmx;
+    case K::kernPlanar422ToUyvyMmx: return kernPlanar422ToUyvyMmx;
+    case K::kernUyvyToYuy2Mmx: return kernUyvyToYuy2Mmx;
+    case K::kernYuva32ToUyvyMmx: return kernYuva32ToUyvyMmx;
+    case K::kernUyvyToYuva32Mmx: return kernUyvyToYuva32Mmx;
+    case K::kernUyvyAlphaToYuva32Mmx: return kernUyvyAlphaToYuva32Mmx;
+    case K::kernYuva32ToUyvyAlphaMmx: return kernYuva32ToUyvyAlphaMmx;
+    case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
+    case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
+    case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
     default: return RoadKernel();
     }
 }
 
-bool takesAlphaFill(K id) { return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx; }
-bool takesFlag(K id) { return id != K::kernRgb32ToUyvySse2 && id != K::kernUyvyToRgb32Sse2; }
+bool takesAlphaFill(K id) {
+    return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx ||
+           id == K::kernRgb24ToRgb32Mmx || id == K::kernUyvyToYuy2Mmx ||
+           id == K::kernUyvyToYuva32Mmx;
+}
 
-enum class Layout { kRgb32, kRgb24, kUyvy, kPlanar420 };
+// The kernel's last byte: useMmxExt, the SSE2 choice, or none.
+enum class Flag { kNone, kMmxExt, kSse2 };
+Flag flagOf(K id) {
+    switch (id) {
+    case K::kernRgb32ToUyvySse2:
+    case K::kernUyvyToRgb32Sse2:
+    case K::kernPacked32ToPacked32MatrixSse2: return Flag::kNone;
+    case K::kernUyvyAlphaToYuva32LumaSse2: return Flag::kSse2;
+    default: return Flag::kMmxExt;
+    }
+}
+
+bool takesCoefs(K id) {
+    switch (kSimdKernelInfo[size_t(id)].form) {
+    case KernelForm::kPK:
+    case KernelForm::kPK1:
+    case KernelForm::kPK2:
+    case KernelForm::kPDK1:
+    case KernelForm::kPSK1:
+    case KernelForm::kASK1:
+    case KernelForm::kADK1: return true;
+    default: return false;
+    }
+}
+
+enum class Layout {
+    kRgb32,
+    kRgb24,
+    kUyvy,
+    kYuy2,
+    kYuva32,
+    kYuva32Luma,
+    kUyvyAlpha,
+    kPlanar420,
+    kPlanar422,
+    kBlock422,
+};
 
 Layout layoutOf(int32_t format) {
     switch (format) {
     case kFmtRgb24: return Layout::kRgb24;
     case kFmtUyvy:
     case kFmtUyvy709: return Layout::kUyvy;
+    case kFmtYuy2: return Layout::kYuy2;
+    case kFmtYuva32:
+    case kFmtYuva32_709:
+    case kFmtYuva32Premul: return Layout::kYuva32;
+    case kFmtYuva32Luma:
+    case kFmtYuva32LumaPremul: return Layout::kYuva32Luma;
+    case kFmtUyvyAlpha:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul: return Layout::kUyvyAlpha;
     case kFmtPlanar420: return Layout::kPlanar420;
+    case kFmtPlanar422: return Layout::kPlanar422;
+    case kFmtBlock422: return Layout::kBlock422;
     default: return Layout::kRgb32;
     }
 }
+
+bool isYuv(Layout l) { return l != Layout::kRgb32 && l != Layout::kRgb24; }
 
 // Planes of a pw x pl picture; unit 1, so a pitch need not be a multiple of 4.
 std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t pw, int32_t pl,
                                        const Placement& at, Rng& rng) {
     using S = PlaneSpec;
     using List = std::initializer_list<S>;
+    // One slot per buffer of the picture, as the picture builder takes them.
+    const auto make = [&](List buffers) {
+        return std::make_unique<TestPicture>(name, buffers, at, rng);
+    };
     switch (layout) {
     case Layout::kRgb32:
-        return std::make_unique<TestPicture>(name, List{S::bytes(4 * pw, pl)}, at, rng);
-    case Layout::kRgb24:
-        return std::make_unique<TestPicture>(name, List{S::bytes(3 * pw, pl)}, at, rng);
+    case Layout::kYuva32:
+    case Layout::kYuva32Luma: return make({S::bytes(4 * pw, pl)});
+    case Layout::kRgb24: return make({S::bytes(3 * pw, pl)});
     case Layout::kUyvy:
-        return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl)}, at, rng);
+    case Layout::kYuy2: return make({S::bytes(2 * pw, pl)});
+    case Layout::kUyvyAlpha: return make({S::bytes(2 * pw, pl), S::bytes(pw, pl)});
     case Layout::kPlanar420:
-        return std::make_unique<TestPicture>(
-            name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
-            rng);
+        return make({S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)});
+    case Layout::kPlanar422:
+        return make({S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)});
+    case Layout::kBlock422: return make({S::bytes(pw, pl), S::bytes(pw, pl)});
     }
     return nullptr;
 }
 
-int32_t planeCount(Layout layout) { return layout == Layout::kPlanar420 ? 3 : 1; }
+int32_t planeCount(Layout layout) {
+    switch (layout) {
+    case Layout::kPlanar420:
+    case Layout::kPlanar422: return 3;
+    case Layout::kUyvyAlpha:
+    case Layout::kBlock422: return 2;
+    default: return 1;
+    }
+}
+
+// Bytes per pixel of each buffer's lines.
+double bytesPerPixel(Layout layout, int32_t buffer) {
+    switch (layout) {
+    case Layout::kRgb32:
+    case Layout::kYuva32:
+    case Layout::kYuva32Luma: return 4;
+    case Layout::kRgb24: return 3;
+    case Layout::kUyvy:
+    case Layout::kYuy2: return 2;
+    case Layout::kUyvyAlpha: return buffer == 0 ? 2 : 1;
+    case Layout::kPlanar420:
+    case Layout::kPlanar422: return buffer == 0 ? 1 : 0.5;
+    case Layout::kBlock422: return 1;
+    }
+    return 1;
+}
+
+struct LayoutFormat {
+    int32_t sampling, order, planar;
+};
+
+LayoutFormat layoutFormat(Layout layout) {
+    switch (layout) {
+    case Layout::kRgb32: return {kSampling4444, kOrderNone, 0};
+    case Layout::kRgb24: return {kSampling444, kOrderNone, 0};
+    case Layout::kUyvy: return {kSampling422, kOrderChromaFirst, 0};
+    case Layout::kYuy2: return {kSampling422, kOrderLumaFirst422, 0};
+    case Layout::kYuva32: return {kSampling4444, kOrderChromaFirst, 0};
+    case Layout::kYuva32Luma: return {kSampling4444, kOrderLumaFirst444, 0};
+    case Layout::kUyvyAlpha: return {kSampling422Extra, kOrderChromaFirst, 0};
+    case Layout::kPlanar420: return {kSampling420, kOrderPlanarYuv, 1};
+    case Layout::kPlanar422: return {kSampling422, kOrderPlanarYuv, 1};
+    case Layout::kBlock422: return {kSampling422, kOrderPlanarBlock, 1};
+    }
+    return {};
+}
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const Layout layout = layoutOf(code);
-    const int32_t model =
-        layout == Layout::kUyvy || layout == Layout::kPlanar420 ? kColourYuv : kColourRgb;
-    const int32_t sampling = layout == Layout::kRgb32   ? kSampling4444
-                             : layout == Layout::kRgb24 ? kSampling444
-                             : layout == Layout::kUyvy  ? kSampling422
-                                                        : kSampling420;
-    const int32_t order = layout == Layout::kUyvy        ? kOrderChromaFirst
-                          : layout == Layout::kPlanar420 ? kOrderPlanarYuv
-                                                         : kOrderNone;
-    PictureFormat f(pw, pl, model, sampling, order, layout == Layout::kPlanar420 ? 1 : 0, 0, 0,
-                    bottomUp ? 1 : 0, kSample8, 1.0f, code == kFmtRgb32Premul ? 1 : 0);
-    if (code == kFmtUyvy709) f.matrixStandard = kMatrixBt709;
+    const LayoutFormat lf = layoutFormat(layout);
+    const bool premultiplied = code == kFmtRgb32Premul || code == kFmtYuva32Premul ||
+                               code == kFmtUyvyAlphaPremul || code == kFmtYuva32LumaPremul;
+    PictureFormat f(pw, pl, isYuv(layout) ? kColourYuv : kColourRgb, lf.sampling, lf.order,
+                    lf.planar, 0, 0, bottomUp ? 1 : 0, kSample8, 1.0f, premultiplied ? 1 : 0);
+    if (code == kFmtUyvy709 || code == kFmtUyvyAlpha709 || code == kFmtYuva32_709)
+        f.matrixStandard = kMatrixBt709;
     return f;
 }
 
@@ -181,11 +311,13 @@ struct Side {
     int32_t pitches[4] = {};
 };
 
+// Slot i is plane i of the view, as the engine gathers them (the alpha plane
+// of UYVY with alpha in slot 3).
 Side sideOf(const EnginePicture& p) {
     Side s;
-    for (int32_t i = 0; i < planeCount(p.layout); ++i) {
-        s.planes[i] = p.view.planeOrigin(uint32_t(i));
-        s.pitches[i] = p.view.planePitch(uint32_t(i));
+    for (uint32_t i = 0; i < p.picture.planeCount() && i < 4; ++i) {
+        s.planes[i] = p.view.planeOrigin(i);
+        s.pitches[i] = p.view.planePitch(i);
     }
     return s;
 }
@@ -200,6 +332,10 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
     a.dstPlanes = d.planes;
     a.dstPitch = d.pitches[0];
     a.dstPitches = d.pitches;
+    a.srcAlpha = s.planes[3];
+    a.srcAlphaPitch = s.pitches[3];
+    a.dstAlpha = d.planes[3];
+    a.dstAlphaPitch = d.pitches[3];
     a.width = width;
     a.lines = lines;
     return a;
@@ -213,6 +349,13 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // 1..254 (one either way). A UYVY pair finished by the row tail takes its
 // chroma from its even pixel where the twin takes the pair's mean, so the
 // chroma of pairs the steps do not cover is not compared.
+//
+// The repacks give the twins' bytes exactly; where a twin converts whole
+// pairs only, the last pixel of an odd width (which the SIMD kernel converts)
+// is not compared, and where the SIMD kernel converts whole groups of 16
+// pixels only, the pixels past them (which the twin converts) are not. The
+// generic matrices' steps quantise the transform to 16-bit words: one either
+// way.
 struct Tolerance {
     int below, above;
 };
@@ -223,12 +366,17 @@ Tolerance toleranceOf(Layout src) {
     return {1, 1};
 }
 
+enum class Scalar { kByLayout, kExact, kNearOne, kWholePairs, kWholeGroups, kNone };
+
+// Whether byte b of a line of buffer i is left out of the comparison.
+using SkipByte = std::function<bool(int32_t buffer, int32_t byte)>;
+
 ::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
-                                          const std::function<bool(int32_t x)>& skipByte) {
+                                          const SkipByte& skipByte) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
-                if (s == 0 && skipByte && skipByte(x)) continue;
+                if (skipByte && skipByte(s, x)) continue;
                 const int d = int(got[s].at(x, y)) - int(twin[s].at(x, y));
                 if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
@@ -241,6 +389,9 @@ Tolerance toleranceOf(Layout src) {
 struct PairKernels {
     int32_t src, dst;
     K class4, below;
+    Scalar scalar = Scalar::kByLayout;
+    // A fill below 255 adds a second step of another family: only 255.
+    bool opaqueFill = false;
 };
 
 const PairKernels kPairs[] = {
@@ -260,7 +411,90 @@ const PairKernels kPairs[] = {
     {kFmtUyvy709, kFmtRgb32, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Studio, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Premul, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
+    {kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx, K::kernRgb32ToRgb24Mmx, Scalar::kExact},
+    {kFmtRgb24, kFmtRgb32, K::kernRgb24ToRgb32Mmx, K::kernRgb24ToRgb32Mmx, Scalar::kExact},
+    {kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, K::kernRgb24ToRgb32Mmx, Scalar::kNone,
+     true},
+    {kFmtUyvy, kFmtBlock422, K::kernUyvyToBlock422Mmx, K::kernUyvyToBlock422Mmx,
+     Scalar::kWholeGroups},
+    {kFmtBlock422, kFmtUyvy, K::kernBlock422ToUyvyMmx, K::kernBlock422ToUyvyMmx,
+     Scalar::kWholeGroups},
+    {kFmtPlanar422, kFmtUyvy, K::kernPlanar422ToUyvyMmx, K::kernPlanar422ToUyvyMmx, Scalar::kNone},
+    {kFmtUyvy, kFmtYuy2, K::kernUyvyToYuy2Mmx, K::kernUyvyToYuy2Mmx, Scalar::kWholePairs},
+    {kFmtYuy2, kFmtUyvy, K::kernUyvyToYuy2Mmx, K::kernUyvyToYuy2Mmx, Scalar::kWholePairs},
+    {kFmtYuva32, kFmtUyvy, K::kernYuva32ToUyvyMmx, K::kernYuva32ToUyvyMmx, Scalar::kWholePairs},
+    {kFmtYuva32_709, kFmtUyvy709, K::kernYuva32ToUyvyMmx, K::kernYuva32ToUyvyMmx,
+     Scalar::kWholePairs},
+    {kFmtUyvy, kFmtYuva32, K::kernUyvyToYuva32Mmx, K::kernUyvyToYuva32Mmx, Scalar::kWholePairs},
+    {kFmtUyvy709, kFmtYuva32_709, K::kernUyvyToYuva32Mmx, K::kernUyvyToYuva32Mmx,
+     Scalar::kWholePairs},
+    {kFmtUyvyAlphaPremul, kFmtYuva32Premul, K::kernUyvyAlphaToYuva32Mmx,
+     K::kernUyvyAlphaToYuva32Mmx, Scalar::kWholePairs},
+    {kFmtUyvyAlpha, kFmtYuva32, K::kernUyvyAlphaToYuva32Mmx, K::kernUyvyAlphaToYuva32Mmx,
+     Scalar::kWholePairs},
+    {kFmtUyvyAlpha709, kFmtYuva32_709, K::kernUyvyAlphaToYuva32Mmx, K::kernUyvyAlphaToYuva32Mmx,
+     Scalar::kWholePairs},
+    {kFmtYuva32, kFmtUyvyAlpha, K::kernYuva32ToUyvyAlphaMmx, K::kernYuva32ToUyvyAlphaMmx,
+     Scalar::kWholePairs},
+    {kFmtYuva32Premul, kFmtUyvyAlphaPremul, K::kernYuva32ToUyvyAlphaMmx,
+     K::kernYuva32ToUyvyAlphaMmx, Scalar::kWholePairs},
+    {kFmtYuva32_709, kFmtUyvyAlpha709, K::kernYuva32ToUyvyAlphaMmx, K::kernYuva32ToUyvyAlphaMmx,
+     Scalar::kWholePairs},
+    {kFmtUyvyAlphaPremul, kFmtYuva32LumaPremul, K::kernUyvyAlphaToYuva32LumaSse2,
+     K::kernUyvyAlphaToYuva32LumaSse2, Scalar::kExact},
+    {kFmtUyvyAlpha, kFmtYuva32Luma, K::kernUyvyAlphaToYuva32LumaSse2,
+     K::kernUyvyAlphaToYuva32LumaSse2, Scalar::kExact},
+    {kFmtRgb32, kFmtYuva32, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
+     Scalar::kNearOne},
+    {kFmtRgb32, kFmtYuva32_709, K::kernPacked32ToPacked32MatrixSse2,
+     K::kernPacked32ToPacked32MatrixMmx, Scalar::kNearOne},
+    {kFmtYuva32, kFmtRgb32, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
+     Scalar::kNearOne},
+    {kFmtYuva32, kFmtRgb32Studio, K::kernPacked32ToPacked32MatrixSse2,
+     K::kernPacked32ToPacked32MatrixMmx, Scalar::kNearOne},
+    {kFmtRgb32Studio, kFmtYuva32, K::kernPacked32ToPacked32MatrixSse2,
+     K::kernPacked32ToPacked32MatrixMmx, Scalar::kNearOne},
+    {kFmtRgb32Studio, kFmtYuva32_709, K::kernPacked32ToPacked32MatrixSse2,
+     K::kernPacked32ToPacked32MatrixMmx, Scalar::kNearOne},
+    {kFmtYuva32_709, kFmtRgb32, K::kernPacked32ToPacked32MatrixSse2,
+     K::kernPacked32ToPacked32MatrixMmx, Scalar::kNearOne},
+    {kFmtYuva32_709, kFmtRgb32Studio, K::kernPacked32ToPacked32MatrixSse2,
+     K::kernPacked32ToPacked32MatrixMmx, Scalar::kNearOne},
 };
+
+// The scalar road's tolerance and the bytes it is not held to for one
+// conversion (w pixels, the class's kernel).
+struct ScalarCheck {
+    Tolerance tolerance;
+    SkipByte skip;
+};
+
+ScalarCheck scalarCheckOf(const PairKernels& p, int32_t cpuClass, int32_t w) {
+    const Layout src = layoutOf(p.src), dst = layoutOf(p.dst);
+    const auto pixelOf = [dst](int32_t buffer, int32_t byte) {
+        return int32_t(byte / bytesPerPixel(dst, buffer));
+    };
+    switch (p.scalar) {
+    case Scalar::kByLayout:
+        if (dst == Layout::kUyvy) {
+            const int32_t x0 = w - w % (cpuClass == kCpuSse2 ? 16 : 4);
+            return {toleranceOf(src), [x0](int32_t buffer, int32_t byte) {
+                        return buffer == 0 && byte % 2 == 0 && 2 * (byte / 4) >= x0;
+                    }};
+        }
+        return {toleranceOf(src), nullptr};
+    case Scalar::kNearOne: return {{1, 1}, nullptr};
+    case Scalar::kWholePairs:
+        return {{0, 0}, [w, pixelOf](int32_t buffer, int32_t byte) {
+                    return w % 2 == 1 && pixelOf(buffer, byte) >= w - 1;
+                }};
+    case Scalar::kWholeGroups:
+        return {{0, 0}, [w, pixelOf](int32_t buffer, int32_t byte) {
+                    return pixelOf(buffer, byte) >= w - w % 16;
+                }};
+    default: return {{0, 0}, nullptr};
+    }
+}
 
 bool haveClass(int32_t cpuClass) {
     setCpuClassCapForTests(kCpuSse2);
@@ -319,11 +553,13 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
+    const uint8_t flag = flagOf(want) == Flag::kSse2 ? useSse2 : useMmxExt;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
-    if (takesFlag(want)) {
-        EXPECT_EQ(call.words.back(), useMmxExt);
+    if (flagOf(want) != Flag::kNone) {
+        EXPECT_EQ(call.words.back(), flag);
     }
     if (takesAlphaFill(want)) {
         EXPECT_EQ(call.words[6], r.alphaFill);
@@ -339,11 +575,11 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.width, r.lines);
     a.coefs = &coefs;
-    a.bytes[0] = takesAlphaFill(want) ? r.alphaFill : useMmxExt;
-    a.bytes[1] = useMmxExt;
+    a.bytes[0] = takesAlphaFill(want) ? r.alphaFill : flag;
+    a.bytes[1] = flag;
     realKernel(want)(a);
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
-    if (r.matrix) return;
+    if (r.matrix || r.pair.scalar == Scalar::kNone) return;
 
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
@@ -363,12 +599,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
-    std::function<bool(int32_t)> skip;
-    if (dst.layout == Layout::kUyvy) {
-        const int32_t x0 = r.width - r.width % (r.cpuClass == kCpuSse2 ? 16 : 4);
-        skip = [x0](int32_t byte) { return byte % 2 == 0 && 2 * (byte / 4) >= x0; };
-    }
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, toleranceOf(src.layout), skip));
+    const ScalarCheck check = scalarCheckOf(r.pair, r.cpuClass, r.width);
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, check.tolerance, check.skip));
 }
 
 Placement randomPlacement(Rng& rng) {
@@ -390,7 +622,7 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
             for (const PairKernels& p : kPairs)
                 for (int32_t w : widths)
                     for (int32_t l : lineCounts) {
-                        const uint8_t fill = rng.coin() ? 255 : rng.byte();
+                        const uint8_t fill = p.opaqueFill || rng.coin() ? 255 : rng.byte();
                         const Placement srcAt = randomPlacement(rng), dstAt = randomPlacement(rng);
                         checkRun({p, cpuClass, disable, w, l, fill, nullptr, srcAt, dstAt}, spies,
                                  rng);
@@ -407,6 +639,7 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (const PairKernels& p : kPairs) {
+            if (!takesCoefs(p.below)) continue;
             double m[4][4] = {}, o[2][4] = {};
             KernelCoefs pairOwn;
             ASSERT_TRUE(buildKernelCoefs(p.src, p.dst, false, m, false, o, pairOwn));
@@ -447,6 +680,45 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
                       kEngineDone);
             EXPECT_LT(up.dstPitches[0], 0);
             EXPECT_TRUE(dstUp.planes->matches(dst.planes->images()));
+        }
+    }
+}
+
+// TlxConvertRvo takes the road for one pair of each family of repacks and of
+// the generic matrices: the class's own kernel, the bytes that
+// EngineContext::convert gives.
+TEST(SimdRoadKernels, ConvertRvoTakesTheClasssKernel) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const PairKernels pairs[] = {
+        {kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx, K::kernRgb32ToRgb24Mmx},
+        {kFmtUyvy, kFmtYuy2, K::kernUyvyToYuy2Mmx, K::kernUyvyToYuy2Mmx},
+        {kFmtUyvyAlpha, kFmtYuva32, K::kernUyvyAlphaToYuva32Mmx, K::kernUyvyAlphaToYuva32Mmx},
+        {kFmtRgb32, kFmtYuva32, K::kernPacked32ToPacked32MatrixSse2,
+         K::kernPacked32ToPacked32MatrixMmx},
+    };
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        for (const PairKernels& p : pairs) {
+            SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
+                         std::to_string(cpuClass));
+            const int32_t w = 45, l = 3;
+            const Placement at = randomPlacement(rng);
+            EnginePicture src("source", p.src, w, l, at, false, rng);
+            EnginePicture dst("destination", p.dst, w, l, at, false, rng);
+            EnginePicture engine("through the engine", p.dst, w, l, at, false, rng);
+            const Images before = dst.planes->images();
+            for (int i = 0; i < planeCount(dst.layout); ++i) engine.planes->load(i, before[i]);
+            spies.clear();
+            ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
+            ASSERT_EQ(spies.calls().size(), 1u);
+            EXPECT_EQ(spies.calls()[0].id, int(cpuClass == kCpuSse2 ? p.class4 : p.below));
+            EngineContext c;
+            ASSERT_EQ(c.convert(&src.view, &engine.view, kPathSimd, nullptr, nullptr), kEngineDone);
+            EXPECT_TRUE(dst.planes->matches(engine.planes->images()));
+            EXPECT_TRUE(dst.planes->intact());
         }
     }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "kernels/repack_oracle.h"
@@ -31,13 +30,14 @@ void checkMatrix(const KernelCase& c, Rng& rng, int32_t step,
     const KernelCoefs k = pickPairCoefs(rng);
     const int32_t w = c.width, l = c.lines;
     checkKernel(
-        c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
+        c, rng, {pixels32Bytes(w, l)}, {pixels32Bytes(w, l)},
         [&](const Images& in, Images& out) { refPacked32Matrix(in, out, w, l, step, k); },
         [&](TestPicture& s, TestPicture& d) { run(s, d, k); });
 }
 
 // The loops' fixed point for each whole step, the double row tail for the
-// rest: 8 pixels per step in the integer-SSE copy, 2 in the plain one.
+// rest: 8 pixels per step in the integer-SSE copy, 2 in the plain one. Lines
+// lie exactly one pitch apart, also where the pitch is not a multiple of 4.
 TEST(SimdPacked32Matrix, MmxStepsThenTheTail) {
     for (uint8_t flag : flagValues()) {
         SCOPED_TRACE("useMmxExt " + std::to_string(flag));
@@ -81,32 +81,6 @@ TEST(SimdPacked32Matrix, Sse2AlignedPlacements) {
                 v.kernel(s.plane(0), d.plane(0), c.width, c.lines, s.pitch(0), d.pitch(0), k);
             });
         });
-    }
-}
-
-// Lines step whole pixels: a pitch of 4 x width + 2 bytes advances 4 x width.
-TEST(SimdPacked32Matrix, PitchesStepWholePixels) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    const int32_t w = 21, l = 3;
-    const KernelCoefs k = pickPairCoefs(rng);
-    std::vector<uint8_t> src(size_t(4 * w + 2) * l);
-    rng.fill(src.data(), src.size());
-    const auto run = [&](int32_t pitch, uint8_t* dst) {
-        for (const Sse2Version& v : kSse2Versions) {
-            std::vector<uint8_t> copy(size_t(4 * w + 2) * l);
-            v.kernel(src.data(), copy.data(), w, l, pitch, pitch, k);
-            EXPECT_EQ(0, std::memcmp(copy.data(), dst, copy.size())) << v.name;
-        }
-    };
-    std::vector<uint8_t> whole(size_t(4 * w + 2) * l);
-    kernPacked32ToPacked32MatrixSse2(src.data(), whole.data(), w, l, 4 * w, 4 * w, k);
-    run(4 * w + 2, whole.data());
-    for (uint8_t flag : {0, 1}) {
-        std::vector<uint8_t> a(whole.size()), b(whole.size());
-        kernPacked32ToPacked32MatrixMmx(src.data(), a.data(), w, l, 4 * w, 4 * w, k, flag);
-        kernPacked32ToPacked32MatrixMmx(src.data(), b.data(), w, l, 4 * w + 3, 4 * w + 2, k, flag);
-        EXPECT_EQ(a, b);
     }
 }
 

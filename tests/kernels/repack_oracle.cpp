@@ -131,7 +131,7 @@ void refPacked32Matrix(const Images& in, Images& out, int32_t w, int32_t l, int3
         }
 }
 
-const FormatPair kPacked32MatrixPairs[8] = {{0, 1}, {0, 31}, {1, 0},  {1, 5},
+const MatrixPair kPacked32MatrixPairs[8] = {{0, 1}, {0, 31}, {1, 0},  {1, 5},
                                             {5, 1}, {5, 31}, {31, 0}, {31, 5}};
 
 }  // namespace tlx::test

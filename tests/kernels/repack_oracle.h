@@ -54,9 +54,9 @@ void refPacked32Matrix(const Images& in, Images& out, int32_t w, int32_t l, int3
                        const KernelCoefs& k);
 
 // The 32-bit pairs of the generic matrix kernels: (source, destination).
-struct FormatPair {
+struct MatrixPair {
     int32_t src, dst;
 };
-extern const FormatPair kPacked32MatrixPairs[8];
+extern const MatrixPair kPacked32MatrixPairs[8];
 
 }  // namespace tlx::test

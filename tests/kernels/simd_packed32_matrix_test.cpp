@@ -21,7 +21,7 @@ const Sse2Version kSse2Versions[] = {
 };
 
 KernelCoefs pickPairCoefs(Rng& rng) {
-    const FormatPair p = kPacked32MatrixPairs[rng.below(8)];
+    const MatrixPair p = kPacked32MatrixPairs[rng.below(8)];
     return pickCoefs(rng, p.src, p.dst);
 }
 

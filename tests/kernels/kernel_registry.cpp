@@ -200,21 +200,30 @@ Sides sidesOf(const KernelVersion& version, int32_t width, int32_t lines) {
     return s;
 }
 
-KernelArgs argsOf(const KernelVersion& version, const TestPicture& src, TestPicture& dst,
+PlaneSet planeSetOf(const TestPicture& picture) {
+    PlaneSet s;
+    for (int i = 0; i < 4; ++i) {
+        s.planes[i] = picture.plane(i);
+        s.pitches[i] = picture.pitch(i);
+    }
+    return s;
+}
+
+KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const PlaneSet& dst,
                   const KernelRun& run) {
     KernelArgs a;
-    a.src = src.plane(0);
-    a.srcAlpha = src.plane(3);
-    a.srcPlanes = src.srcPlanes();
-    a.srcPitches = src.pitches();
-    a.srcPitch = version.handover.source != Flat::kNone ? run.width : src.pitch(0);
-    a.srcAlphaPitch = src.pitch(3);
-    a.dst = dst.plane(0);
-    a.dstAlpha = dst.plane(3);
-    a.dstPlanes = dst.planes();
-    a.dstPitches = dst.pitches();
-    a.dstPitch = version.handover.destination != Flat::kNone ? run.width : dst.pitch(0);
-    a.dstAlphaPitch = dst.pitch(3);
+    a.src = src.planes[0];
+    a.srcAlpha = src.planes[3];
+    a.srcPlanes = src.planes;
+    a.srcPitches = src.pitches;
+    a.srcPitch = version.handover.source != Flat::kNone ? run.width : src.pitches[0];
+    a.srcAlphaPitch = src.pitches[3];
+    a.dst = dst.planes[0];
+    a.dstAlpha = dst.planes[3];
+    a.dstPlanes = dst.planes;
+    a.dstPitches = dst.pitches;
+    a.dstPitch = version.handover.destination != Flat::kNone ? run.width : dst.pitches[0];
+    a.dstAlphaPitch = dst.pitches[3];
     a.width = run.width;
     a.lines = run.lines;
     a.coefs = &run.coefs;

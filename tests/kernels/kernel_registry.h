@@ -180,8 +180,16 @@ bool runsAt(const KernelVersion& version, int32_t width, int32_t lines);
 // of its bytes).
 Sides sidesOf(const KernelVersion& version, int32_t width, int32_t lines);
 
-// The kernel's arguments for pictures built from sidesOf.
-KernelArgs argsOf(const KernelVersion& version, const TestPicture& src, TestPicture& dst,
+// A side's planes and pitches by slot, as a kernel takes them.
+struct PlaneSet {
+    uint8_t* planes[4] = {};
+    int32_t pitches[4] = {};
+};
+PlaneSet planeSetOf(const TestPicture& picture);
+
+// The kernel's arguments for pictures of sidesOf's shapes; they point into
+// the plane sets, which must outlive them.
+KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const PlaneSet& dst,
                   const KernelRun& run);
 
 // The version's oracle on images of sidesOf's shapes.

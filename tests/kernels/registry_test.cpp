@@ -78,7 +78,8 @@ void runCase(const KernelVersion& v, size_t bytes, const KernelCase& c, Rng& rng
     const Images in = src.images();
     Images expected = dst.images();
     expectOf(v, in, expected, run);
-    const KernelArgs a = argsOf(v, src, dst, run);
+    const PlaneSet srcPlanes = planeSetOf(src), dstPlanes = planeSetOf(dst);
+    const KernelArgs a = argsOf(v, srcPlanes, dstPlanes, run);
     ASSERT_TRUE(checkedCall([&] { v.fn(a); }, {&src, &dst}));
     EXPECT_TRUE(dst.matches(expected, v.tolerance.below, v.tolerance.above));
     EXPECT_TRUE(src.matches(in));
@@ -133,7 +134,8 @@ TEST_P(RegisteredKernel, ConvertsNothingForNegativeCounts) {
         src.randomize(rng);
         dst.randomize(rng);
         const Images in = src.images(), before = dst.images();
-        KernelArgs a = argsOf(v, src, dst, run);
+        const PlaneSet srcPlanes = planeSetOf(src), dstPlanes = planeSetOf(dst);
+        KernelArgs a = argsOf(v, srcPlanes, dstPlanes, run);
         a.width = count[0];
         a.lines = count[1];
         ASSERT_TRUE(checkedCall([&] { v.fn(a); }, {&src, &dst}));

@@ -2,9 +2,6 @@
 
 namespace tlx::test {
 
-PlaneSpec uyvyBytes(int32_t w, int32_t l) { return PlaneSpec::bytes(4 * ((w + 1) / 2), l); }
-PlaneSpec pixels32Bytes(int32_t w, int32_t l) { return PlaneSpec::bytes(4 * w, l); }
-
 void refRgb32ToRgb24(const Images& in, Images& out, int32_t w, int32_t l) {
     for (int32_t y = 0; y < l; ++y)
         for (int32_t x = 0; x < w; ++x)
@@ -66,16 +63,58 @@ void refPlanar422ToUyvy(const Images& in, Images& out, int32_t w, int32_t l) {
                     in[0].at(2 * k + 1, y));
 }
 
-void refSwapPairBytes(const Images& in, Images& out, int32_t w, int32_t l) {
+namespace {
+
+int32_t pixelsOf(int32_t w, Pairs pairs) { return pairs == Pairs::kWholePairs ? w - w % 2 : w; }
+
+}  // namespace
+
+void refUyvyToBlock422Twin(const Images& in, Images& out, int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = packedAt(in[0], false, x, y, w, l)[1];
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px odd = packedAt(in[0], false, x + 1, y, w, l);  // 128 past the line
+            out[1].at(refBlockCb(x), y) = odd[0];
+            if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = odd[2];
+        }
+    }
+}
+
+void refBlock422ToUyvyTwin(const Images& in, Images& out, int32_t w, int32_t l) {
     for (int32_t y = 0; y < l; ++y)
-        for (int32_t k = 0; k < (w + 1) / 2; ++k)
+        for (int32_t x = 0; x < w; x += 2) {
+            const bool pair = x + 1 < w;
+            const uint8_t cb = pair ? in[1].at(refBlockCb(x), y) : uint8_t(kChroma);
+            const uint8_t cr =
+                pair && refBlockCr(x) < w ? in[1].at(refBlockCr(x), y) : uint8_t(kChroma);
+            setPackedChroma(out[0], false, x, y, cb, cr);
+            setPackedLuma(out[0], false, x, y, in[0].at(x, y));
+            if (pair) setPackedLuma(out[0], false, x + 1, y, in[0].at(x + 1, y));
+        }
+}
+
+void refPlanar422ToUyvyTwin(const Images& in, Images& out, int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; x += 2) {
+            const bool pair = x + 1 < w;
+            setPackedChroma(out[0], false, x, y, pair ? in[1].at(x / 2, y) : uint8_t(kChroma),
+                            pair ? in[2].at(x / 2, y) : uint8_t(kChroma));
+            setPackedLuma(out[0], false, x, y, in[0].at(x, y));
+            if (pair) setPackedLuma(out[0], false, x + 1, y, in[0].at(x + 1, y));
+        }
+}
+
+void refSwapPairBytes(const Images& in, Images& out, int32_t w, int32_t l, Pairs pairs) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t k = 0; k < (pixelsOf(w, pairs) + 1) / 2; ++k)
             putPair(out[0], k, y, uyvyByte(in[0], k, 1, y), uyvyByte(in[0], k, 0, y),
                     uyvyByte(in[0], k, 3, y), uyvyByte(in[0], k, 2, y));
 }
 
-void refYuva32ToUyvy(const Images& in, Images& out, int32_t w, int32_t l, bool alphaPlane) {
+void refYuva32ToUyvy(const Images& in, Images& out, int32_t w, int32_t l, bool alphaPlane,
+                     Pairs pairs) {
     for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; ++x) {
+        for (int32_t x = 0; x < pixelsOf(w, pairs); ++x) {
             const Px p = bytesOf(in[0].unit(x, y));
             if (x % 2 == 0) {
                 out[0].at(2 * x, y) = p[0];
@@ -88,9 +127,10 @@ void refYuva32ToUyvy(const Images& in, Images& out, int32_t w, int32_t l, bool a
         }
 }
 
-void refUyvyToYuva32(const Images& in, Images& out, int32_t w, int32_t l, AlphaFrom alpha) {
+void refUyvyToYuva32(const Images& in, Images& out, int32_t w, int32_t l, AlphaFrom alpha,
+                     Pairs pairs) {
     for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; ++x) {
+        for (int32_t x = 0; x < pixelsOf(w, pairs); ++x) {
             const int32_t k = x / 2;
             const uint8_t a = alpha.plane ? in[3].at(x, y) : alpha.fill;
             out[0].setUnit(x, y,
@@ -130,8 +170,5 @@ void refPacked32Matrix(const Images& in, Images& out, int32_t w, int32_t l, int3
                            word(x < x0 ? refPacked32MatrixPixel(p, k) : refTailOffsetInner(p, k)));
         }
 }
-
-const MatrixPair kPacked32MatrixPairs[8] = {{0, 1}, {0, 31}, {1, 0},  {1, 5},
-                                            {5, 1}, {5, 31}, {31, 0}, {31, 5}};
 
 }  // namespace tlx::test

@@ -54,7 +54,7 @@ TLX_SIMD_INLINE AlphaWords alphaWords(__m64 a) {
 // Both pixels of one pair's words (Cb, Y0, Cr, Y1), alpha bytes clear.
 TLX_SIMD_INLINE __m64 pairPixels(__m64 words) {
     const __m64 second = _mm_shuffle_pi16(words, _MM_SHUFFLE(3, 2, 3, 0));  // Cb Y1 Cr Y1
-    return IntegerSse::clearByte3(_mm_packs_pu16(words, second));
+    return PlainMmx::clearByte3(_mm_packs_pu16(words, second));
 }
 
 template <class Alpha>

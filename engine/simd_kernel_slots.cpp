@@ -13,6 +13,7 @@
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
+#include "kernels/simd/uyvy_uyvy_matrix.h"
 
 namespace tlx {
 namespace {
@@ -34,6 +35,8 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
+    put(K::kernUyvyToUyvyMatrixSse2, kernUyvyToUyvyMatrixSse2);
+    put(K::kernUyvyToUyvyMatrixMmx, kernUyvyToUyvyMatrixMmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);

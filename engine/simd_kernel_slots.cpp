@@ -12,6 +12,7 @@
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/row_copies.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
 
@@ -41,6 +42,9 @@ constexpr Slots kLanded = [] {
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
+    put(K::kernUyvyToUyvyGreyMmx, kernUyvyToUyvyGreyMmx);
+    put(K::kernCopyRows32StreamMmx, kernCopyRows32StreamMmx);
+    put(K::kernCopyRows32Mmx, kernCopyRows32Mmx);
     put(K::kernCopyRows8, kernCopyRows8);
     put(K::kernFillRows8, kernFillRows8);
     return s;

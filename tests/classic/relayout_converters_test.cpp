@@ -291,7 +291,9 @@ TEST(EngineRelayout, PackedToRgbThroughTheEngine) {
                     const uint8_t* p = &out[bytes * (y * width + x)];
                     for (int i = 0; i < 3; ++i)
                         ASSERT_EQ(p[i], bgr[(x / 2) % 3][i]) << x << "," << y << " byte " << i;
-                    if (bytes == 4) ASSERT_EQ(p[3], 0) << x << "," << y;
+                    if (bytes == 4) {
+                        ASSERT_EQ(p[3], 0) << x << "," << y;
+                    }
                 }
         }
     }

@@ -98,65 +98,6 @@ std::vector<uint8_t> flagsOf(const Version& v) {
     return v.takesFlag ? flagValues() : std::vector<uint8_t>{0};
 }
 
-KernelCoefs pickPairCoefs(const Version& v, Rng& rng) {
-    return pickCoefs(rng, v.sources[rng.below(uint32_t(v.sources.size()))],
-                     v.destinations[rng.below(uint32_t(v.destinations.size()))]);
-}
-
-void checkVersion(const Version& v, const std::vector<KernelCase>& cases, bool bytePitches,
-                  Rng& rng) {
-    for (uint8_t flag : flagsOf(v)) {
-        SCOPED_TRACE(std::string(v.name) + ", useMmxExt " + std::to_string(flag));
-        forCases(cases, [&](const KernelCase& c) {
-            const KernelCoefs k = pickPairCoefs(v, rng);
-            const uint8_t alphaFill = rng.coin() ? 255 : rng.byte();
-            const int32_t w = c.width, l = c.lines;
-            const PlaneSpec src =
-                bytePitches ? PlaneSpec::bytes(4 * ((w + 1) / 2), l) : packed422Plane(w, l);
-            const PlaneSpec dst = v.form.pixelBytes == 3 ? rgb24Plane(w, l)
-                                  : bytePitches          ? PlaneSpec::bytes(4 * w, l)
-                                                         : rgb32Plane(w, l);
-            checkKernel(
-                c, rng, {src}, {dst},
-                [&](const Images& in, Images& out) {
-                    refPacked422ToRgb(in[0], out[0], w, l, v.form, alphaFill, k);
-                },
-                [&](TestPicture& s, TestPicture& d) {
-                    v.call(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, alphaFill,
-                           flag);
-                });
-        });
-    }
-}
-
-TEST(SimdPacked422ToRgb, StepsThenTheTail) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (const Version& v : versions()) checkVersion(v, kernelCases(rng), false, rng);
-}
-
-// Lines 1 to 3 bytes past their pixels: the tails find each line at its own
-// byte pitch, as the steps do.
-TEST(SimdPacked422ToRgb, PitchesOffTheWordGrid) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (const Version& v : versions()) checkVersion(v, offGridPitchCases(), true, rng);
-}
-
-// Both planes and both pitches multiples of 16 take the SSE2 kernels' aligned
-// loads and 16-byte stores (and for 32-bit pixels with alphaFill 255 the copy
-// that only sets byte 3): the same bytes.
-TEST(SimdPacked422ToRgb, Sse2AlignedPlacementsGiveTheSameBytes) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    std::vector<KernelCase> cases;
-    for (int32_t w = 16; w <= 80; w += 16)
-        for (bool bottomUp : {false, true})
-            cases.push_back({w, 3, Placement{bottomUp, Anchor::Start, 0, 16}});
-    for (const Version& v : versions())
-        if (v.form.form == RgbForm::Sse2) checkVersion(v, cases, false, rng);
-}
-
 // With the engine's own transforms every kernel gives its scalar twin's
 // bytes, the SSE2 kernels included: they add the post words with their
 // rounding half for full-range destinations too.

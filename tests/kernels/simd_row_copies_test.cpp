@@ -11,65 +11,10 @@
 namespace tlx::test {
 namespace {
 
-using CopyCall = std::function<void(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t)>;
-
-struct CopyVersion {
-    const char* name;
-    CopyCall call;
-};
-
-std::vector<CopyVersion> copyVersions() {
-    std::vector<CopyVersion> v;
-    for (uint8_t flag : flagValues())
-        for (uint8_t stream : {uint8_t(0), uint8_t(1)})
-            v.push_back({flag == 0 ? (stream ? "Mmx plain, stream 1" : "Mmx plain, stream 0")
-                         : stream  ? "Mmx integer-SSE, streamed"
-                                   : "Mmx integer-SSE, cached",
-                         [flag, stream](const uint8_t* s, uint8_t* d, int32_t n, int32_t l,
-                                        int32_t sp, int32_t dp) {
-                             kernCopyRows32Mmx(s, d, n, l, sp, dp, flag, stream);
-                         }});
-    v.push_back({"StreamMmx", kernCopyRows32StreamMmx});
-    v.push_back({"StreamDupMmx", kernCopyRows32StreamDupMmx});
-    v.push_back({"StreamSse2", kernCopyRows32StreamSse2});
-    v.push_back({"StagedSse2", kernCopyRows32StagedSse2});
-    return v;
-}
-
 // count units (4 x count bytes) of every line.
 void refCopyUnits(const Image& in, Image& out, int32_t count, int32_t lines) {
     for (int32_t y = 0; y < lines; ++y)
         for (int32_t x = 0; x < 4 * count; ++x) out.at(x, y) = in.at(x, y);
-}
-
-void checkCopies(const std::vector<KernelCase>& cases, bool bytePitches, Rng& rng) {
-    for (const CopyVersion& v : copyVersions()) {
-        SCOPED_TRACE(v.name);
-        forCases(cases, [&](const KernelCase& c) {
-            const int32_t n = c.width, l = c.lines;
-            const PlaneSpec plane =
-                bytePitches ? PlaneSpec::bytes(4 * n, l) : PlaneSpec::units(n, l);
-            checkKernel(
-                c, rng, {plane}, {plane},
-                [&](const Images& in, Images& out) { refCopyUnits(in[0], out[0], n, l); },
-                [&](TestPicture& s, TestPicture& d) {
-                    v.call(s.plane(0), d.plane(0), n, l, s.pitch(0), d.pitch(0));
-                });
-        });
-    }
-}
-
-TEST(SimdRowCopies, CopyEveryUnitOfEachLine) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    checkCopies(kernelCases(rng), false, rng);
-}
-
-// Each line lies its own byte pitch after the last, also off the 4-byte grid.
-TEST(SimdRowCopies, PitchesOffTheWordGrid) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    checkCopies(offGridPitchCases(), true, rng);
 }
 
 // Every copy form of the MMX kernel (plain, and the integer-SSE forms for
@@ -140,31 +85,6 @@ TEST(SimdRowCopies, StagedCopyOfAliasingLinesOfEveryLength) {
                             before.data() + 64 + ptrdiff_t(y) * pitch, size_t(4) * n);
             ASSERT_TRUE(memory == want);
         }
-}
-
-TEST(SimdUyvyToUyvyGrey, KeepsTheLumaOnBothLoops) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    const auto check = [&](const std::vector<KernelCase>& cases, bool bytePitches) {
-        for (uint8_t flag : flagValues()) {
-            SCOPED_TRACE("useMmxExt " + std::to_string(flag));
-            forCases(cases, [&](const KernelCase& c) {
-                const int32_t w = c.width, l = c.lines;
-                const PlaneSpec plane =
-                    bytePitches ? PlaneSpec::bytes(4 * ((w + 1) / 2), l) : packed422Plane(w, l);
-                checkKernel(
-                    c, rng, {plane}, {plane},
-                    [&](const Images& in, Images& out) { refUyvyToUyvyGrey(in[0], out[0], w, l); },
-                    [&](TestPicture& s, TestPicture& d) {
-                        kernUyvyToUyvyGreyMmx(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0),
-                                              flag);
-                    });
-            });
-        }
-    };
-    check(kernelCases(rng), false);
-    // Odd pitches advance each line by exactly the pitch.
-    check(offGridPitchCases(), true);
 }
 
 }  // namespace

@@ -168,7 +168,6 @@ const std::map<std::string, std::string> kNotRegistrable = {
 // Scalar kernels whose tests have not moved onto the registry yet; a kernel
 // leaves this list when its family registers it.
 const std::set<std::string> kAwaitingRegistration = {
-    "kernCopyRows32",
     "kernCopyRows8",
     "kernFillRows8",
     "kernPlanar411ToRgb32",
@@ -209,10 +208,7 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernUyvyToPlanar420Interlaced",
     "kernUyvyToPlanar422",
     "kernUyvyToPlanar422Flat",
-    "kernUyvyToRgb24",
     "kernUyvyToUyvy10",
-    "kernUyvyToUyvyGrey",
-    "kernUyvyToUyvyMatrix",
     "kernUyvyToYuv24Luma",
     "kernUyvyToYuva32Luma",
     "kernUyvyToYuva32LumaPremul",
@@ -222,8 +218,6 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernYuy2ToPlanar420",
     "kernYuy2ToPlanar420Interlaced",
     "kernYuy2ToPlanar422",
-    "kernYuy2ToRgb24",
-    "kernYuy2ToRgb32",
 };
 
 std::filesystem::path sourceDir() { return TLX_SOURCE_DIR; }

@@ -65,7 +65,8 @@ FrameDesc frameShape(FuzzInput& in, int32_t maxWidth, int32_t maxHeight) {
     } else if (pitch < 7) {
         f.pitch = int32_t(given > INT32_MAX ? -INT32_MAX : -given);
     } else {
-        f.pitch = in.flag() ? in.i32() : in.extent(maxWidth * 4) * (in.flag() ? -1 : 1);
+        const int64_t any = in.extent(maxWidth * 4);
+        f.pitch = in.flag() ? in.i32() : int32_t(in.flag() && any > INT32_MIN ? -any : any);
     }
     // The third plane word of layouts without a third plane: the alpha value.
     f.plane2 = reinterpret_cast<uint8_t*>(uintptr_t(in.flag() ? in.byte() : in.u32()));

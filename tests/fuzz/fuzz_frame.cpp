@@ -40,8 +40,8 @@ void frameCase(FuzzInput& in) {
         fillChecked(in, frame, d, wholeFrame(frame), true);
         frame.snapshot();
         frame.allowNothing();
-        const int32_t r =
-            TlxCropFrame(&d, in.extent(80), in.extent(40), in.extent(80), in.extent(40));
+        const int32_t x = in.extent(80), y = in.extent(40), w = in.extent(80), h = in.extent(40);
+        const int32_t r = TlxCropFrame(&d, x, y, w, h);
         noteCase("TlxCropFrame -> %d", r);
         frame.check("TlxCropFrame");
         return;

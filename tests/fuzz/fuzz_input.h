@@ -34,10 +34,21 @@ public:
     bool flag() { return (byte() & 1) != 0; }
     // One time in `n` (roughly), else never: rare hostile choices.
     bool oneIn(uint32_t n) { return byte() % n == n - 1; }
-    uint16_t u16() { return uint16_t(byte() | byte() << 8); }
-    uint32_t u32() { return uint32_t(u16()) | uint32_t(u16()) << 16; }
+    // Bytes in input order, low byte first: each read is its own statement,
+    // so every compiler reads an input as the same case.
+    uint16_t u16() {
+        const uint16_t low = byte();
+        return uint16_t(low | byte() << 8);
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        return low | uint32_t(u16()) << 16;
+    }
     int32_t i32() { return int32_t(u32()); }
-    uint64_t u64() { return uint64_t(u32()) | uint64_t(u32()) << 32; }
+    uint64_t u64() {
+        const uint64_t low = u32();
+        return low | uint64_t(u32()) << 32;
+    }
     // 0 .. n-1
     uint32_t below(uint32_t n) { return n <= 256 ? byte() % n : u32() % n; }
 

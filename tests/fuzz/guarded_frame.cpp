@@ -135,6 +135,23 @@ GuardedFrame::GuardedFrame(const FrameDesc& shape, Storage storage, GuardSide si
         rule_ = PixelRule::kNone;
         bytes = 0;
     }
+    // Frames far beyond what can be mapped here are only held to their size:
+    // their planes are not worked out.
+    const uint64_t base = uint64_t(magnitude(shape.height)) * uint64_t(magnitude(pitch_));
+    if (rule_ == PixelRule::kStated && base > (uint64_t(1) << 32)) {
+        if (shape.width > 0 && bytes != UINT32_MAX)
+            fail(
+                "TlxFrameSize reports %llu bytes for %d/%d %dx%d p %d fo %d, fewer than its "
+                "first plane",
+                (unsigned long long)bytes, shape.colourSpace, shape.layout, shape.width,
+                shape.height, pitch_, shape.fieldOrder);
+        if (shape.width > 0) {
+            skipped_ = true;
+            return;
+        }
+        rule_ = PixelRule::kNone;
+        bytes = 0;
+    }
     if (rule_ == PixelRule::kStated) {
         regions_ = regionsOf(shape, pitch_);
         int64_t reach = 0;

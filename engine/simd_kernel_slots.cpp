@@ -11,8 +11,12 @@
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_planar422.h"
+#include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_rgb32.h"
+#include "kernels/simd/yuva32_luma_uyvy_alpha.h"
 
 namespace tlx {
 namespace {
@@ -30,10 +34,18 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
+    put(K::kernRgb32ToPlanar422Mmx, kernRgb32ToPlanar422Mmx);
+    put(K::kernRgb24ToPlanar422Mmx, kernRgb24ToPlanar422Mmx);
     put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
+    put(K::kernUyvyAlphaToRgb32UnpremulSse, kernUyvyAlphaToRgb32UnpremulSse);
+    put(K::kernUyvyAlphaToRgb32Mmx, kernUyvyAlphaToRgb32Mmx);
+    put(K::kernUyvyAlphaToRgb32PremulMmx, kernUyvyAlphaToRgb32PremulMmx);
+    put(K::kernRgb32ToUyvyAlphaMmx, kernRgb32ToUyvyAlphaMmx);
+    put(K::kernRgb32ToUyvyAlphaPremulMmx, kernRgb32ToUyvyAlphaPremulMmx);
+    put(K::kernYuva32LumaToUyvyAlphaMmx, kernYuva32LumaToUyvyAlphaMmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);

@@ -34,6 +34,12 @@ int32_t dot4(const int32_t w[4], const int16_t k[4]);
 // The upper 16 bits of the signed product (pmulhw).
 int32_t mulHigh(int32_t a, int32_t k);
 
+// The fixed-point colour of the MMX kernels from UYVY (with or without an
+// alpha plane) to RGB32, samples (Cb, Y, Cr): lanes 128 x sample + preOffset
+// (the alpha input 0), the full dot product of each row, >> 16 saturated,
+// + postOffset, >> 4, saturated; byte 3 is `alpha`.
+Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k);
+
 // Double tails of the SIMD kernels, pixel (c0, c1, c2, A):
 // ((m0 s0 + m1 s1) + m2 s2) + o, the 4:2:0 and UYVY-to-RGB kernels;
 Px refTailColumnOrder(const Px& in, const KernelCoefs& k);

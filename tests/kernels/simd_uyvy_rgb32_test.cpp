@@ -8,19 +8,6 @@
 namespace tlx::test {
 namespace {
 
-// MMX steps: lanes 128 x sample + preOffset (the alpha input 0), the full
-// dot product of each row, >> 16, + postOffset, >> 4, saturated.
-Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
-    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
-                          wrap16(128 * uyv[1] + k.preOffset[1]),
-                          wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
-    Px out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = satU8(wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4);
-    out[3] = alphaFill;
-    return out;
-}
-
 // SSE2 steps: five coefficients, whole-sample pre-offsets; the post words
 // when the first is above 8, otherwise a rounding half in their place.
 Px refSse2Pixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
@@ -58,7 +45,7 @@ void expectUyvyToRgb32(const Image& in, Image& out, int32_t w, int32_t l, Kernel
             else if (kernel == Kernel::Sse2)
                 rgb = refSse2Pixel(uyv, alphaFill, k);
             else
-                rgb = refMmxPixel(uyv, alphaFill, k);
+                rgb = refUyvyColourMmx(uyv, alphaFill, k);
             out.setUnit(x, y, word(rgb));
         }
     }

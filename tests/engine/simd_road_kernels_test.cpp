@@ -1,5 +1,6 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 and UYVY, on every processor class this machine can be capped
+// planar 4:2:0 and 4:2:2, UYVY (with or without an alpha plane, straight or
+// premultiplied) and luma-first YUVA, on every processor class this machine can be capped
 // to. A spy in front of each kernel records the call and runs the kernel, so
 // each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
@@ -27,11 +28,16 @@
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_planar422.h"
+#include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_rgb32.h"
+#include "kernels/simd/yuva32_luma_uyvy_alpha.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
+#include "tlxconv.h"
 
 namespace tlx {
 namespace {
@@ -62,6 +68,14 @@ public:
         TLX_SPY(kernRgb32ToUyvyMmx);
         TLX_SPY(kernUyvyToRgb32Sse2);
         TLX_SPY(kernUyvyToRgb32Mmx);
+        TLX_SPY(kernRgb32ToPlanar422Mmx);
+        TLX_SPY(kernRgb24ToPlanar422Mmx);
+        TLX_SPY(kernRgb32ToUyvyAlphaMmx);
+        TLX_SPY(kernRgb32ToUyvyAlphaPremulMmx);
+        TLX_SPY(kernYuva32LumaToUyvyAlphaMmx);
+        TLX_SPY(kernUyvyAlphaToRgb32Mmx);
+        TLX_SPY(kernUyvyAlphaToRgb32PremulMmx);
+        TLX_SPY(kernUyvyAlphaToRgb32UnpremulSse);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -90,14 +104,24 @@ RoadKernel realKernel(K id) {
     case K::kernRgb32ToUyvyMmx: return kernRgb32ToUyvyMmx;
     case K::kernUyvyToRgb32Sse2: return kernUyvyToRgb32Sse2;
     case K::kernUyvyToRgb32Mmx: return kernUyvyToRgb32Mmx;
+    case K::kernRgb32ToPlanar422Mmx: return kernRgb32ToPlanar422Mmx;
+    case K::kernRgb24ToPlanar422Mmx: return kernRgb24ToPlanar422Mmx;
+    case K::kernRgb32ToUyvyAlphaMmx: return kernRgb32ToUyvyAlphaMmx;
+    case K::kernRgb32ToUyvyAlphaPremulMmx: return kernRgb32ToUyvyAlphaPremulMmx;
+    case K::kernYuva32LumaToUyvyAlphaMmx: return kernYuva32LumaToUyvyAlphaMmx;
+    case K::kernUyvyAlphaToRgb32Mmx: return kernUyvyAlphaToRgb32Mmx;
+    case K::kernUyvyAlphaToRgb32PremulMmx: return kernUyvyAlphaToRgb32PremulMmx;
+    case K::kernUyvyAlphaToRgb32UnpremulSse: return kernUyvyAlphaToRgb32UnpremulSse;
     default: return RoadKernel();
     }
 }
 
 bool takesAlphaFill(K id) { return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx; }
 bool takesFlag(K id) { return id != K::kernRgb32ToUyvySse2 && id != K::kernUyvyToRgb32Sse2; }
+// The flag byte is useSse, not useMmxExt.
+bool takesUseSse(K id) { return id == K::kernUyvyAlphaToRgb32UnpremulSse; }
 
-enum class Layout { kRgb32, kRgb24, kUyvy, kPlanar420 };
+enum class Layout { kRgb32, kRgb24, kUyvy, kPlanar420, kPlanar422, kUyvyAlpha, kYuva32Luma };
 
 Layout layoutOf(int32_t format) {
     switch (format) {
@@ -105,8 +129,18 @@ Layout layoutOf(int32_t format) {
     case kFmtUyvy:
     case kFmtUyvy709: return Layout::kUyvy;
     case kFmtPlanar420: return Layout::kPlanar420;
+    case kFmtPlanar422: return Layout::kPlanar422;
+    case kFmtUyvyAlpha:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlphaPremul709: return Layout::kUyvyAlpha;
+    case kFmtYuva32Luma: return Layout::kYuva32Luma;
     default: return Layout::kRgb32;
     }
+}
+
+bool premultipliedFormat(int32_t code) {
+    return code == kFmtRgb32Premul || code == kFmtUyvyAlphaPremul || code == kFmtUyvyAlphaPremul709;
 }
 
 // Planes of a pw x pl picture; unit 1, so a pitch need not be a multiple of 4.
@@ -116,6 +150,7 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     using List = std::initializer_list<S>;
     switch (layout) {
     case Layout::kRgb32:
+    case Layout::kYuva32Luma:
         return std::make_unique<TestPicture>(name, List{S::bytes(4 * pw, pl)}, at, rng);
     case Layout::kRgb24:
         return std::make_unique<TestPicture>(name, List{S::bytes(3 * pw, pl)}, at, rng);
@@ -125,26 +160,49 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
             rng);
+    case Layout::kPlanar422:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
+    case Layout::kUyvyAlpha:
+        // The UYVY plane, then the alpha plane: the picture's two buffers.
+        return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl), S::bytes(pw, pl)}, at,
+                                             rng);
     }
     return nullptr;
 }
 
-int32_t planeCount(Layout layout) { return layout == Layout::kPlanar420 ? 3 : 1; }
+// The buffers the picture is built on.
+int32_t planeCount(Layout layout) {
+    switch (layout) {
+    case Layout::kPlanar420:
+    case Layout::kPlanar422: return 3;
+    case Layout::kUyvyAlpha: return 2;
+    default: return 1;
+    }
+}
+
+bool isYuv(Layout layout) { return layout != Layout::kRgb32 && layout != Layout::kRgb24; }
+bool isPlanar(Layout layout) {
+    return layout == Layout::kPlanar420 || layout == Layout::kPlanar422;
+}
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const Layout layout = layoutOf(code);
-    const int32_t model =
-        layout == Layout::kUyvy || layout == Layout::kPlanar420 ? kColourYuv : kColourRgb;
-    const int32_t sampling = layout == Layout::kRgb32   ? kSampling4444
-                             : layout == Layout::kRgb24 ? kSampling444
-                             : layout == Layout::kUyvy  ? kSampling422
-                                                        : kSampling420;
-    const int32_t order = layout == Layout::kUyvy        ? kOrderChromaFirst
-                          : layout == Layout::kPlanar420 ? kOrderPlanarYuv
-                                                         : kOrderNone;
-    PictureFormat f(pw, pl, model, sampling, order, layout == Layout::kPlanar420 ? 1 : 0, 0, 0,
-                    bottomUp ? 1 : 0, kSample8, 1.0f, code == kFmtRgb32Premul ? 1 : 0);
-    if (code == kFmtUyvy709) f.matrixStandard = kMatrixBt709;
+    const int32_t model = isYuv(layout) ? kColourYuv : kColourRgb;
+    int32_t sampling = kSampling4444, order = kOrderNone;
+    switch (layout) {
+    case Layout::kRgb24: sampling = kSampling444; break;
+    case Layout::kUyvy: sampling = kSampling422, order = kOrderChromaFirst; break;
+    case Layout::kPlanar420: sampling = kSampling420, order = kOrderPlanarYuv; break;
+    case Layout::kPlanar422: sampling = kSampling422, order = kOrderPlanarYuv; break;
+    case Layout::kUyvyAlpha: sampling = kSampling422Extra, order = kOrderChromaFirst; break;
+    case Layout::kYuva32Luma: order = kOrderLumaFirst444; break;
+    default: break;
+    }
+    PictureFormat f(pw, pl, model, sampling, order, isPlanar(layout) ? 1 : 0, 0, 0,
+                    bottomUp ? 1 : 0, kSample8, 1.0f, premultipliedFormat(code) ? 1 : 0);
+    if (code == kFmtUyvy709 || code == kFmtUyvyAlpha709 || code == kFmtUyvyAlphaPremul709)
+        f.matrixStandard = kMatrixBt709;
     return f;
 }
 
@@ -167,12 +225,30 @@ struct EnginePicture {
         EXPECT_EQ(picture.create(planes->planes(), planes->pitches(), nullptr, nullptr, nullptr,
                                  &format, 1, 1),
                   0);
+        if (premultipliedFormat(code) && layout == Layout::kUyvyAlpha) premultiplySamples();
         if (code == kFmtRgb32Studio)
             for (uint32_t i = 0; i < 2; ++i) picture.setPlaneLevels(16.0f / 255, 235.0f / 255, i);
         view.set(&picture, ViewRect(0, 0, width, lines), kViewWholeFrame);
     }
 
     static int32_t evenSize(int32_t n) { return std::max(2, n + (n & 1)); }
+
+    // Samples a premultiplied picture can hold: each (c - base) scaled by its
+    // alpha / 255 (a pair's chroma by its even pixel's), so alpha 0 holds the
+    // bases.
+    void premultiplySamples() {
+        Images im = planes->images();
+        Image& uyvy = im[0];
+        const Image& alpha = im[1];
+        for (int32_t y = 0; y < uyvy.lines; ++y)
+            for (int32_t b = 0; b < uyvy.rowBytes; ++b) {
+                const int32_t x = b % 2 ? b / 2 : b / 4 * 2;
+                const int32_t base = b % 2 ? 16 : 128;
+                uint8_t& c = uyvy.at(b, y);
+                c = uint8_t(base + (c - base) * alpha.at(x, y) / 255);
+            }
+        planes->load(0, uyvy);
+    }
 };
 
 // A side's planes and pitches as a kernel takes them.
@@ -183,7 +259,7 @@ struct Side {
 
 Side sideOf(const EnginePicture& p) {
     Side s;
-    for (int32_t i = 0; i < planeCount(p.layout); ++i) {
+    for (uint32_t i = 0; i < p.picture.planeCount(); ++i) {
         s.planes[i] = p.view.planeOrigin(uint32_t(i));
         s.pitches[i] = p.view.planePitch(uint32_t(i));
     }
@@ -196,6 +272,10 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
     a.srcPlanes = s.planes;
     a.srcPitch = s.pitches[0];
     a.srcPitches = s.pitches;
+    a.srcAlpha = s.planes[3];
+    a.srcAlphaPitch = s.pitches[3];
+    a.dstAlpha = d.planes[3];
+    a.dstAlphaPitch = d.pitches[3];
     a.dst = d.planes[0];
     a.dstPlanes = d.planes;
     a.dstPitch = d.pitches[0];
@@ -208,27 +288,38 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // How far each destination byte may be from the scalar twin's with the engine's own
 // matrices (below, above): 4:2:0 to RGB rounds each of its three products
 // down to 1/16 (the twin's byte or one less); UYVY to RGB is exact, also on
-// SSE2 with the rounding half it adds for full-range destinations; into
-// 4:2:0 and UYVY the steps round where the twin truncates and limit to
-// 1..254 (one either way). A UYVY pair finished by the row tail takes its
-// chroma from its even pixel where the twin takes the pair's mean, so the
-// chroma of pairs the steps do not cover is not compared.
+// SSE2 with the rounding half it adds for full-range destinations, and so is
+// UYVY with alpha to RGB; into 4:2:0, 4:2:2 and UYVY the steps round where the
+// twin truncates and limit to 1..254 (one either way), and premultiplying
+// after that may carry one more step of rounding. Premultiplying RGB, the
+// steps round to nearest where the twin rounds a half up (one below).
+// Un-premultiplying, the steps' samples may be one off near a half (the
+// reciprocal estimate), which the matrix turns into up to four. A UYVY pair
+// finished by the row tail takes its chroma from its even pixel where the
+// twin takes the pair's mean, so the chroma of pairs the steps do not cover
+// is not compared.
 struct Tolerance {
     int below, above;
 };
 
-Tolerance toleranceOf(Layout src) {
-    if (src == Layout::kPlanar420) return {1, 0};
-    if (src == Layout::kUyvy) return {0, 0};
-    return {1, 1};
+Tolerance toleranceOf(int32_t src, int32_t dst) {
+    const Layout from = layoutOf(src);
+    if (from == Layout::kPlanar420) return {1, 0};
+    if (from == Layout::kUyvy || from == Layout::kYuva32Luma) return {0, 0};
+    if (from == Layout::kUyvyAlpha) {
+        if (premultipliedFormat(src) && !premultipliedFormat(dst)) return {4, 4};
+        return premultipliedFormat(dst) && !premultipliedFormat(src) ? Tolerance{1, 0}
+                                                                     : Tolerance{0, 0};
+    }
+    return premultipliedFormat(dst) ? Tolerance{2, 2} : Tolerance{1, 1};
 }
 
 ::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
-                                          const std::function<bool(int32_t x)>& skipByte) {
+                                          const std::function<bool(int s, int32_t x)>& skipByte) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
-                if (s == 0 && skipByte && skipByte(x)) continue;
+                if (skipByte && skipByte(s, x)) continue;
                 const int d = int(got[s].at(x, y)) - int(twin[s].at(x, y));
                 if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
@@ -260,6 +351,37 @@ const PairKernels kPairs[] = {
     {kFmtUyvy709, kFmtRgb32, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Studio, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Premul, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
+    {kFmtRgb32, kFmtPlanar422, K::kernRgb32ToPlanar422Mmx, K::kernRgb32ToPlanar422Mmx},
+    {kFmtRgb24, kFmtPlanar422, K::kernRgb24ToPlanar422Mmx, K::kernRgb24ToPlanar422Mmx},
+    {kFmtRgb32, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaMmx, K::kernRgb32ToUyvyAlphaMmx},
+    {kFmtRgb32, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaMmx, K::kernRgb32ToUyvyAlphaMmx},
+    {kFmtRgb32Studio, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaMmx, K::kernRgb32ToUyvyAlphaMmx},
+    {kFmtRgb32Studio, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaMmx, K::kernRgb32ToUyvyAlphaMmx},
+    {kFmtRgb32, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx,
+     K::kernRgb32ToUyvyAlphaPremulMmx},
+    {kFmtRgb32, kFmtUyvyAlphaPremul709, K::kernRgb32ToUyvyAlphaPremulMmx,
+     K::kernRgb32ToUyvyAlphaPremulMmx},
+    {kFmtRgb32Studio, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx,
+     K::kernRgb32ToUyvyAlphaPremulMmx},
+    {kFmtRgb32Studio, kFmtUyvyAlphaPremul709, K::kernRgb32ToUyvyAlphaPremulMmx,
+     K::kernRgb32ToUyvyAlphaPremulMmx},
+    {kFmtYuva32Luma, kFmtUyvyAlpha, K::kernYuva32LumaToUyvyAlphaMmx,
+     K::kernYuva32LumaToUyvyAlphaMmx},
+    {kFmtUyvyAlphaPremul, kFmtRgb32Premul, K::kernUyvyAlphaToRgb32Mmx, K::kernUyvyAlphaToRgb32Mmx},
+    {kFmtUyvyAlpha, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, K::kernUyvyAlphaToRgb32Mmx},
+    {kFmtUyvyAlpha, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32Mmx, K::kernUyvyAlphaToRgb32Mmx},
+    {kFmtUyvyAlpha709, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, K::kernUyvyAlphaToRgb32Mmx},
+    {kFmtUyvyAlpha709, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32Mmx, K::kernUyvyAlphaToRgb32Mmx},
+    {kFmtUyvyAlpha, kFmtRgb32Premul, K::kernUyvyAlphaToRgb32PremulMmx,
+     K::kernUyvyAlphaToRgb32PremulMmx},
+    {kFmtUyvyAlphaPremul, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse,
+     K::kernUyvyAlphaToRgb32UnpremulSse},
+    {kFmtUyvyAlphaPremul, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32UnpremulSse,
+     K::kernUyvyAlphaToRgb32UnpremulSse},
+    {kFmtUyvyAlphaPremul709, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse,
+     K::kernUyvyAlphaToRgb32UnpremulSse},
+    {kFmtUyvyAlphaPremul709, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32UnpremulSse,
+     K::kernUyvyAlphaToRgb32UnpremulSse},
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -318,7 +440,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
 
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
-    const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useMmxExt =
+        r.cpuClass >= (takesUseSse(want) ? kCpuSse : kCpuMmxExt) && r.disable == 0 ? 1 : 0;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
@@ -348,12 +471,16 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
     // written.
-    // The scalar road has no 2>14; a premultiplied destination converts as
-    // full-range RGB, its colour not multiplied by the fill.
-    const int32_t scalarDstCode =
-        r.pair.src == kFmtUyvy && r.pair.dst == kFmtRgb32Premul ? kFmtRgb32 : r.pair.dst;
+    // The scalar road has no 2>14 and no 16>14; their premultiplied
+    // destinations convert as full-range RGB (the colour not multiplied by
+    // the fill), the premultiplied UYVY as straight UYVY.
+    const bool asStraight = (r.pair.src == kFmtUyvy || r.pair.src == kFmtUyvyAlphaPremul) &&
+                            r.pair.dst == kFmtRgb32Premul;
+    const int32_t scalarDstCode = asStraight ? kFmtRgb32 : r.pair.dst;
+    const int32_t scalarSrcCode =
+        asStraight && r.pair.src == kFmtUyvyAlphaPremul ? kFmtUyvyAlpha : r.pair.src;
     const Placement units{false, test::Anchor::End, 0, 4};
-    EnginePicture scalarSrc("scalar source", r.pair.src, r.width, r.lines, units, false, rng);
+    EnginePicture scalarSrc("scalar source", scalarSrcCode, r.width, r.lines, units, false, rng);
     EnginePicture scalarDst("scalar destination", scalarDstCode, r.width, r.lines, units, false,
                             rng);
     for (int i = 0; i < planeCount(src.layout); ++i) scalarSrc.planes->load(i, in[i]);
@@ -363,12 +490,23 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
-    std::function<bool(int32_t)> skip;
+    std::function<bool(int, int32_t)> skip;
     if (dst.layout == Layout::kUyvy) {
         const int32_t x0 = r.width - r.width % (r.cpuClass == kCpuSse2 ? 16 : 4);
-        skip = [x0](int32_t byte) { return byte % 2 == 0 && 2 * (byte / 4) >= x0; };
+        skip = [x0](int s, int32_t byte) {
+            return s == 0 && byte % 2 == 0 && 2 * (byte / 4) >= x0;
+        };
     }
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, toleranceOf(src.layout), skip));
+    if (src.layout == Layout::kYuva32Luma && r.width % 2) {
+        // The twin takes whole pairs only; the kernel also writes an odd
+        // last pixel (bytes 0 to 2 of its pair word and its alpha byte).
+        const int32_t last = r.width - 1;
+        skip = [last](int s, int32_t byte) {
+            return s == 0 ? byte >= 2 * last && byte < 2 * last + 3 : byte == last;
+        };
+    }
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes,
+                               toleranceOf(r.pair.src, r.pair.dst), skip));
 }
 
 Placement randomPlacement(Rng& rng) {
@@ -415,6 +553,50 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
             const Conversion r{
                 p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng), randomPlacement(rng)};
             checkRun(r, spies, rng);
+        }
+    }
+}
+
+// The picture-view export reaches the same kernels: one pair of each family
+// of kernels converts through TlxConvertRvo to the bytes of the engine's
+// own call, which spies see reach the class's kernel.
+TEST(SimdRoadKernels, PictureViewExportReachesEachFamily) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const PairKernels pairs[] = {
+        {kFmtRgb32, kFmtPlanar422, K::kernRgb32ToPlanar422Mmx, K::kernRgb32ToPlanar422Mmx},
+        {kFmtRgb32, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx,
+         K::kernRgb32ToUyvyAlphaPremulMmx},
+        {kFmtYuva32Luma, kFmtUyvyAlpha, K::kernYuva32LumaToUyvyAlphaMmx,
+         K::kernYuva32LumaToUyvyAlphaMmx},
+        {kFmtUyvyAlpha, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, K::kernUyvyAlphaToRgb32Mmx},
+        {kFmtUyvyAlphaPremul, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse,
+         K::kernUyvyAlphaToRgb32UnpremulSse},
+    };
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        for (const PairKernels& p : pairs) {
+            SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
+                         std::to_string(cpuClass));
+            const int32_t w = 29, l = 3;
+            const Placement at{};
+            EnginePicture src("source", p.src, w, l, at, false, rng);
+            EnginePicture viaExport("destination", p.dst, w, l, at, false, rng);
+            EnginePicture viaEngine("engine", p.dst, w, l, at, false, rng);
+            const Images before = viaExport.planes->images();
+            for (int i = 0; i < planeCount(viaEngine.layout); ++i)
+                viaEngine.planes->load(i, before[i]);
+            spies.clear();
+            ASSERT_EQ(TlxConvertRvo(&src.view, &viaExport.view, nullptr, nullptr, 0), 0);
+            ASSERT_EQ(spies.calls().size(), 1u);
+            EXPECT_EQ(spies.calls()[0].id, int(cpuClass == kCpuSse2 ? p.class4 : p.below));
+            EngineContext c;
+            ASSERT_EQ(c.convert(&src.view, &viaEngine.view, kPathSimd, nullptr, nullptr),
+                      kEngineDone);
+            EXPECT_TRUE(viaExport.planes->matches(viaEngine.planes->images()));
+            EXPECT_FALSE(viaExport.planes->matches(before));
         }
     }
 }

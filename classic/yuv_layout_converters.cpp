@@ -11,8 +11,8 @@
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
 #include "classic/scaler_chroma.h"
-#include "interface/fill.h"
-#include "interface/frame.h"
+#include "frame/fill.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

@@ -471,9 +471,10 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
     // written.
-    // The scalar road has no 2>14 and no 16>14; their premultiplied
-    // destinations convert as full-range RGB (the colour not multiplied by
-    // the fill), the premultiplied UYVY as straight UYVY.
+    // The scalar road has no Uyvy and no premultiplied UyvyAlpha into
+    // Rgb32Premul; their premultiplied destinations convert as full-range RGB
+    // (the colour not multiplied by the fill), the premultiplied UYVY as
+    // straight UYVY.
     const bool asStraight = (r.pair.src == kFmtUyvy || r.pair.src == kFmtUyvyAlphaPremul) &&
                             r.pair.dst == kFmtRgb32Premul;
     const int32_t scalarDstCode = asStraight ? kFmtRgb32 : r.pair.dst;

@@ -6,7 +6,7 @@
 // as the scalar twin converts them, in double precision.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

@@ -8,7 +8,7 @@
 
 #include <type_traits>
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/simd/mmx_ops.h"
 
 namespace tlx::simd {

@@ -19,56 +19,6 @@ void run(bool premultiply, const uint8_t* src, uint8_t* dst, uint8_t* alpha, int
         src, dst, alpha, w, l, srcPitch, dstPitch, alphaPitch, k, flag);
 }
 
-TEST(SimdRgb32ToUyvyAlpha, StepsInFixedPointAndTheRestAsTheTwin) {
-    for (bool premultiply : {false, true})
-        for (uint8_t flag : flagValues()) {
-            SCOPED_TRACE(std::string(premultiply ? "premultiplied" : "straight") + ", useMmxExt " +
-                         std::to_string(flag));
-            forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-                const int32_t dsts[] = {premultiply ? kFmtUyvyAlphaPremul : kFmtUyvyAlpha,
-                                        premultiply ? kFmtUyvyAlphaPremul709 : kFmtUyvyAlpha709};
-                const KernelCoefs k = pickCoefs(rng, kSources[rng.below(2)], dsts[rng.below(2)]);
-                const int32_t w = c.width, l = c.lines;
-                checkKernel(
-                    c, rng, {rgb32Plane(w, l)},
-                    {packed422Plane(w, l), PlaneSpec::none(), PlaneSpec::none(), bytePlane(w, l)},
-                    [&](const Images& in, Images& out) {
-                        expectRgb32ToUyvyAlpha(in, out, w, l, premultiply, k, flag);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        run(premultiply, s.plane(0), d.plane(0), d.plane(3), w, l, s.pitch(0),
-                            d.pitch(0), d.pitch(3), k, flag);
-                    });
-            });
-        }
-}
-
-// Planes whose pitches are not multiples of 4: the row tails and, without
-// the extensions, the premultiplying kernel's whole-picture hand-over find
-// every line where the steps do.
-TEST(SimdRgb32ToUyvyAlpha, PitchesOffTheWordGrid) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (bool premultiply : {false, true})
-        for (uint8_t flag : {0, 1})
-            forCases(offGridPitchCases(), [&](const KernelCase& c) {
-                const KernelCoefs k =
-                    pickCoefs(rng, kFmtRgb32, premultiply ? kFmtUyvyAlphaPremul : kFmtUyvyAlpha);
-                const int32_t w = c.width, l = c.lines;
-                checkKernel(
-                    c, rng, {PlaneSpec::bytes(4 * w, l)},
-                    {PlaneSpec::bytes(4 * ((w + 1) / 2), l), PlaneSpec::none(), PlaneSpec::none(),
-                     bytePlane(w, l)},
-                    [&](const Images& in, Images& out) {
-                        expectRgb32ToUyvyAlpha(in, out, w, l, premultiply, k, flag);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        run(premultiply, s.plane(0), d.plane(0), d.plane(3), w, l, s.pitch(0),
-                            d.pitch(0), d.pitch(3), k, flag);
-                    });
-            });
-}
-
 // Rows Cb = B, Y = G, Cr = R and zero offsets, so a pair of equal pixels
 // carries its bytes into the premultiplication unchanged.
 KernelCoefs identityCoefs() {

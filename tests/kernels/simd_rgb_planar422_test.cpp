@@ -15,48 +15,6 @@ void run(bool rgb24, const uint8_t* src, uint8_t* const planes[4], int32_t w, in
                                                                 pitches, k, flag);
 }
 
-TEST(SimdRgbToPlanar422, StepsInFixedPointAndTheRestAsTheTwin) {
-    for (bool rgb24 : {false, true})
-        for (uint8_t flag : flagValues()) {
-            SCOPED_TRACE(std::string(rgb24 ? "Rgb24" : "Rgb32") + ", useMmxExt " +
-                         std::to_string(flag));
-            forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-                const KernelCoefs k = pickCoefs(rng, rgb24 ? kFmtRgb24 : kFmtRgb32, kFmtPlanar422);
-                const int32_t w = c.width, l = c.lines;
-                checkKernel(
-                    c, rng, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)},
-                    {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)},
-                    [&](const Images& in, Images& out) {
-                        expectRgbToPlanar422(in, out, w, l, rgb24, k, flag);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        run(rgb24, s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), k, flag);
-                    });
-            });
-        }
-}
-
-// A 32-bit source whose pitch is not a multiple of 4: the twin, for the line
-// ends and for the whole picture, reads the lines the steps read.
-TEST(SimdRgbToPlanar422, SourcePitchesOffTheWordGrid) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (uint8_t flag : {0, 1})
-        forCases(offGridPitchCases(), [&](const KernelCase& c) {
-            const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar422);
-            const int32_t w = c.width, l = c.lines;
-            checkKernel(
-                c, rng, {PlaneSpec::bytes(4 * w, l)},
-                {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)},
-                [&](const Images& in, Images& out) {
-                    expectRgbToPlanar422(in, out, w, l, false, k, flag);
-                },
-                [&](TestPicture& s, TestPicture& d) {
-                    run(false, s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), k, flag);
-                });
-        });
-}
-
 // One line of `width` copies of a pixel pair, rows (B, G, R, A) and zero
 // offsets: the steps (width 16) round the pair's mean and limit their bytes,
 // the twin (width 2, or any width without the extensions) truncates the

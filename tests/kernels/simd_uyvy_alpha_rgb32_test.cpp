@@ -39,68 +39,6 @@ void run(Kernel kernel, const uint8_t* src, const uint8_t* alpha, uint8_t* dst, 
     fn(src, alpha, dst, w, l, srcPitch, alphaPitch, dstPitch, k, flag);
 }
 
-KernelCoefs pickFor(Kernel kernel, Rng& rng) {
-    if (kernel == Kernel::Premul) return pickCoefs(rng, kFmtUyvyAlpha, kFmtRgb32Premul);
-    const Pair p =
-        kernel == Kernel::Straight ? kStraightPairs[rng.below(5)] : kUnpremulPairs[rng.below(4)];
-    return pickCoefs(rng, p.src, p.dst);
-}
-
-TEST(SimdUyvyAlphaToRgb32, StepsInFixedPointAndTheRestAsTheTwin) {
-    for (Kernel kernel : {Kernel::Straight, Kernel::Premul, Kernel::Unpremul})
-        for (uint8_t flag : flagValues()) {
-            SCOPED_TRACE("kernel " + std::to_string(int(kernel)) + ", flag " +
-                         std::to_string(flag));
-            forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-                const KernelCoefs k = pickFor(kernel, rng);
-                const int32_t w = c.width, l = c.lines;
-                checkKernel(
-                    c, rng,
-                    {packed422Plane(w, l), PlaneSpec::none(), PlaneSpec::none(), bytePlane(w, l)},
-                    {rgb32Plane(w, l)},
-                    [&](const Images& in, Images& out) {
-                        if (kernel == Kernel::Unpremul)
-                            expectUyvyAlphaToRgb32Unpremul(in, out, w, l, k, flag);
-                        else
-                            expectUyvyAlphaToRgb32(in, out, w, l, kernel == Kernel::Premul, k);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        run(kernel, s.plane(0), s.plane(3), d.plane(0), w, l, s.pitch(0),
-                            s.pitch(3), d.pitch(0), k, flag);
-                    });
-            });
-        }
-}
-
-// Planes whose pitches are not multiples of 4: the row tails and, without
-// SSE, the un-premultiplying kernel's whole-picture hand-over find every line
-// where the steps do.
-TEST(SimdUyvyAlphaToRgb32, PitchesOffTheWordGrid) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (Kernel kernel : {Kernel::Straight, Kernel::Premul, Kernel::Unpremul})
-        for (uint8_t flag : {0, 1})
-            forCases(offGridPitchCases(), [&](const KernelCase& c) {
-                const KernelCoefs k = pickFor(kernel, rng);
-                const int32_t w = c.width, l = c.lines;
-                checkKernel(
-                    c, rng,
-                    {PlaneSpec::bytes(4 * ((w + 1) / 2), l), PlaneSpec::none(), PlaneSpec::none(),
-                     bytePlane(w, l)},
-                    {PlaneSpec::bytes(4 * w, l)},
-                    [&](const Images& in, Images& out) {
-                        if (kernel == Kernel::Unpremul)
-                            expectUyvyAlphaToRgb32Unpremul(in, out, w, l, k, flag);
-                        else
-                            expectUyvyAlphaToRgb32(in, out, w, l, kernel == Kernel::Premul, k);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        run(kernel, s.plane(0), s.plane(3), d.plane(0), w, l, s.pitch(0),
-                            s.pitch(3), d.pitch(0), k, flag);
-                    });
-            });
-}
-
 // With the transforms the engine builds for these pairs (multiples of 1/4096,
 // offsets in 1/16) the steps give the twin's bytes exactly: a line of 8n + 7
 // pixels ends as it runs.

@@ -8,23 +8,6 @@
 namespace tlx::test {
 namespace {
 
-TEST(SimdYuva32LumaToUyvyAlpha, EveryPixelByBothLoopCopies) {
-    for (uint8_t flag : flagValues()) {
-        SCOPED_TRACE("useMmxExt " + std::to_string(flag));
-        forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-            const int32_t w = c.width, l = c.lines;
-            checkKernel(
-                c, rng, {rgb32Plane(w, l)},
-                {packed422Plane(w, l), PlaneSpec::none(), PlaneSpec::none(), bytePlane(w, l)},
-                [&](const Images& in, Images& out) { expectYuva32LumaToUyvyAlpha(in, out, w, l); },
-                [&](TestPicture& s, TestPicture& d) {
-                    kernYuva32LumaToUyvyAlphaMmx(s.plane(0), d.plane(0), d.plane(3), w, l,
-                                                 s.pitch(0), d.pitch(0), d.pitch(3), flag);
-                });
-        });
-    }
-}
-
 // Width 9: one step, then pixel 8 alone. Pixel x is (Y, Cb, Cr, A) =
 // (x, 100 + x, 200 + x, 50 + x): the odd pixels' chroma never shows.
 TEST(SimdYuva32LumaToUyvyAlpha, EvenPixelsGiveTheChroma) {

@@ -9,21 +9,17 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// Two pixels (Y, Cb, Cr, A) as (Cb, Y, Cr, A): bytes 0 and 1 of each swap.
-TLX_SIMD_INLINE __m64 chromaFirst(__m64 q) {
-    const __m64 y = _mm_and_si64(q, _mm_set1_pi32(0x000000FF));
-    const __m64 cb = _mm_and_si64(q, _mm_set1_pi32(0x0000FF00));
-    const __m64 rest = _mm_and_si64(q, _mm_set1_pi32(int32_t(0xFFFF0000u)));
-    return _mm_or_si64(_mm_or_si64(_mm_slli_pi32(y, 8), _mm_srli_pi32(cb, 8)), rest);
-}
-
-// The pair words of the pixels in q01 (pixels 0, 1) and q23 (2, 3), both
-// chroma first: the even pixel's bytes 0 to 2 and the odd pixel's luma.
+// The pair words of pixels 0, 1 (in q01) and 2, 3 (in q23), each pixel
+// (Y, Cb, Cr, A): the even pixel's Y and Cb swap places (both bytes of each
+// 16-bit word swapped, the upper word then cleared), its Cr stays in byte 2,
+// and the odd pixel's Y goes to byte 3.
 TLX_SIMD_INLINE __m64 pairWords(__m64 q01, __m64 q23) {
     const __m64 even = _mm_unpacklo_pi32(q01, q23);
     const __m64 odd = _mm_unpackhi_pi32(q01, q23);
-    return _mm_or_si64(_mm_and_si64(even, _mm_set1_pi32(0x00FFFFFF)),
-                       _mm_and_si64(_mm_slli_pi32(odd, 16), _mm_set1_pi32(int32_t(0xFF000000u))));
+    const __m64 swapped = _mm_or_si64(_mm_slli_pi16(even, 8), _mm_srli_pi16(even, 8));
+    return _mm_or_si64(_mm_or_si64(_mm_and_si64(swapped, _mm_set1_pi32(0x0000FFFF)),
+                                   _mm_and_si64(even, _mm_set1_pi32(0x00FF0000))),
+                       _mm_slli_pi32(odd, 24));
 }
 
 // Pixels x0 to width - 1 one at a time: an even pixel gives bytes 0 to 2 of
@@ -57,8 +53,8 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, uint8_t* alph
             Ops::prefetch(prefetchAddress(pixels, 32));
             __m64 q[4];
             for (int i = 0; i < 4; ++i) q[i] = load64(pixels + 8 * i);
-            Ops::store(out + 2 * (ptrdiff_t)x, pairWords(chromaFirst(q[0]), chromaFirst(q[1])));
-            Ops::store(out + 2 * (ptrdiff_t)x + 8, pairWords(chromaFirst(q[2]), chromaFirst(q[3])));
+            Ops::store(out + 2 * (ptrdiff_t)x, pairWords(q[0], q[1]));
+            Ops::store(out + 2 * (ptrdiff_t)x + 8, pairWords(q[2], q[3]));
             Ops::store(a + x, alphaBytes8(q));
         }
         finishLine(in, out, a, x0, width);

@@ -9,6 +9,7 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
+#include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
@@ -34,8 +35,17 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
+    put(K::kernPlanar420ToUyvySse2, kernPlanar420ToUyvySse2);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
+    put(K::kernPlanar420ToYuy2Sse2, kernPlanar420ToYuy2Sse2);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernYuy2ToPlanar420Mmx, kernYuy2ToPlanar420Mmx);
+    put(K::kernYuy2ToPlanar422Sse2, kernYuy2ToPlanar422Sse2);
+    put(K::kernYuy2ToPlanar422Mmx, kernYuy2ToPlanar422Mmx);
+    put(K::kernUyvyToPlanar420Mmx, kernUyvyToPlanar420Mmx);
+    put(K::kernUyvyToPlanar420FlatMmx, kernUyvyToPlanar420FlatMmx);
+    put(K::kernUyvyToPlanar422Mmx, kernUyvyToPlanar422Mmx);
+    put(K::kernUyvyToPlanar422FlatMmx, kernUyvyToPlanar422FlatMmx);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
     put(K::kernCopyRows8, kernCopyRows8);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "kernels/oracle.h"
+#include "kernels/repack_oracle.h"
 #include "kernels/scalar/packed422_planar.h"
 
 namespace tlx::test {
 namespace {
-
-using Images = std::array<Image, 4>;
 
 void checkPackedToPlanar422(bool yuy2) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
@@ -14,18 +13,7 @@ void checkPackedToPlanar422(bool yuy2) {
         checkKernel(
             c, rng, {packed422Plane(w, l)},
             {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                // Whole pairs only.
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x + 2 <= w; x += 2) {
-                        const Px p = packedAt(in[0], yuy2, x, y, w, l);
-                        out[0].at(x, y) = p[1];
-                        out[0].at(x + 1, y) = packedAt(in[0], yuy2, x + 1, y, w, l)[1];
-                        out[1].at(x / 2, y) = p[0];
-                        out[2].at(x / 2, y) = p[2];
-                    }
-                }
-            },
+            [&](const Images& in, Images& out) { refPackedToPlanar422(in, out, yuy2, w, l); },
             [&](TestPicture& s, TestPicture& d) {
                 (yuy2 ? kernYuy2ToPlanar422 : kernUyvyToPlanar422)(s.plane(0), d.planes(), w, l,
                                                                    s.pitch(0), d.pitches());
@@ -42,22 +30,7 @@ void checkPackedToPlanar420(bool yuy2) {
         checkKernel(
             c, rng, {packed422Plane(w, l)},
             {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; y += 2) {
-                    for (int32_t x = 0; x + 2 <= w; x += 2) {
-                        for (int32_t i = 0; i < 4; ++i)
-                            if (y + i / 2 < l)
-                                out[0].at(x + i % 2, y + i / 2) =
-                                    packedAt(in[0], yuy2, x + i % 2, y + i / 2, w, l)[1];
-                        // The chroma of each line comes with its odd pixel; a
-                        // missing line counts 128.
-                        const Px a = packedAt(in[0], yuy2, x + 1, y, w, l);
-                        const Px b = packedAt(in[0], yuy2, x + 1, y + 1, w, l);
-                        out[1].at(x / 2, y / 2) = uint8_t((a[0] + b[0]) / 2);
-                        out[2].at(x / 2, y / 2) = uint8_t((a[2] + b[2]) / 2);
-                    }
-                }
-            },
+            [&](const Images& in, Images& out) { refPackedToPlanar420(in, out, yuy2, w, l); },
             [&](TestPicture& s, TestPicture& d) {
                 (yuy2 ? kernYuy2ToPlanar420 : kernUyvyToPlanar420)(s.plane(0), d.planes(), w, l,
                                                                    s.pitch(0), d.pitches());
@@ -76,20 +49,7 @@ void checkPackedToPlanar420Interlaced(bool yuy2) {
                 c, rng, {packed422Plane(w, l)},
                 {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
                 [&](const Images& in, Images& out) {
-                    // Every luma sample inside the picture is written.
-                    for (int32_t y = 0; y < l; ++y)
-                        for (int32_t x = 0; x < w; ++x)
-                            out[0].at(x, y) = packedAt(in[0], yuy2, x, y, w, l)[1];
-                    // Chroma line cl: field cl % 2, mean of luma lines o, o + 2.
-                    for (int32_t cl = 0; 2 * cl < l; ++cl) {
-                        const int32_t o = (cl / 2) * 4 + cl % 2;
-                        for (int32_t x = 0; x < w; x += 2) {
-                            const Px a = packedAt(in[0], yuy2, x + 1, o, w, l);
-                            const Px b = packedAt(in[0], yuy2, x + 1, o + 2, w, l);
-                            out[1].at(x / 2, cl) = uint8_t((a[0] + b[0]) / 2);
-                            out[2].at(x / 2, cl) = uint8_t((a[2] + b[2]) / 2);
-                        }
-                    }
+                    refPackedToPlanar420Interlaced(in, out, yuy2, w, l);
                 },
                 [&](TestPicture& s, TestPicture& d) {
                     (yuy2 ? kernYuy2ToPlanar420Interlaced : kernUyvyToPlanar420Interlaced)(
@@ -112,18 +72,7 @@ void checkPlanar420ToPacked(bool yuy2) {
         checkKernel(
             c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
             {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x < w; x += 2) {
-                        const bool pair = x + 1 < w;
-                        setPackedChroma(out[0], yuy2, x, y,
-                                        pair ? in[1].at(x / 2, y / 2) : uint8_t(kChroma),
-                                        pair ? in[2].at(x / 2, y / 2) : uint8_t(kChroma));
-                        setPackedLuma(out[0], yuy2, x, y, in[0].at(x, y));
-                        if (pair) setPackedLuma(out[0], yuy2, x + 1, y, in[0].at(x + 1, y));
-                    }
-                }
-            },
+            [&](const Images& in, Images& out) { refPlanar420ToPacked(in, out, yuy2, w, l); },
             [&](TestPicture& s, TestPicture& d) {
                 (yuy2 ? kernPlanar420ToYuy2 : kernPlanar420ToUyvy)(s.srcPlanes(), d.plane(0), w, l,
                                                                    s.pitches(), d.pitch(0));

@@ -31,6 +31,8 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
+    put(K::kernRgb32ToPlanar420InterlacedMmx, kernRgb32ToPlanar420InterlacedMmx);
+    put(K::kernRgb32ToPlanar420InterlacedFlatMmx, kernRgb32ToPlanar420InterlacedFlatMmx);
     put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);

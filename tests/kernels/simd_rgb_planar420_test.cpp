@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine_format.h"
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/rgb_planar420.h"
@@ -46,6 +48,52 @@ void expectRgbToPlanar420(const Images& in, Images& out, int32_t w, int32_t l, b
             out[1].at(x / 2, y / 2) = refChroma(sums, k.coef[0]);
             out[2].at(x / 2, y / 2) = refChroma(sums, k.coef[2]);
         }
+    }
+}
+
+// Each field on its own: in whole groups of four lines, lines 4k + f and
+// 4k + 2 + f make chroma line 2k + f by the steps' arithmetic over whole
+// 16-pixel steps; everything else (the ends of those line pairs, and the
+// lines after the last whole group) as the interlaced scalar twin converts it.
+void expectRgb32ToPlanar420Interlaced(const Images& in, Images& out, int32_t w, int32_t l,
+                                      const KernelCoefs& k) {
+    ImagePlanes dst = planesOf(out);
+    kernRgb32ToPlanar420Interlaced(in[0].bytes.data(), dst.planes, w, l, in[0].rowBytes,
+                                   dst.pitches, k.matrix, k.offsets);
+    const int32_t x0 = w - w % 16;
+    for (int32_t f = 0; f < 2; ++f)
+        for (int32_t g = 0; g + 4 <= l; g += 4)
+            for (int32_t x = 0; x < x0; x += 2) {
+                std::array<int32_t, 4> sums{};
+                for (int32_t i = 0; i < 4; ++i) {
+                    const int32_t y = g + f + 2 * (i / 2);
+                    const auto lanes = lanesAt(in[0], false, x + i % 2, y, w, l);
+                    out[0].at(x + i % 2, y) = refLuma(lanes, k);
+                    for (int c = 0; c < 4; ++c) sums[c] += lanes[c];
+                }
+                out[1].at(x / 2, g / 2 + f) = refChroma(sums, k.coef[0]);
+                out[2].at(x / 2, g / 2 + f) = refChroma(sums, k.coef[2]);
+            }
+}
+
+void checkRgb32ToPlanar420Interlaced(const std::vector<KernelCase>& cases, Rng& rng,
+                                     const std::function<PlaneSpec(int32_t, int32_t)>& source) {
+    for (const uint8_t flag : flagValues()) {
+        SCOPED_TRACE("useMmxExt " + std::to_string(flag));
+        forCases(cases, [&](const KernelCase& c) {
+            const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420Interlaced);
+            const int32_t w = c.width, l = c.lines;
+            checkKernel(
+                c, rng, {source(w, l)},
+                {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
+                [&](const Images& in, Images& out) {
+                    expectRgb32ToPlanar420Interlaced(in, out, w, l, k);
+                },
+                [&](TestPicture& s, TestPicture& d) {
+                    kernRgb32ToPlanar420InterlacedMmx(s.plane(0), d.planes(), w, l, s.pitch(0),
+                                                      d.pitches(), k, flag);
+                });
+        });
     }
 }
 
@@ -155,6 +203,56 @@ TEST(SimdRgbToPlanar420, SingleBufferMatchesThePlaneArrays) {
                 },
                 [&](uint8_t* base, int32_t pitch) {
                     kernRgb32ToPlanar420FlatMmx(src.data(), base, w, l, 4 * w, pitch, k, flag);
+                });
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tlx::test
+
+namespace tlx::test {
+namespace {
+
+// Line counts through two groups of four and every count of lines after them.
+TEST(SimdRgbToPlanar420, InterlacedFieldsInFixedPointAndTheRestAsTheTwin) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    checkRgb32ToPlanar420Interlaced(kernelCases(rng, 70, 11), rng, rgb32Plane);
+}
+
+TEST(SimdRgbToPlanar420, InterlacedSourcePitchesOffTheWordGrid) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    std::vector<KernelCase> cases = offGridPitchCases();
+    for (KernelCase c : offGridPitchCases()) {
+        c.lines += 4;
+        cases.push_back(c);
+    }
+    checkRgb32ToPlanar420Interlaced(
+        cases, rng, [](int32_t w, int32_t l) { return PlaneSpec::bytes(4 * w, l); });
+}
+
+// A 32 x 16 buffer: luma at the origin, Cb 512 bytes in, Cr 640, pitch 16.
+TEST(SimdRgbToPlanar420, InterlacedSingleBufferMatchesThePlaneArrays) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    const int32_t sizes[][2] = {{32, 16}, {48, 8}, {38, 6}, {18, 2}};
+    for (const auto& size : sizes) {
+        const int32_t w = size[0], l = size[1];
+        const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420Interlaced);
+        std::vector<uint8_t> src(size_t(4) * w * l);
+        rng.fill(src.data(), src.size());
+        for (uint8_t flag : flagValues()) {
+            expectFlatEqualsPlanar(
+                rng, w, l, flat420(w, l),
+                [&](uint8_t* const planes[4], const int32_t pitches[4]) {
+                    kernRgb32ToPlanar420InterlacedMmx(src.data(), planes, w, l, 4 * w, pitches, k,
+                                                      flag);
+                },
+                [&](uint8_t* base, int32_t pitch) {
+                    kernRgb32ToPlanar420InterlacedFlatMmx(src.data(), base, w, l, 4 * w, pitch, k,
+                                                          flag);
                 });
         }
     }

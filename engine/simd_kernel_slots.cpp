@@ -12,6 +12,7 @@
 #include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
 
@@ -33,6 +34,9 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420InterlacedMmx, kernRgb32ToPlanar420InterlacedMmx);
     put(K::kernRgb32ToPlanar420InterlacedFlatMmx, kernRgb32ToPlanar420InterlacedFlatMmx);
+    put(K::kernRgb32ToYuva32BlendBlackMmx, kernRgb32ToYuva32BlendBlackMmx);
+    put(K::kernRgb32ToYuva32BlendWhiteMmx, kernRgb32ToYuva32BlendWhiteMmx);
+    put(K::kernRgb32ToYuva32OpaqueMmx, kernRgb32ToYuva32OpaqueMmx);
     put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);

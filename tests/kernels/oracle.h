@@ -44,6 +44,10 @@ uint8_t refByte(double v);
 // p = in + o[0]; out_r = ((p2 m[r][2] + p1 m[r][1]) + p0 m[r][0]) + o[1][r];
 // alpha = p3 + o[1][3].
 Px refTransform(const Px& in, const Matrix& mx);
+// The alpha treatments of 32-bit RGB with a clip range (source formats 3 and
+// 4): colour bytes limited to 16..235, the transform, then mode 0..6 on the
+// unlimited results; any other source is the plain transform.
+Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx);
 uint32_t word(const Px& p);
 Px bytesOf(uint32_t w);
 

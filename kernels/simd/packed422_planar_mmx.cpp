@@ -23,7 +23,7 @@ struct ToPlanar420 {
 };
 
 // Only the integer-SSE copy: without the extensions the twin converts the
-// whole picture with the caller's arguments.
+// whole picture.
 template <class Kernel>
 void integerSseOrTwin(uint8_t flag, KernToPlanarFn* twin, const uint8_t* src,
                       uint8_t* const planes[4], int32_t width, int32_t lines, int32_t srcPitch,
@@ -57,16 +57,16 @@ void kernYuy2ToPlanar422Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int
                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                             uint8_t useMmxExt) {
     using namespace simd;
-    integerSseOrTwin<ToPlanar422<Yuy2Bytes>>(useMmxExt, kernYuy2ToPlanar422, src, dstPlanes, width,
-                                             lines, srcPitch, dstPitches);
+    integerSseOrTwin<ToPlanar422<Yuy2Bytes>>(useMmxExt, twinPicture422<Yuy2Bytes>, src, dstPlanes,
+                                             width, lines, srcPitch, dstPitches);
 }
 
 void kernYuy2ToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                             uint8_t useSse) {
     using namespace simd;
-    integerSseOrTwin<ToPlanar420<Yuy2Bytes>>(useSse, kernYuy2ToPlanar420, src, dstPlanes, width,
-                                             lines, srcPitch, dstPitches);
+    integerSseOrTwin<ToPlanar420<Yuy2Bytes>>(useSse, twinPicture420<Yuy2Bytes>, src, dstPlanes,
+                                             width, lines, srcPitch, dstPitches);
 }
 
 void kernUyvyToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,

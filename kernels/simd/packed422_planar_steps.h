@@ -114,21 +114,60 @@ void twinLine422(const uint8_t* in, uint8_t* const planes[4], const int32_t pitc
                    1, 0, pitches);
 }
 
-// The end of a line pair after the steps (under 16 pixels) through the twin.
-// The twin steps packed lines by whole 32-bit units of the pitch, the steps
-// by the exact pitch: the two pieces go through a copy of their own, so the
-// second line is the one the steps read whatever the pitch.
+// The end of a line pair from pixel x0 (even) on through the twin, 16 pixels
+// at a time. The twin steps packed lines by whole 32-bit units of the pitch,
+// the steps by the exact pitch: the pieces of both lines go through a copy
+// of their own, so the second line is the one the steps read whatever the
+// pitch. The twin's blocks are two pixels wide, so the pieces split
+// between them.
 template <class Bytes>
 void twinPairEnd420(const uint8_t* in0, const uint8_t* in1, uint8_t* const planes[4],
                     const int32_t pitches[4], uint32_t y, int32_t x0, int32_t width) {
-    constexpr int32_t kCopyPitch = 16 * 2;
+    constexpr int32_t kPixels = 16;
+    constexpr int32_t kCopyPitch = 2 * kPixels;
     alignas(8) uint8_t pairs[2 * kCopyPitch] = {};
-    // The twin reads whole pairs only.
-    const size_t bytes = size_t((width - x0) / 2) * 4;
-    std::memcpy(pairs, in0 + 2 * (ptrdiff_t)x0, bytes);
-    std::memcpy(pairs + kCopyPitch, in1 + 2 * (ptrdiff_t)x0, bytes);
-    Bytes::twin420(pairs, rowPlanes(planes, pitches, y, y / 2, x0).planes, width - x0, 2,
-                   kCopyPitch, pitches);
+    for (int32_t x = x0; x < width; x += kPixels) {
+        const int32_t n = width - x < kPixels ? width - x : kPixels;
+        // The twin reads whole pairs only.
+        const size_t bytes = size_t(n / 2) * 4;
+        std::memcpy(pairs, in0 + 2 * (ptrdiff_t)x, bytes);
+        std::memcpy(pairs + kCopyPitch, in1 + 2 * (ptrdiff_t)x, bytes);
+        Bytes::twin420(pairs, rowPlanes(planes, pitches, y, y / 2, x).planes, n, 2, kCopyPitch,
+                       pitches);
+    }
+}
+
+// The whole picture as the twin converts it, for the kernels whose fast loop
+// the flag switches off: the twin itself where the source's lines lie whole
+// 32-bit units apart, as it steps them; else line by line (and line pair by
+// line pair) at the exact pitch, as the steps would have read them.
+template <class Bytes>
+void twinPicture422(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
+                    int32_t srcPitch, const int32_t pitches[4]) {
+    if (srcPitch % 4 == 0) {
+        Bytes::twin422(src, planes, width, lines, srcPitch, pitches);
+        return;
+    }
+    for (uint32_t y = 0; y < countOf(lines); ++y)
+        twinLine422<Bytes>(src + byteRowOffset(y, srcPitch), planes, pitches, y, 0, width);
+}
+
+template <class Bytes>
+void twinPicture420(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
+                    int32_t srcPitch, const int32_t pitches[4]) {
+    if (srcPitch % 4 == 0) {
+        Bytes::twin420(src, planes, width, lines, srcPitch, pitches);
+        return;
+    }
+    const uint32_t n = countOf(lines);
+    uint32_t y = 0;
+    for (; n - y >= 2; y += 2) {
+        const uint8_t* in0 = src + byteRowOffset(y, srcPitch);
+        twinPairEnd420<Bytes>(in0, in0 + srcPitch, planes, pitches, y, 0, width);
+    }
+    if (y < n)
+        Bytes::twin420(src + byteRowOffset(y, srcPitch),
+                       rowPlanes(planes, pitches, y, y / 2, 0).planes, width, 1, srcPitch, pitches);
 }
 
 // Lines through the 16-pixel steps, one line per step, then each line's end

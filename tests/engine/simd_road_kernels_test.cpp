@@ -1,7 +1,7 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 and UYVY, on every processor class this machine can be capped
-// to. A spy in front of each kernel records the call and runs the kernel, so
-// each class is seen to reach its own kernel with its own bytes. The
+// planar 4:2:0, 4:2:2 and interlaced 4:2:0, UYVY, YUY2 and YUVA, on every
+// processor class this machine can be capped to. A spy in front of each kernel records the call and
+// runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
 // stated distance of what the scalar road (the kernels' scalar twins, which
@@ -23,15 +23,19 @@
 #include "engine/kernel_coefs.h"
 #include "engine/road_kernel.h"
 #include "engine/simd_kernels.h"
+#include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
+#include "tlxconv.h"
 
 namespace tlx {
 namespace {
@@ -62,6 +66,22 @@ public:
         TLX_SPY(kernRgb32ToUyvyMmx);
         TLX_SPY(kernUyvyToRgb32Sse2);
         TLX_SPY(kernUyvyToRgb32Mmx);
+        TLX_SPY(kernRgb32ToPlanar420InterlacedMmx);
+        TLX_SPY(kernRgb32ToPlanar420InterlacedFlatMmx);
+        TLX_SPY(kernRgb32ToYuva32BlendBlackMmx);
+        TLX_SPY(kernRgb32ToYuva32BlendWhiteMmx);
+        TLX_SPY(kernRgb32ToYuva32OpaqueMmx);
+        TLX_SPY(kernUyvyToPlanar422Mmx);
+        TLX_SPY(kernUyvyToPlanar422FlatMmx);
+        TLX_SPY(kernYuy2ToPlanar422Mmx);
+        TLX_SPY(kernYuy2ToPlanar422Sse2);
+        TLX_SPY(kernYuy2ToPlanar420Mmx);
+        TLX_SPY(kernUyvyToPlanar420Mmx);
+        TLX_SPY(kernUyvyToPlanar420FlatMmx);
+        TLX_SPY(kernPlanar420ToUyvySse2);
+        TLX_SPY(kernPlanar420ToUyvy);
+        TLX_SPY(kernPlanar420ToYuy2Sse2);
+        TLX_SPY(kernPlanar420ToYuy2);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -79,6 +99,25 @@ public:
 // The kernel itself, to run directly.
 RoadKernel realKernel(K id) {
     switch (id) {
+#define TLX_REAL(name) \
+    case K::name: return name;
+        TLX_REAL(kernRgb32ToPlanar420InterlacedMmx)
+        TLX_REAL(kernRgb32ToPlanar420InterlacedFlatMmx)
+        TLX_REAL(kernRgb32ToYuva32BlendBlackMmx)
+        TLX_REAL(kernRgb32ToYuva32BlendWhiteMmx)
+        TLX_REAL(kernRgb32ToYuva32OpaqueMmx)
+        TLX_REAL(kernUyvyToPlanar422Mmx)
+        TLX_REAL(kernUyvyToPlanar422FlatMmx)
+        TLX_REAL(kernYuy2ToPlanar422Mmx)
+        TLX_REAL(kernYuy2ToPlanar422Sse2)
+        TLX_REAL(kernYuy2ToPlanar420Mmx)
+        TLX_REAL(kernUyvyToPlanar420Mmx)
+        TLX_REAL(kernUyvyToPlanar420FlatMmx)
+        TLX_REAL(kernPlanar420ToUyvySse2)
+        TLX_REAL(kernPlanar420ToUyvy)
+        TLX_REAL(kernPlanar420ToYuy2Sse2)
+        TLX_REAL(kernPlanar420ToYuy2)
+#undef TLX_REAL
     case K::kernPlanar420ToRgb32AltMmx: return kernPlanar420ToRgb32AltMmx;
     case K::kernPlanar420ToRgb32Mmx: return kernPlanar420ToRgb32Mmx;
     case K::kernPlanar420ToRgb32AltFlatMmx: return kernPlanar420ToRgb32AltFlatMmx;
@@ -95,19 +134,55 @@ RoadKernel realKernel(K id) {
 }
 
 bool takesAlphaFill(K id) { return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx; }
-bool takesFlag(K id) { return id != K::kernRgb32ToUyvySse2 && id != K::kernUyvyToRgb32Sse2; }
 
-enum class Layout { kRgb32, kRgb24, kUyvy, kPlanar420 };
+// The flag byte a kernel takes last: useMmxExt, useSse, or none (the SSE2
+// kernels and the scalar twins the road calls itself).
+enum class Flag { kNone, kMmxExt, kSse };
+
+Flag flagOf(K id) {
+    switch (id) {
+    case K::kernRgb32ToUyvySse2:
+    case K::kernUyvyToRgb32Sse2:
+    case K::kernYuy2ToPlanar422Sse2:
+    case K::kernPlanar420ToUyvySse2:
+    case K::kernPlanar420ToUyvy:
+    case K::kernPlanar420ToYuy2Sse2:
+    case K::kernPlanar420ToYuy2: return Flag::kNone;
+    case K::kernYuy2ToPlanar420Mmx: return Flag::kSse;
+    default: return Flag::kMmxExt;
+    }
+}
+
+enum class Layout {
+    kRgb32,
+    kRgb24,
+    kUyvy,
+    kYuy2,
+    kPlanar420,
+    kPlanar422,
+    kPlanar420Interlaced,
+    kYuva32
+};
 
 Layout layoutOf(int32_t format) {
     switch (format) {
     case kFmtRgb24: return Layout::kRgb24;
     case kFmtUyvy:
     case kFmtUyvy709: return Layout::kUyvy;
+    case kFmtYuy2: return Layout::kYuy2;
     case kFmtPlanar420: return Layout::kPlanar420;
+    case kFmtPlanar422: return Layout::kPlanar422;
+    case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
+    case kFmtYuva32: return Layout::kYuva32;
     default: return Layout::kRgb32;
     }
 }
+
+bool isPlanar(Layout layout) {
+    return layout == Layout::kPlanar420 || layout == Layout::kPlanar422 ||
+           layout == Layout::kPlanar420Interlaced;
+}
+bool isRgb(Layout layout) { return layout == Layout::kRgb32 || layout == Layout::kRgb24; }
 
 // Planes of a pw x pl picture; unit 1, so a pitch need not be a multiple of 4.
 std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t pw, int32_t pl,
@@ -116,36 +191,57 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     using List = std::initializer_list<S>;
     switch (layout) {
     case Layout::kRgb32:
+    case Layout::kYuva32:
         return std::make_unique<TestPicture>(name, List{S::bytes(4 * pw, pl)}, at, rng);
     case Layout::kRgb24:
         return std::make_unique<TestPicture>(name, List{S::bytes(3 * pw, pl)}, at, rng);
     case Layout::kUyvy:
+    case Layout::kYuy2:
         return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl)}, at, rng);
     case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
             rng);
+    case Layout::kPlanar422:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
     }
     return nullptr;
 }
 
-int32_t planeCount(Layout layout) { return layout == Layout::kPlanar420 ? 3 : 1; }
+int32_t planeCount(Layout layout) { return isPlanar(layout) ? 3 : 1; }
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const Layout layout = layoutOf(code);
-    const int32_t model =
-        layout == Layout::kUyvy || layout == Layout::kPlanar420 ? kColourYuv : kColourRgb;
-    const int32_t sampling = layout == Layout::kRgb32   ? kSampling4444
-                             : layout == Layout::kRgb24 ? kSampling444
-                             : layout == Layout::kUyvy  ? kSampling422
-                                                        : kSampling420;
-    const int32_t order = layout == Layout::kUyvy        ? kOrderChromaFirst
-                          : layout == Layout::kPlanar420 ? kOrderPlanarYuv
-                                                         : kOrderNone;
-    PictureFormat f(pw, pl, model, sampling, order, layout == Layout::kPlanar420 ? 1 : 0, 0, 0,
+    const int32_t model = isRgb(layout) ? kColourRgb : kColourYuv;
+    int32_t sampling = kSampling4444, order = kOrderNone;
+    switch (layout) {
+    case Layout::kRgb32: break;
+    case Layout::kRgb24: sampling = kSampling444; break;
+    case Layout::kUyvy: sampling = kSampling422, order = kOrderChromaFirst; break;
+    case Layout::kYuy2: sampling = kSampling422, order = kOrderLumaFirst422; break;
+    case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced: sampling = kSampling420, order = kOrderPlanarYuv; break;
+    case Layout::kPlanar422: sampling = kSampling422, order = kOrderPlanarYuv; break;
+    case Layout::kYuva32: order = kOrderChromaFirst; break;
+    }
+    const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
+    PictureFormat f(pw, pl, model, sampling, order, isPlanar(layout) ? 1 : 0, fields, 0,
                     bottomUp ? 1 : 0, kSample8, 1.0f, code == kFmtRgb32Premul ? 1 : 0);
     if (code == kFmtUyvy709) f.matrixStandard = kMatrixBt709;
     return f;
+}
+
+// The levels and clip ranges that classify 32-bit RGB as studio RGB or as
+// either of the clip-range codes.
+void setRgbRanges(Picture& picture, int32_t code) {
+    const bool studio = code == kFmtRgb32Studio || code == kFmtRgb32StudioClip;
+    const bool clip = code == kFmtRgb32Clip || code == kFmtRgb32StudioClip;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (studio) picture.setPlaneLevels(16.0f / 255, 235.0f / 255, i);
+        if (clip) picture.setPlaneClip(0.1f, 0.9f, i);
+    }
 }
 
 // A picture of the engine format `code` over guarded planes of its own,
@@ -167,8 +263,7 @@ struct EnginePicture {
         EXPECT_EQ(picture.create(planes->planes(), planes->pitches(), nullptr, nullptr, nullptr,
                                  &format, 1, 1),
                   0);
-        if (code == kFmtRgb32Studio)
-            for (uint32_t i = 0; i < 2; ++i) picture.setPlaneLevels(16.0f / 255, 235.0f / 255, i);
+        setRgbRanges(picture, code);
         view.set(&picture, ViewRect(0, 0, width, lines), kViewWholeFrame);
     }
 
@@ -217,7 +312,8 @@ struct Tolerance {
     int below, above;
 };
 
-Tolerance toleranceOf(Layout src) {
+Tolerance toleranceOf(Layout src, Layout dst) {
+    if (!isRgb(src) && !isRgb(dst)) return {0, 0};  // repacking: the twins' bytes
     if (src == Layout::kPlanar420) return {1, 0};
     if (src == Layout::kUyvy) return {0, 0};
     return {1, 1};
@@ -238,10 +334,19 @@ Tolerance toleranceOf(Layout src) {
     return ::testing::AssertionSuccess();
 }
 
+// Packed 4:2:2 and 32-bit lines that a pair's kernels (or the scalar twins
+// the road calls) step by whole 32-bit units of the pitch take pitches that
+// are multiples of 4, as those layouts have them.
+enum class Pitches { kAny, kWholeUnits };
+
 struct PairKernels {
     int32_t src, dst;
     K class4, below;
+    int32_t alphaMode = 0;
+    Pitches pitches = Pitches::kAny;
 };
+
+constexpr Pitches kUnits = Pitches::kWholeUnits;
 
 const PairKernels kPairs[] = {
     {kFmtPlanar420, kFmtRgb32, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
@@ -260,6 +365,22 @@ const PairKernels kPairs[] = {
     {kFmtUyvy709, kFmtRgb32, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Studio, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Premul, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
+    {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedMmx,
+     K::kernRgb32ToPlanar420InterlacedMmx},
+    {kFmtRgb32Clip, kFmtYuva32, K::kernRgb32ToYuva32BlendBlackMmx,
+     K::kernRgb32ToYuva32BlendBlackMmx, kAlphaBlendBlack, kUnits},
+    {kFmtRgb32StudioClip, kFmtYuva32, K::kernRgb32ToYuva32BlendWhiteMmx,
+     K::kernRgb32ToYuva32BlendWhiteMmx, kAlphaBlendWhite, kUnits},
+    {kFmtRgb32Clip, kFmtYuva32, K::kernRgb32ToYuva32OpaqueMmx, K::kernRgb32ToYuva32OpaqueMmx,
+     kAlphaOpaque, kUnits},
+    {kFmtRgb32StudioClip, kFmtYuva32, K::kernRgb32ToYuva32OpaqueMmx, K::kernRgb32ToYuva32OpaqueMmx,
+     kAlphaOpaque, kUnits},
+    {kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422Mmx, K::kernUyvyToPlanar422Mmx},
+    {kFmtYuy2, kFmtPlanar422, K::kernYuy2ToPlanar422Sse2, K::kernYuy2ToPlanar422Mmx},
+    {kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420Mmx, K::kernUyvyToPlanar420Mmx},
+    {kFmtYuy2, kFmtPlanar420, K::kernYuy2ToPlanar420Mmx, K::kernYuy2ToPlanar420Mmx},
+    {kFmtPlanar420, kFmtUyvy, K::kernPlanar420ToUyvySse2, K::kernPlanar420ToUyvy, 0, kUnits},
+    {kFmtPlanar420, kFmtYuy2, K::kernPlanar420ToYuy2Sse2, K::kernPlanar420ToYuy2, 0, kUnits},
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -277,7 +398,8 @@ struct Conversion {
     Placement srcAt, dstAt;
 
     std::string describe() const {
-        return std::to_string(pair.src) + ">" + std::to_string(pair.dst) + " class " +
+        return std::to_string(pair.src) + ">" + std::to_string(pair.dst) +
+               (pair.alphaMode ? " mode " + std::to_string(pair.alphaMode) : "") + " class " +
                std::to_string(cpuClass) + (disable ? " (extensions off)" : "") + ", " +
                std::to_string(width) + "x" + std::to_string(lines) +
                (matrix ? ", caller matrix" : "");
@@ -306,6 +428,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EngineContext c;
     c.setDisableMmxExt(r.disable);
     c.setAlphaFill(r.alphaFill);
+    c.setAlphaMode(r.pair.alphaMode);
     spies.clear();
     const test::CpuState state = test::captureCpuState();
     ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, r.matrix, nullptr), kEngineDone);
@@ -319,11 +442,13 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse = r.cpuClass >= kCpuSse && r.disable == 0 ? 1 : 0;
+    const uint8_t flag = flagOf(want) == Flag::kSse ? useSse : useMmxExt;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
-    if (takesFlag(want)) {
-        EXPECT_EQ(call.words.back(), useMmxExt);
+    if (flagOf(want) != Flag::kNone) {
+        EXPECT_EQ(call.words.back(), flag);
     }
     if (takesAlphaFill(want)) {
         EXPECT_EQ(call.words[6], r.alphaFill);
@@ -339,8 +464,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.width, r.lines);
     a.coefs = &coefs;
-    a.bytes[0] = takesAlphaFill(want) ? r.alphaFill : useMmxExt;
-    a.bytes[1] = useMmxExt;
+    a.bytes[0] = takesAlphaFill(want) ? r.alphaFill : flag;
+    a.bytes[1] = flag;
     realKernel(want)(a);
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
     if (r.matrix) return;
@@ -360,22 +485,25 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     for (int i = 0; i < planeCount(dst.layout); ++i) scalarDst.planes->load(i, before[i]);
     EngineContext scalar;
     scalar.setAlphaFill(r.alphaFill);
+    scalar.setAlphaMode(r.pair.alphaMode);
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
     std::function<bool(int32_t)> skip;
-    if (dst.layout == Layout::kUyvy) {
+    if (dst.layout == Layout::kUyvy && isRgb(src.layout)) {
         const int32_t x0 = r.width - r.width % (r.cpuClass == kCpuSse2 ? 16 : 4);
         skip = [x0](int32_t byte) { return byte % 2 == 0 && 2 * (byte / 4) >= x0; };
     }
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, toleranceOf(src.layout), skip));
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes,
+                               toleranceOf(src.layout, dst.layout), skip));
 }
 
-Placement randomPlacement(Rng& rng) {
+Placement randomPlacement(Rng& rng, Pitches pitches) {
     // Gaps of any byte count: pitches of 32-bit and 4:2:2 lines need not be
-    // multiples of 4.
+    // multiples of 4, unless the pair's kernels step whole units.
+    const int32_t gap = int32_t(rng.below(8));
     return Placement{false, rng.coin() ? test::Anchor::End : test::Anchor::Start, rng.below(16),
-                     int32_t(rng.below(8))};
+                     pitches == Pitches::kWholeUnits ? 4 + (gap & 4) : gap};
 }
 
 TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
@@ -383,7 +511,7 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
     const int32_t widths[] = {0, 1, 2, 3, 5, 8, 15, 16, 17, 23, 32, 33, 47};
-    const int32_t lineCounts[] = {1, 2, 3, 5};
+    const int32_t lineCounts[] = {1, 2, 3, 5, 7};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (uint8_t disable = 0; disable <= (cpuClass > kCpuMmx ? 1 : 0); ++disable)
@@ -391,7 +519,8 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
                 for (int32_t w : widths)
                     for (int32_t l : lineCounts) {
                         const uint8_t fill = rng.coin() ? 255 : rng.byte();
-                        const Placement srcAt = randomPlacement(rng), dstAt = randomPlacement(rng);
+                        const Placement srcAt = randomPlacement(rng, p.pitches),
+                                        dstAt = randomPlacement(rng, p.pitches);
                         checkRun({p, cpuClass, disable, w, l, fill, nullptr, srcAt, dstAt}, spies,
                                  rng);
                         if (::testing::Test::HasFailure()) return;
@@ -412,8 +541,15 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
             ASSERT_TRUE(buildKernelCoefs(p.src, p.dst, false, m, false, o, pairOwn));
             for (auto& row : m)
                 for (double& e : row) e *= 0.75;
-            const Conversion r{
-                p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng), randomPlacement(rng)};
+            const Conversion r{p,
+                               cpuClass,
+                               0,
+                               37,
+                               3,
+                               200,
+                               m,
+                               randomPlacement(rng, p.pitches),
+                               randomPlacement(rng, p.pitches)};
             checkRun(r, spies, rng);
         }
     }
@@ -432,7 +568,9 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
         for (const PairKernels& p : kPairs) {
             SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
                          std::to_string(cpuClass));
-            const int32_t w = 37, l = 6;
+            // Interlaced pictures: whole groups of four lines, so that the
+            // fields (and their chroma lines) are the same lines of memory.
+            const int32_t w = 37, l = p.dst == kFmtPlanar420Interlaced ? 8 : 6;
             const Placement at{};
             EnginePicture src("source", p.src, w, l, at, false, rng);
             EnginePicture dst("destination", p.dst, w, l, at, false, rng);
@@ -442,6 +580,8 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
             for (int i = 0; i < planeCount(src.layout); ++i) srcUp.planes->load(i, in[i]);
             for (int i = 0; i < planeCount(dst.layout); ++i) dstUp.planes->load(i, out[i]);
             EngineContext c, up;
+            c.setAlphaMode(p.alphaMode);
+            up.setAlphaMode(p.alphaMode);
             ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr), kEngineDone);
             ASSERT_EQ(up.convert(&srcUp.view, &dstUp.view, kPathSimd, nullptr, nullptr),
                       kEngineDone);
@@ -461,13 +601,24 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
     struct Case {
         int32_t src, dst;
         K class4, below, planar4, planarBelow;
+        int32_t packedBytes;  // per pixel of the packed side
+        bool chroma422;       // Cr half of width x lines after Cb, not a quarter
     } cases[] = {
         {kFmtPlanar420, kFmtRgb32, K::kernPlanar420ToRgb32AltFlatMmx,
-         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
+         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+         4, false},
         {kFmtPlanar420, kFmtRgb32Studio, K::kernPlanar420ToRgb32AltFlatMmx,
-         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
+         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+         4, false},
         {kFmtRgb32, kFmtPlanar420, K::kernRgb32ToPlanar420FlatMmx, K::kernRgb32ToPlanar420FlatMmx,
-         K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx},
+         K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx, 4, false},
+        {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedFlatMmx,
+         K::kernRgb32ToPlanar420InterlacedFlatMmx, K::kernRgb32ToPlanar420InterlacedMmx,
+         K::kernRgb32ToPlanar420InterlacedMmx, 4, false},
+        {kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420FlatMmx, K::kernUyvyToPlanar420FlatMmx,
+         K::kernUyvyToPlanar420Mmx, K::kernUyvyToPlanar420Mmx, 2, false},
+        {kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422FlatMmx, K::kernUyvyToPlanar422FlatMmx,
+         K::kernUyvyToPlanar422Mmx, K::kernUyvyToPlanar422Mmx, 2, true},
     };
     const int32_t sizes[][2] = {{32, 16}, {48, 6}, {18, 2}, {6, 4}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
@@ -481,18 +632,20 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
                 const bool fromPlanar = k.src == kFmtPlanar420;
-                std::vector<uint8_t> planar(size_t(w) * l * 3 / 2), rgb(size_t(4) * w * l);
+                const int32_t chromaBytes = k.chroma422 ? w * l / 2 : w * l / 4;
+                std::vector<uint8_t> planar(size_t(w) * l + 2 * size_t(chromaBytes)),
+                    packed(size_t(k.packedBytes) * w * l);
                 rng.fill(planar.data(), planar.size());
-                rng.fill(rgb.data(), rgb.size());
-                std::vector<uint8_t> directPlanar = planar, directRgb = rgb;
+                rng.fill(packed.data(), packed.size());
+                std::vector<uint8_t> directPlanar = planar, directPacked = packed;
 
                 EngineContext c;
                 c.srcFormat = k.src;
                 c.dstFormat = k.dst;
-                c.srcPlanes[0] = fromPlanar ? planar.data() : rgb.data();
-                c.dstPlanes[0] = fromPlanar ? rgb.data() : planar.data();
-                c.srcPitches[0] = fromPlanar ? w : 4 * w;
-                c.dstPitches[0] = fromPlanar ? 4 * w : w;
+                c.srcPlanes[0] = fromPlanar ? planar.data() : packed.data();
+                c.dstPlanes[0] = fromPlanar ? packed.data() : planar.data();
+                c.srcPitches[0] = fromPlanar ? w : k.packedBytes * w;
+                c.dstPitches[0] = fromPlanar ? k.packedBytes * w : w;
                 c.width = w;
                 c.lines = l;
                 c.singleBuffer = 1;
@@ -502,24 +655,23 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 EXPECT_EQ(spies.calls()[0].id, int(cpuClass == kCpuSse2 ? k.class4 : k.below));
 
                 // The plane-array kernel on the same buffer as three planes.
-                Side three, packed;
+                Side three, one;
                 uint8_t* base = directPlanar.data();
                 three.planes[0] = base;
                 three.planes[1] = base + w * l;
-                three.planes[2] = base + w * l + w * l / 4;
+                three.planes[2] = base + w * l + chromaBytes;
                 three.pitches[0] = w;
                 three.pitches[1] = three.pitches[2] = w / 2;
-                packed.planes[0] = directRgb.data();
-                packed.pitches[0] = 4 * w;
+                one.planes[0] = directPacked.data();
+                one.pitches[0] = k.packedBytes * w;
                 KernelCoefs coefs;
                 double m[4][4] = {}, o[2][4] = {};
                 ASSERT_TRUE(buildKernelCoefs(k.src, k.dst, false, m, false, o, coefs));
-                KernelArgs a =
-                    fromPlanar ? argsOf(three, packed, w, l) : argsOf(packed, three, w, l);
+                KernelArgs a = fromPlanar ? argsOf(three, one, w, l) : argsOf(one, three, w, l);
                 a.coefs = &coefs;
                 a.bytes[0] = useMmxExt;
                 realKernel(cpuClass == kCpuSse2 ? k.planar4 : k.planarBelow)(a);
-                EXPECT_EQ(rgb, directRgb);
+                EXPECT_EQ(packed, directPacked);
                 EXPECT_EQ(planar, directPlanar);
             }
     }
@@ -564,6 +716,49 @@ TEST(SimdRoadKernels, EachClassGivesItsOwnKernelsBytes) {
             EXPECT_TRUE(blueOnCr.planes->matches(plain.planes->images()));
         else
             EXPECT_FALSE(blueOnCr.planes->matches(plain.planes->images()));
+    }
+}
+
+// One pair of each family through the export: the class's kernel's bytes.
+TEST(SimdRoadKernels, ThroughTheExport) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const PairKernels pairs[] = {
+        {kFmtYuy2, kFmtPlanar422, K::kernYuy2ToPlanar422Sse2, K::kernYuy2ToPlanar422Mmx},
+        {kFmtPlanar420, kFmtUyvy, K::kernPlanar420ToUyvySse2, K::kernPlanar420ToUyvy, 0, kUnits},
+        {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedMmx,
+         K::kernRgb32ToPlanar420InterlacedMmx},
+    };
+    const Placement at{};
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        for (const PairKernels& p : pairs) {
+            SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
+                         std::to_string(cpuClass));
+            const int32_t w = 70, l = 10;
+            EnginePicture src("source", p.src, w, l, at, false, rng);
+            EnginePicture dst("destination", p.dst, w, l, at, false, rng);
+            EnginePicture direct("direct", p.dst, w, l, at, false, rng);
+            for (int i = 0; i < planeCount(dst.layout); ++i)
+                direct.planes->load(i, dst.planes->images()[i]);
+            spies.clear();
+            ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
+            const K want = cpuClass == kCpuSse2 ? p.class4 : p.below;
+            ASSERT_EQ(spies.calls().size(), 1u);
+            EXPECT_EQ(spies.calls()[0].id, int(want));
+
+            KernelCoefs coefs;
+            double m[4][4] = {}, o[2][4] = {};
+            ASSERT_TRUE(buildKernelCoefs(p.src, p.dst, false, m, false, o, coefs));
+            Side s = sideOf(src), d = sideOf(direct);
+            KernelArgs a = argsOf(s, d, w, l);
+            a.coefs = &coefs;
+            a.bytes[0] = cpuClass >= kCpuMmxExt ? 1 : 0;
+            realKernel(want)(a);
+            EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
+        }
     }
 }
 

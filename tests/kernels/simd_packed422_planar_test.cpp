@@ -76,14 +76,14 @@ TEST(SimdPackedToPlanar, EveryLoopCopyWritesTheLayoutRulesBytes) {
     }
 }
 
-// Source lines 1 to 3 bytes past their pairs: the ends of the line pairs come
-// from the lines the steps read.
+// Source lines 1 to 3 bytes past their pairs, which the twins would step as
+// whole 32-bit units: the ends of the lines, and the pictures the kernels
+// without a plain loop hand over, come from the lines the steps read.
 TEST(SimdPackedToPlanar, SourcePitchesOffTheWordGrid) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
-    for (const uint8_t flag : flagValues()) {
-        const ToPlanarKernel k =
-            withFlag<kernUyvyToPlanar420Mmx>("kernUyvyToPlanar420Mmx", false, To::kPlanar420, flag);
+    for (const ToPlanarKernel& k : toPlanarKernels()) {
+        SCOPED_TRACE(k.name);
         forCases(offGridPitchCases(), [&](const KernelCase& c) {
             checkToPlanar(k, c, rng, PlaneSpec::bytes(4 * ((c.width + 1) / 2), c.lines));
         });

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

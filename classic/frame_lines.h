@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "tlxconv.h"
 
 namespace tlx {

@@ -12,7 +12,7 @@
 // non-temporally, then a fence. Both copies give the same bytes.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

@@ -189,6 +189,26 @@ void refRgbToPlanar420(const Image& in, std::array<Image, 4>& out, int32_t w, in
     }
 }
 
+void refRgb32ToPlanar420Interlaced(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                                   const Matrix& mx) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            out[0].at(x, y) = refTransform(rgb32At(in, x, y, w, l), mx)[1];
+    for (int32_t cl = 0; 2 * cl < l; ++cl) {
+        const int32_t o = (cl / 2) * 4 + cl % 2;
+        for (int32_t cx = 0; 2 * cx < w; ++cx) {
+            int32_t cb = 0, cr = 0;
+            for (int32_t i = 0; i < 4; ++i) {
+                const Px t = refTransform(rgb32At(in, 2 * cx + i % 2, o + 2 * (i / 2), w, l), mx);
+                cb += t[0];
+                cr += t[2];
+            }
+            out[1].at(cx, cl) = uint8_t(cb / 4);
+            out[2].at(cx, cl) = uint8_t(cr / 4);
+        }
+    }
+}
+
 void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2, bool rgb24,
                     uint8_t fill, const Matrix& mx) {
     for (int32_t y = 0; y < l; ++y) {
@@ -283,6 +303,64 @@ void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& sha
     planar(planes, pitches);
     ASSERT_TRUE(checkedCall([&] { flat(buffer.plane(0), w); }, {&buffer}));
     EXPECT_TRUE(buffer.matches({copy}));
+}
+
+void refPackedToPlanar422(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            const Px p = packedAt(in[0], yuy2, x, y, w, l);
+            out[0].at(x, y) = p[1];
+            out[0].at(x + 1, y) = packedAt(in[0], yuy2, x + 1, y, w, l)[1];
+            out[1].at(x / 2, y) = p[0];
+            out[2].at(x / 2, y) = p[2];
+        }
+    }
+}
+
+void refPackedToPlanar420(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; y += 2) {
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            for (int32_t i = 0; i < 4; ++i)
+                if (y + i / 2 < l)
+                    out[0].at(x + i % 2, y + i / 2) =
+                        packedAt(in[0], yuy2, x + i % 2, y + i / 2, w, l)[1];
+            const Px a = packedAt(in[0], yuy2, x + 1, y, w, l);
+            const Px b = packedAt(in[0], yuy2, x + 1, y + 1, w, l);
+            out[1].at(x / 2, y / 2) = uint8_t((a[0] + b[0]) / 2);
+            out[2].at(x / 2, y / 2) = uint8_t((a[2] + b[2]) / 2);
+        }
+    }
+}
+
+void refPackedToPlanar420Interlaced(const std::array<Image, 4>& in, std::array<Image, 4>& out,
+                                    bool yuy2, int32_t w, int32_t l) {
+    // Every luma sample inside the picture is written.
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = packedAt(in[0], yuy2, x, y, w, l)[1];
+    for (int32_t cl = 0; 2 * cl < l; ++cl) {
+        const int32_t o = (cl / 2) * 4 + cl % 2;
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px a = packedAt(in[0], yuy2, x + 1, o, w, l);
+            const Px b = packedAt(in[0], yuy2, x + 1, o + 2, w, l);
+            out[1].at(x / 2, cl) = uint8_t((a[0] + b[0]) / 2);
+            out[2].at(x / 2, cl) = uint8_t((a[2] + b[2]) / 2);
+        }
+    }
+}
+
+void refPlanar420ToPacked(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < w; x += 2) {
+            const bool pair = x + 1 < w;
+            setPackedChroma(out[0], yuy2, x, y, pair ? in[1].at(x / 2, y / 2) : uint8_t(kChroma),
+                            pair ? in[2].at(x / 2, y / 2) : uint8_t(kChroma));
+            setPackedLuma(out[0], yuy2, x, y, in[0].at(x, y));
+            if (pair) setPackedLuma(out[0], yuy2, x + 1, y, in[0].at(x + 1, y));
+        }
+    }
 }
 
 }  // namespace tlx::test

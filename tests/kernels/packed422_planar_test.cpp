@@ -1,45 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "kernels/oracle.h"
-#include "kernels/repack_oracle.h"
 #include "kernels/scalar/packed422_planar.h"
 
 namespace tlx::test {
 namespace {
 
-void checkPackedToPlanar422(bool yuy2) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)},
-            {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)},
-            [&](const Images& in, Images& out) { refPackedToPlanar422(in, out, yuy2, w, l); },
-            [&](TestPicture& s, TestPicture& d) {
-                (yuy2 ? kernYuy2ToPlanar422 : kernUyvyToPlanar422)(s.plane(0), d.planes(), w, l,
-                                                                   s.pitch(0), d.pitches());
-            });
-    });
-}
+using Images = std::array<Image, 4>;
 
-TEST(PackedToPlanar, UyvyToPlanar422ConvertsWholePairs) { checkPackedToPlanar422(false); }
-TEST(PackedToPlanar, Yuy2ToPlanar422ConvertsWholePairs) { checkPackedToPlanar422(true); }
-
-void checkPackedToPlanar420(bool yuy2) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)},
-            {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-            [&](const Images& in, Images& out) { refPackedToPlanar420(in, out, yuy2, w, l); },
-            [&](TestPicture& s, TestPicture& d) {
-                (yuy2 ? kernYuy2ToPlanar420 : kernUyvyToPlanar420)(s.plane(0), d.planes(), w, l,
-                                                                   s.pitch(0), d.pitches());
-            });
-    });
-}
-
-TEST(PackedToPlanar, UyvyToPlanar420AveragesLinePairs) { checkPackedToPlanar420(false); }
-TEST(PackedToPlanar, Yuy2ToPlanar420AveragesLinePairs) { checkPackedToPlanar420(true); }
+// Packed 4:2:2 into planar 4:2:2 and 4:2:0 and planar 4:2:0 into packed 4:2:2,
+// with their single-buffer forms, are registered with their SIMD versions
+// (packed422_planar_registry.cpp).
 
 void checkPackedToPlanar420Interlaced(bool yuy2) {
     forEachKernelCase(
@@ -65,23 +36,6 @@ TEST(PackedToPlanar, UyvyToPlanar420InterlacedAveragesWithinFields) {
 TEST(PackedToPlanar, Yuy2ToPlanar420InterlacedAveragesWithinFields) {
     checkPackedToPlanar420Interlaced(true);
 }
-
-void checkPlanar420ToPacked(bool yuy2) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-            {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) { refPlanar420ToPacked(in, out, yuy2, w, l); },
-            [&](TestPicture& s, TestPicture& d) {
-                (yuy2 ? kernPlanar420ToYuy2 : kernPlanar420ToUyvy)(s.srcPlanes(), d.plane(0), w, l,
-                                                                   s.pitches(), d.pitch(0));
-            });
-    });
-}
-
-TEST(PlanarToPacked, Planar420ToUyvyRepeatsChromaOverLinePairs) { checkPlanar420ToPacked(false); }
-TEST(PlanarToPacked, Planar420ToYuy2RepeatsChromaOverLinePairs) { checkPlanar420ToPacked(true); }
 
 TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
@@ -164,31 +118,6 @@ TEST(Block422, RoundTripRestoresWholeGroups) {
     kernBlock422ToUyvy(block.srcPlanes(), uyvy.plane(0), w, l, block.pitches(), uyvy.pitch(0));
     kernUyvyToBlock422(uyvy.plane(0), back.planes(), w, l, uyvy.pitch(0), back.pitches());
     EXPECT_TRUE(back.matches(block.images()));
-}
-
-TEST(FlatForms, PackedToPlanarSingleBufferMatchesPlanarForms) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (int32_t w = 0; w <= 40; w += 2) {
-        for (int32_t l = 0; l <= 6; l += 2) {
-            TestPicture uyvy("uyvy", {packed422Plane(w, l)}, Placement{}, rng);
-            uyvy.randomize(rng);
-            const uint8_t* src = uyvy.plane(0);
-            const int32_t sp = uyvy.pitch(0);
-            expectFlatEqualsPlanar(
-                rng, w, l, flat422(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) {
-                    kernUyvyToPlanar422(src, p, w, l, sp, q);
-                },
-                [&](uint8_t* b, int32_t p) { kernUyvyToPlanar422Flat(src, b, w, l, sp, p); });
-            expectFlatEqualsPlanar(
-                rng, w, l, flat420(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) {
-                    kernUyvyToPlanar420(src, p, w, l, sp, q);
-                },
-                [&](uint8_t* b, int32_t p) { kernUyvyToPlanar420Flat(src, b, w, l, sp, p); });
-        }
-    }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Rgb32 with a clip range into Yuva32 with the alpha treatments blend to
-// black, blend to white and opaque: the steps' fixed-point arithmetic, the
-// pixels after them as the scalar alpha treatment converts them.
+// black, blend to white and opaque. The steps and the pixels after them
+// against their arithmetic are in the registry
+// (rgb32_yuva32_blend_registry.cpp); here every alpha weight and worked
+// pixels.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "engine/engine_format.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
@@ -16,79 +16,13 @@ struct BlendKernel {
     const char* name;
     KernPackedCoefsFlagFn* kernel;
     int32_t mode;
-    int32_t k[3];  // the colour blended towards; none for opaque
 };
 
 const BlendKernel kKernels[] = {
-    {"kernRgb32ToYuva32BlendBlackMmx",
-     kernRgb32ToYuva32BlendBlackMmx,
-     kAlphaBlendBlack,
-     {128, 16, 128}},
-    {"kernRgb32ToYuva32BlendWhiteMmx",
-     kernRgb32ToYuva32BlendWhiteMmx,
-     kAlphaBlendWhite,
-     {128, 235, 128}},
-    {"kernRgb32ToYuva32OpaqueMmx", kernRgb32ToYuva32OpaqueMmx, kAlphaOpaque, {0, 0, 0}},
+    {"kernRgb32ToYuva32BlendBlackMmx", kernRgb32ToYuva32BlendBlackMmx, kAlphaBlendBlack},
+    {"kernRgb32ToYuva32BlendWhiteMmx", kernRgb32ToYuva32BlendWhiteMmx, kAlphaBlendWhite},
+    {"kernRgb32ToYuva32OpaqueMmx", kernRgb32ToYuva32OpaqueMmx, kAlphaOpaque},
 };
-
-// t / 255 to the nearest integer (t = K x ia is never a half).
-int32_t nearestDiv255(int32_t t) { return (2 * t + 255) / 510; }
-
-// One pixel of the steps: lanes 128 x byte, colour lanes limited to the
-// studio range, plus preOffset (16-bit); each colour row's dot product
-// >> 16, saturated to 16 bits, plus postOffset (16-bit), >> 4; alpha
-// (lane >> 3 + postOffset) >> 4. Opaque: colour saturated, alpha 255. Blend:
-// as = alpha saturated, colour less round(K (255 - as) / 255), saturated;
-// alpha as.
-Px refStepPixel(const Px& in, const BlendKernel& b, const KernelCoefs& k) {
-    int32_t w[4];
-    for (int c = 0; c < 3; ++c)
-        w[c] = wrap16(128 * std::min(235, std::max(16, int32_t(in[c]))) + k.preOffset[c]);
-    w[3] = wrap16(128 * in[3] + k.preOffset[3]);
-    int32_t y[3];
-    for (int r = 0; r < 3; ++r)
-        y[r] = wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4;
-    const int32_t a = wrap16((w[3] >> 3) + k.postOffset[3]) >> 4;
-    if (b.mode == kAlphaOpaque) return {satU8(y[0]), satU8(y[1]), satU8(y[2]), 255};
-    const uint8_t as = satU8(a);
-    Px out;
-    for (int r = 0; r < 3; ++r) out[r] = satU8(y[r] - nearestDiv255(b.k[r] * (255 - as)));
-    out[3] = as;
-    return out;
-}
-
-void expectBlend(const Image& in, Image& out, int32_t w, int32_t l, const BlendKernel& b,
-                 uint8_t useMmxExt, const KernelCoefs& k) {
-    const int32_t x0 = w - w % (useMmxExt ? 8 : 2);
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const Px p = bytesOf(in.unit(x, y));
-            out.setUnit(x, y,
-                        word(x < x0 ? refStepPixel(p, b, k)
-                                    : refAlphaMode(p, kFmtRgb32Clip, b.mode, matrixOf(k))));
-        }
-}
-
-TEST(SimdRgb32ToYuva32Blend, StepsInFixedPointThenTheScalarTreatment) {
-    for (const BlendKernel& b : kKernels)
-        for (const uint8_t flag : flagValues()) {
-            SCOPED_TRACE(std::string(b.name) + " useMmxExt " + std::to_string(flag));
-            forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-                const int32_t src = rng.coin() ? kFmtRgb32Clip : kFmtRgb32StudioClip;
-                const KernelCoefs k = pickCoefs(rng, src, kFmtYuva32);
-                const int32_t w = c.width, l = c.lines;
-                checkKernel(
-                    c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
-                    [&](const Images& in, Images& out) {
-                        expectBlend(in[0], out[0], w, l, b, flag, k);
-                    },
-                    [&](TestPicture& s, TestPicture& d) {
-                        b.kernel(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, flag);
-                    });
-            });
-            if (::testing::Test::HasFailure()) return;
-        }
-}
 
 // Every alpha byte, so every weight 255 - alpha, in the steps of both loop
 // copies with the engine's own matrix; their two ways of dividing by 255
@@ -109,7 +43,7 @@ TEST(SimdRgb32ToYuva32Blend, EveryAlphaInBothLoopCopies) {
         for (const uint8_t flag : {0, 1}) {
             SCOPED_TRACE(std::string(b.name) + " useMmxExt " + std::to_string(flag));
             Image want(4 * 256, 1);
-            expectBlend(in, want, 256, 1, b, flag, k);
+            refAlphaModeSteps(in, want, 256, 1, kFmtRgb32Clip, b.mode, flag ? 8 : 2, k);
             std::vector<uint8_t> dst(4 * 256);
             b.kernel(src.data(), dst.data(), 256, 1, 4 * 256, 4 * 256, k, flag);
             EXPECT_EQ(dst, want.bytes);

@@ -12,13 +12,12 @@ namespace {
 
 using scalar::load32;
 using scalar::store32;
-using scalar::unitRowOffset;
 
 __attribute__((target("sse"))) void copyRows(const uint8_t* src, uint8_t* dst, int32_t count,
                                              uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
     for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
         int32_t u = 0;
         for (; count - u >= 8; u += 8)
             for (int i = 0; i < 4; ++i)

@@ -147,7 +147,8 @@ FrameRect cropChecked(FuzzInput& in, const GuardedFrame& frame, FrameDesc* d,
         uint8_t* const planes[3] = {d->plane0, d->plane1, d->plane2};
         for (size_t i = 1; i < frame.regions().size(); ++i) {
             const PlaneRegion& region = frame.regions()[i];
-            if (region.slot != 1 && region.slot != 2) continue;
+            // (A plane without lines has no sample to point at.)
+            if ((region.slot != 1 && region.slot != 2) || region.rows <= 0) continue;
             const int64_t step = p < 0 ? -region.stride : region.stride;
             const uint8_t* expected = frame.regionTop(i) + rect.y0 / region.lineDivisor * step +
                                       rect.x0 / region.groupPixels * region.groupBytes;

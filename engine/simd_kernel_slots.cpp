@@ -10,6 +10,7 @@
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/premultiply_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
@@ -36,6 +37,8 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
+    put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
     put(K::kernCopyRows8, kernCopyRows8);

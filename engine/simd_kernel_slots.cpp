@@ -11,6 +11,7 @@
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
@@ -40,6 +41,9 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
     put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
+    put(K::kernUyvyAlphaToUyvyAlphaPremulMmx, kernUyvyAlphaToUyvyAlphaPremulMmx);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse2, kernUyvyAlphaToUyvyAlphaUnpremulSse2);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse, kernUyvyAlphaToUyvyAlphaUnpremulSse);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
     put(K::kernCopyRows8, kernCopyRows8);
     put(K::kernFillRows8, kernFillRows8);

@@ -14,6 +14,7 @@
 #include "kernels/simd/premultiply_rgb32.h"
 #include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/row_copies.h"
 #include "kernels/simd/uyvy_rgb32.h"
@@ -49,6 +50,7 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToUyvyMatrixMmx, kernUyvyToUyvyMatrixMmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernRgb32ToUyvyAlphaUnpremulSse, kernRgb32ToUyvyAlphaUnpremulSse);
     put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
     put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);

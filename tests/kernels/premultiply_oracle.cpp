@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "kernels/simd_oracle.h"
+
 namespace tlx::test {
 
 uint16_t refReciprocalWord(int32_t a) { return a == 0 ? 0 : uint16_t(65280.0 / a + 0.5); }
@@ -70,6 +72,89 @@ void refScaleUyvyAlpha(const Images& in, Images& out, int32_t w, int32_t l, int3
         if (copyAlpha)
             for (int32_t x = 0; x < w; ++x) out[3].at(x, y) = in[3].at(x, y);
     }
+}
+
+namespace {
+
+// A premultiplied colour byte (or, with unit, the alpha byte) through the
+// steps' approximate reciprocal.
+uint8_t unpremulByReciprocal(int32_t c, int32_t a, bool alphaLane) {
+    const float v = alphaLane ? (float(c) * 1.0f) * refReciprocal(1.0f)
+                              : (float(c) * 255.0f) * refReciprocal(float(a));
+    return satU8(sat16(refConvert(v)));
+}
+
+// Cb, Y, Cr of one pixel exactly un-premultiplied, by the row tail's order or
+// the scalar transform's.
+Px straightOf(const Px& p) {
+    return {refUnpremulRgb(p[0], p[3]), refUnpremulRgb(p[1], p[3]), refUnpremulRgb(p[2], p[3]),
+            p[3]};
+}
+
+// Pairs from pixel x0 while two remain, then an odd last pixel.
+template <class Convert>
+void pairsFrom(const Image& in, Image& out, Image& alpha, int32_t x0, int32_t w, int32_t y,
+               Convert&& convert) {
+    int32_t x = x0;
+    for (; x + 2 <= w; x += 2) {
+        const Px p = convert(bytesOf(in.unit(x, y))), q = convert(bytesOf(in.unit(x + 1, y)));
+        out.setUnit(x / 2, y,
+                    word({uint8_t((p[0] + q[0]) >> 1), p[1], uint8_t((p[2] + q[2]) >> 1), q[1]}));
+    }
+    if (x < w) {
+        const Px p = convert(bytesOf(in.unit(x, y)));
+        setPackedLuma(out, false, x, y, p[1]);
+        setPackedChroma(out, false, x, y, p[0], p[2]);
+    }
+    for (int32_t i = x0; i < w; ++i) alpha.at(i, y) = uint8_t(in.unit(i, y) >> 24);
+}
+
+}  // namespace
+
+void refRgb32ToUyvyAlphaUnpremulSse(const Images& in, Images& out, int32_t w, int32_t l,
+                                    const KernelCoefs& k) {
+    int32_t pre[4], post[4];
+    for (int c = 0; c < 3; ++c) {
+        pre[c] = refOffsetWord(k.offsets[0][c]);
+        post[c] = refOffsetWord(k.offsets[1][c]);
+    }
+    pre[3] = pre[1];
+    post[3] = post[1];
+    const int32_t x0 = refGroupEnd(w, 8);
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < x0; x += 2) {
+            int32_t p[2][4], t[4], luma[2];
+            for (int i = 0; i < 2; ++i) {
+                const Px s = bytesOf(in[0].unit(x + i, y));
+                int32_t lanes[4];
+                for (int c = 0; c < 4; ++c) {
+                    p[i][c] = unpremulByReciprocal(s[c], s[3], c == 3);
+                    lanes[c] = wrap16(p[i][c] + pre[c]);
+                }
+                luma[i] = wrap16(wrap32(int64_t(dot4(lanes, k.coef[1])) + 4096) >> 13);
+                out[3].at(x + i, y) = s[3];
+            }
+            for (int c = 0; c < 4; ++c) t[c] = p[0][c] + p[1][c];
+            const auto chroma = [&](int r) {
+                return wrap16(wrap32(int64_t(dot4(t, k.coef[r])) + 8192) >> 14);
+            };
+            const int32_t words[4] = {chroma(0) + post[0], luma[0] + post[1], chroma(2) + post[2],
+                                      luma[1] + post[3]};
+            Px bytes;
+            for (int i = 0; i < 4; ++i) bytes[i] = limit1To254(satU8(wrap16(words[i])));
+            out[0].setUnit(x / 2, y, word(bytes));
+        }
+        pairsFrom(in[0], out[0], out[3], x0, w, y,
+                  [&](const Px& s) { return refTailOffsetInner(straightOf(s), k); });
+    }
+}
+
+void refRgb32ToUyvyAlphaUnpremulTwin(const Images& in, Images& out, int32_t w, int32_t l,
+                                     const KernelCoefs& k) {
+    const Matrix mx = matrixOf(k);
+    for (int32_t y = 0; y < l; ++y)
+        pairsFrom(in[0], out[0], out[3], 0, w, y,
+                  [&](const Px& s) { return refTransform(straightOf(s), mx); });
 }
 
 }  // namespace tlx::test

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kernels/kernel_coefs.h"
 #include "kernels/oracle.h"
 
 namespace tlx::test {
@@ -47,5 +48,19 @@ void refScaleUyvyAlpha(const Images& in, Images& out, int32_t w, int32_t l, int3
                        YuvRule groupRule, YuvRule restRule, bool copyAlpha);
 
 int32_t refGroupEnd(int32_t width, int32_t group);
+
+// Premultiplied Rgb32 (in[0]) to straight UyvyAlpha (out[0], out[3]).
+// The SSE kernel: steps of 8 pixels, each un-premultiplied with the
+// approximate reciprocal ((c x 255) x R(A), (A x 1) x R(1), converted, then
+// saturated to words and bytes), then luma with the offset words, rounded
+// half up, chroma from the pair's plain sums shifted by 14, the post words,
+// the limit to 1..254; the rest of each line in pairs and an odd last pixel,
+// exactly un-premultiplied and through the row tail's order.
+void refRgb32ToUyvyAlphaUnpremulSse(const Images& in, Images& out, int32_t w, int32_t l,
+                                    const KernelCoefs& k);
+// The scalar kernel: every pixel exactly un-premultiplied and transformed,
+// pairs with the truncated mean of their chroma, an odd last pixel alone.
+void refRgb32ToUyvyAlphaUnpremulTwin(const Images& in, Images& out, int32_t w, int32_t l,
+                                     const KernelCoefs& k);
 
 }  // namespace tlx::test

@@ -192,7 +192,6 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernRgb32ToRgb32UnpremulExact",
     "kernRgb32ToUyvyAlpha",
     "kernRgb32ToUyvyAlphaPremul",
-    "kernRgb32ToUyvyAlphaUnpremul",
     "kernRgb32ToYuva32Fixed601",
     "kernRgb32ToYuva32Luma",
     "kernRgb32ToYuva32LumaPremul",

@@ -1,8 +1,9 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
 // planar 4:2:0, UYVY (with and without an alpha plane, grey or not) and
-// YUY2, and the same-layout copies, on every processor class this machine
-// can be capped to. A spy in front of each kernel records the call and runs the kernel, so
-// each class is seen to reach its own kernel with its own bytes. The
+// YUY2, the same-layout copies, and the repacks and generic matrices between
+// the 32-bit, 24-bit, packed and planar 4:2:2 and alpha-plane layouts, on
+// every processor class this machine can be capped to. A spy in front of each kernel records the
+// call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
 // stated distance of what the scalar road (the kernels' scalar twins, which
@@ -27,13 +28,17 @@
 #include "kernels/scalar/copy_rows.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
+#include "kernels/simd/yuva32_uyvy.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
@@ -79,6 +84,19 @@ public:
         TLX_SPY(kernUyvyToUyvyGreyMmx);
         TLX_SPY(kernCopyRows32StreamMmx);
         TLX_SPY(kernCopyRows32Mmx);
+        TLX_SPY(kernRgb32ToRgb24Mmx);
+        TLX_SPY(kernRgb24ToRgb32Mmx);
+        TLX_SPY(kernUyvyToBlock422Mmx);
+        TLX_SPY(kernBlock422ToUyvyMmx);
+        TLX_SPY(kernPlanar422ToUyvyMmx);
+        TLX_SPY(kernUyvyToYuy2Mmx);
+        TLX_SPY(kernYuva32ToUyvyMmx);
+        TLX_SPY(kernUyvyToYuva32Mmx);
+        TLX_SPY(kernUyvyAlphaToYuva32Mmx);
+        TLX_SPY(kernYuva32ToUyvyAlphaMmx);
+        TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
+        TLX_SPY(kernPacked32ToPacked32MatrixSse2);
+        TLX_SPY(kernPacked32ToPacked32MatrixMmx);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -118,36 +136,66 @@ RoadKernel realKernel(K id) {
     case K::kernUyvyToUyvyGreyMmx: return kernUyvyToUyvyGreyMmx;
     case K::kernCopyRows32StreamMmx: return kernCopyRows32StreamMmx;
     case K::kernCopyRows32Mmx: return kernCopyRows32Mmx;
+    case K::kernRgb32ToRgb24Mmx: return kernRgb32ToRgb24Mmx;
+    case K::kernRgb24ToRgb32Mmx: return kernRgb24ToRgb32Mmx;
+    case K::kernUyvyToBlock422Mmx: return kernUyvyToBlock422Mmx;
+    case K::kernBlock422ToUyvyMmx: return kernBlock422ToUyvyMmx;
+    case K::kernPlanar422ToUyvyMmx: return kernPlanar422ToUyvyMmx;
+    case K::kernUyvyToYuy2Mmx: return kernUyvyToYuy2Mmx;
+    case K::kernYuva32ToUyvyMmx: return kernYuva32ToUyvyMmx;
+    case K::kernUyvyToYuva32Mmx: return kernUyvyToYuva32Mmx;
+    case K::kernUyvyAlphaToYuva32Mmx: return kernUyvyAlphaToYuva32Mmx;
+    case K::kernYuva32ToUyvyAlphaMmx: return kernYuva32ToUyvyAlphaMmx;
+    case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
+    case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
+    case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
     default: return RoadKernel();
     }
 }
 
 bool takesAlphaFill(K id) {
     return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx ||
-           id == K::kernYuy2ToRgb32Sse2 || id == K::kernYuy2ToRgb32Mmx;
+           id == K::kernYuy2ToRgb32Sse2 || id == K::kernYuy2ToRgb32Mmx ||
+           id == K::kernRgb24ToRgb32Mmx || id == K::kernUyvyToYuy2Mmx ||
+           id == K::kernUyvyToYuva32Mmx;
 }
+// The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
+bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
 bool takesFlag(K id) {
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
            id != K::kernCopyRows32StreamMmx;
 }
 bool takesCoefs(K id) {
-    return id != K::kernUyvyToUyvyGreyMmx && id != K::kernCopyRows32StreamMmx &&
-           id != K::kernCopyRows32Mmx;
+    switch (kSimdKernelInfo[size_t(id)].form) {
+    case KernelForm::kPK:
+    case KernelForm::kPK1:
+    case KernelForm::kPK2:
+    case KernelForm::kPDK1:
+    case KernelForm::kPSK1:
+    case KernelForm::kASK1:
+    case KernelForm::kADK1: return true;
+    default: return false;
+    }
 }
 
 // The trailing bytes of the kernel's call: alphaFill, then useMmxExt; the
 // copy takes useMmxExt, then 1 (streamed stores).
-void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt) {
+void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse2) {
     if (id == K::kernCopyRows32Mmx) {
         a.bytes[0] = useMmxExt;
         a.bytes[1] = 1;
+        return;
+    }
+    if (takesSse2Byte(id)) {
+        a.bytes[0] = useSse2;
         return;
     }
     a.bytes[0] = takesAlphaFill(id) ? alphaFill : useMmxExt;
     a.bytes[1] = useMmxExt;
 }
 
-enum class Layout { kRgb32, kRgb24, kUyvy, kYuy2, kUyvyAlpha, kPlanar420 };
+// kRgb32 is every layout of one 32-bit word per pixel, RGB or YUVA.
+enum class Layout { kRgb32, kRgb24, kUyvy, kYuy2, kUyvyAlpha, kPlanar420, kPlanar422, kBlock422 };
 
 Layout layoutOf(int32_t format) {
     switch (format) {
@@ -165,6 +213,8 @@ Layout layoutOf(int32_t format) {
     case kFmtUyvyAlphaPremul709:
     case kFmtUyvyAlphaGrey709:
     case kFmtUyvyAlphaGreyPremul709: return Layout::kUyvyAlpha;
+    case kFmtPlanar422: return Layout::kPlanar422;
+    case kFmtBlock422: return Layout::kBlock422;
     case kFmtPlanar420: return Layout::kPlanar420;
     default: return Layout::kRgb32;
     }
@@ -186,6 +236,7 @@ bool isPremultiplied(int32_t code) {
     switch (code) {
     case kFmtRgb32Premul:
     case kFmtYuva32Premul:
+    case kFmtYuva32LumaPremul:
     case kFmtUyvyAlphaPremul:
     case kFmtUyvyAlphaGreyPremul:
     case kFmtUyvyAlphaPremul709:
@@ -228,6 +279,13 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
             rng);
+    case Layout::kPlanar422:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
+    case Layout::kBlock422:
+        // One chroma line of the luma line's bytes: 8 Cb then 8 Cr per 16 pixels.
+        return std::make_unique<TestPicture>(name, List{S::bytes(pw, pl), S::bytes(pw, pl)}, at,
+                                             rng);
     }
     return nullptr;
 }
@@ -235,7 +293,29 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
 // The test picture's planes: the alpha plane of UYVY with alpha is the
 // second.
 int32_t planeCount(Layout layout) {
-    return layout == Layout::kPlanar420 ? 3 : layout == Layout::kUyvyAlpha ? 2 : 1;
+    switch (layout) {
+    case Layout::kPlanar420:
+    case Layout::kPlanar422: return 3;
+    case Layout::kUyvyAlpha:
+    case Layout::kBlock422: return 2;
+    default: return 1;
+    }
+}
+
+// The pixel that byte b of a line of the test picture's plane i belongs to
+// (for a UYVY pair word, its first pixel).
+int32_t pixelOfByte(Layout layout, int32_t plane, int32_t b) {
+    switch (layout) {
+    case Layout::kRgb32: return b / 4;
+    case Layout::kRgb24: return b / 3;
+    case Layout::kUyvy:
+    case Layout::kYuy2: return 2 * (b / 4);
+    case Layout::kUyvyAlpha: return plane == 0 ? 2 * (b / 4) : b;
+    case Layout::kPlanar420:
+    case Layout::kPlanar422: return plane == 0 ? b : 2 * b;
+    case Layout::kBlock422: return b;
+    }
+    return b;
 }
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
@@ -243,7 +323,9 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const bool yuv = isYuv(code);
     int32_t sampling = kSampling4444, order = yuv ? kOrderChromaFirst : kOrderNone;
     switch (layout) {
-    case Layout::kRgb32: order = code == kFmtYuva32Luma ? kOrderLumaFirst444 : order; break;
+    case Layout::kRgb32:
+        if (code == kFmtYuva32Luma || code == kFmtYuva32LumaPremul) order = kOrderLumaFirst444;
+        break;
     case Layout::kRgb24: sampling = kSampling444; break;
     case Layout::kUyvy: sampling = kSampling422; break;
     case Layout::kYuy2:
@@ -255,10 +337,19 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         sampling = kSampling420;
         order = kOrderPlanarYuv;
         break;
+    case Layout::kPlanar422:
+        sampling = kSampling422;
+        order = kOrderPlanarYuv;
+        break;
+    case Layout::kBlock422:
+        sampling = kSampling422;
+        order = kOrderPlanarBlock;
+        break;
     }
-    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order,
-                    layout == Layout::kPlanar420 ? 1 : 0, 0, 0, bottomUp ? 1 : 0, kSample8, 1.0f,
-                    isPremultiplied(code) ? 1 : 0);
+    const bool planar =
+        layout == Layout::kPlanar420 || layout == Layout::kPlanar422 || layout == Layout::kBlock422;
+    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, 0, 0,
+                    bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
     if (isBt709(code) || code == kFmtYuva32_709) f.matrixStandard = kMatrixBt709;
     if (isGrey(code)) f.chromaMode = 3;
     return f;
@@ -343,26 +434,32 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // destinations, and so are the copies and the grey form; into 4:2:0 and UYVY
 // the steps round where the twin truncates and limit to 1..254 (one either
 // way), and the UYVY matrix change floors where the twin rounds and limits
-// to 1..254 below class 4.
+// to 1..254 below class 4. The repacks give their twins' bytes; the generic
+// matrices quantise the transform to 16-bit words (one either way).
 struct Tolerance {
     int below, above;
 };
 constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1};
 
-// The bytes of plane 0 not held to the scalar road: a UYVY pair finished by
-// the row tail takes its chroma from its even pixel where the twin takes the
-// pair's mean; the last pixel of an odd width, which the twin of a UYVY
-// destination leaves alone.
-enum class Skip { kNone, kTailPairChroma, kLastOddPixel };
+// The bytes not held to the scalar road: a UYVY pair finished by the row
+// tail takes its chroma from its even pixel where the twin takes the pair's
+// mean; the last pixel of an odd width, which the twins of the UYVY matrix,
+// the grey form and the 4:2:2 repacks leave alone (every plane's bytes of
+// that pixel); the pixels past a line's last group of 16, which the SIMD
+// repacks between packed and planar 4:2:2 leave and their twins convert.
+enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kPastGroupsOf16 };
 // The road's step on the destination's alpha plane after the kernel.
 enum class After { kNone, kCopyAlpha, kFillAlpha };
 
+// Whether byte b of a line of plane i is left out.
+using SkipByte = std::function<bool(int32_t plane, int32_t b)>;
+
 ::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
-                                          const std::function<bool(int32_t x)>& skipByte) {
+                                          const SkipByte& skipByte) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
-                if (s == 0 && skipByte && skipByte(x)) continue;
+                if (skipByte && skipByte(s, x)) continue;
                 const int d = int(got[s].at(x, y)) - int(twin[s].at(x, y));
                 if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
@@ -405,6 +502,16 @@ PairKernels grey(int32_t src, int32_t dst, After after = After::kNone, bool scal
 }
 PairKernels uyvyToRgb24(int32_t src) {
     return {src, kFmtRgb24, kUyvyRgb24[0], kUyvyRgb24[1], kExact};
+}
+// A repack: one kernel on every class, the scalar twins' bytes exactly.
+PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
+                   bool scalarTwin = true) {
+    return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
+}
+// The generic matrices quantise the transform to 16-bit words.
+PairKernels packed32Matrix(int32_t src, int32_t dst) {
+    return {src, dst, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
+            kOneEitherWay};
 }
 
 const PairKernels kPairs[] = {
@@ -473,6 +580,36 @@ const PairKernels kPairs[] = {
     grey(kFmtUyvyAlpha, kFmtUyvyAlphaGrey, After::kCopyAlpha, false),
     grey(kFmtUyvyAlphaGrey, kFmtUyvyAlphaGrey, After::kCopyAlpha, false),
     grey(kFmtUyvyAlphaGrey709, kFmtUyvyAlphaGrey709, After::kCopyAlpha, false),
+
+    repack(kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx),
+    repack(kFmtRgb24, kFmtRgb32, K::kernRgb24ToRgb32Mmx),
+    repack(kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, Skip::kNone, false),
+    repack(kFmtUyvy, kFmtBlock422, K::kernUyvyToBlock422Mmx, Skip::kPastGroupsOf16),
+    repack(kFmtBlock422, kFmtUyvy, K::kernBlock422ToUyvyMmx, Skip::kPastGroupsOf16),
+    repack(kFmtPlanar422, kFmtUyvy, K::kernPlanar422ToUyvyMmx, Skip::kNone, false),
+    repack(kFmtUyvy, kFmtYuy2, K::kernUyvyToYuy2Mmx, Skip::kLastOddPixel),
+    repack(kFmtYuy2, kFmtUyvy, K::kernUyvyToYuy2Mmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32, kFmtUyvy, K::kernYuva32ToUyvyMmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32_709, kFmtUyvy709, K::kernYuva32ToUyvyMmx, Skip::kLastOddPixel),
+    repack(kFmtUyvy, kFmtYuva32, K::kernUyvyToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvy709, kFmtYuva32_709, K::kernUyvyToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlphaPremul, kFmtYuva32Premul, K::kernUyvyAlphaToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlpha, kFmtYuva32, K::kernUyvyAlphaToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlpha709, kFmtYuva32_709, K::kernUyvyAlphaToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32, kFmtUyvyAlpha, K::kernYuva32ToUyvyAlphaMmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32Premul, kFmtUyvyAlphaPremul, K::kernYuva32ToUyvyAlphaMmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32_709, kFmtUyvyAlpha709, K::kernYuva32ToUyvyAlphaMmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlphaPremul, kFmtYuva32LumaPremul, K::kernUyvyAlphaToYuva32LumaSse2),
+    repack(kFmtUyvyAlpha, kFmtYuva32Luma, K::kernUyvyAlphaToYuva32LumaSse2),
+
+    packed32Matrix(kFmtRgb32, kFmtYuva32),
+    packed32Matrix(kFmtRgb32, kFmtYuva32_709),
+    packed32Matrix(kFmtYuva32, kFmtRgb32),
+    packed32Matrix(kFmtYuva32, kFmtRgb32Studio),
+    packed32Matrix(kFmtRgb32Studio, kFmtYuva32),
+    packed32Matrix(kFmtRgb32Studio, kFmtYuva32_709),
+    packed32Matrix(kFmtYuva32_709, kFmtRgb32),
+    packed32Matrix(kFmtYuva32_709, kFmtRgb32Studio),
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -502,9 +639,10 @@ struct Conversion {
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
-    // Below 255 the road would premultiply a filled premultiplied destination.
-    const uint8_t alphaFill =
-        r.pair.after == After::kFillAlpha && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
+    // Below 255 the road would premultiply a premultiplied destination whose
+    // alpha is the fill.
+    const bool alphaIsFill = r.pair.after == After::kFillAlpha || r.pair.src == kFmtRgb24;
+    const uint8_t alphaFill = alphaIsFill && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
     EnginePicture src("source", r.pair.src, r.width, r.lines, r.srcAt, false, rng);
     EnginePicture dst("destination", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
     EnginePicture direct("direct", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
@@ -535,12 +673,15 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
     if (want == K::kernCopyRows32Mmx) {
         EXPECT_EQ(call.words[6], useMmxExt);
         EXPECT_EQ(call.words[7], 1);
+    } else if (takesSse2Byte(want)) {
+        EXPECT_EQ(call.words.back(), useSse2);
     } else if (takesFlag(want)) {
         EXPECT_EQ(call.words.back(), useMmxExt);
     }
@@ -562,7 +703,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.pair.pairUnits ? r.width / 2 : r.width, r.lines);
     a.coefs = &coefs;
-    setBytes(a, want, alphaFill, useMmxExt);
+    setBytes(a, want, alphaFill, useMmxExt, useSse2);
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
@@ -589,13 +730,22 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
-    std::function<bool(int32_t)> skip;
+    SkipByte skip;
+    const Layout out = dst.layout;
+    const int32_t w = r.width;
     if (r.pair.skip == Skip::kTailPairChroma) {
-        const int32_t x0 = r.width - r.width % (r.cpuClass == kCpuSse2 ? 16 : 4);
-        skip = [x0](int32_t byte) { return byte % 2 == 0 && 2 * (byte / 4) >= x0; };
-    } else if (r.pair.skip == Skip::kLastOddPixel && r.width % 2 != 0) {
-        const int32_t last = 4 * (r.width / 2);
-        skip = [last](int32_t byte) { return byte >= last; };
+        const int32_t x0 = w - w % (r.cpuClass == kCpuSse2 ? 16 : 4);
+        skip = [x0](int32_t plane, int32_t byte) {
+            return plane == 0 && byte % 2 == 0 && 2 * (byte / 4) >= x0;
+        };
+    } else if (r.pair.skip == Skip::kLastOddPixel && w % 2 != 0) {
+        skip = [out, w](int32_t plane, int32_t byte) {
+            return pixelOfByte(out, plane, byte) >= w - 1;
+        };
+    } else if (r.pair.skip == Skip::kPastGroupsOf16) {
+        skip = [out, w](int32_t plane, int32_t byte) {
+            return pixelOfByte(out, plane, byte) >= w - w % 16;
+        };
     }
     EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip));
 }
@@ -690,7 +840,9 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
     const int32_t pairs[][2] = {
         {kFmtRgb32, kFmtUyvy},   {kFmtUyvy, kFmtRgb32},          {kFmtPlanar420, kFmtRgb32},
         {kFmtUyvy, kFmtUyvy709}, {kFmtUyvy, kFmtRgb24},          {kFmtYuy2, kFmtRgb32},
-        {kFmtRgb32, kFmtRgb32},  {kFmtUyvyAlpha, kFmtUyvyAlpha}, {kFmtUyvy, kFmtUyvyGrey}};
+        {kFmtRgb32, kFmtRgb32},  {kFmtUyvyAlpha, kFmtUyvyAlpha}, {kFmtUyvy, kFmtUyvyGrey},
+        {kFmtRgb32, kFmtRgb24},  {kFmtUyvy, kFmtYuy2},           {kFmtUyvyAlpha, kFmtYuva32},
+        {kFmtRgb32, kFmtYuva32}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         setCpuClassCapForTests(cpuClass);

@@ -17,6 +17,7 @@
 #include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
@@ -67,6 +68,10 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToUyvyMatrixMmx, kernUyvyToUyvyMatrixMmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernRgb32ToYuva32KeepAlphaMmx, kernRgb32ToYuva32KeepAlphaMmx);
+    put(K::kernRgb32ToYuva32InvertAlphaMmx, kernRgb32ToYuva32InvertAlphaMmx);
+    put(K::kernRgb32ToYuva32PremulMmx, kernRgb32ToYuva32PremulMmx);
+    put(K::kernRgb32ToYuva32InvertPremulMmx, kernRgb32ToYuva32InvertPremulMmx);
     put(K::kernRgb32ToUyvyAlphaUnpremulSse, kernRgb32ToUyvyAlphaUnpremulSse);
     put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
     put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);

@@ -1,8 +1,9 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
 // planar 4:2:0, UYVY (with and without an alpha plane, grey or not) and
-// YUY2, the same-layout copies, and the repacks and generic matrices between
-// the 32-bit, 24-bit, packed and planar 4:2:2 and alpha-plane layouts, on
-// every processor class this machine can be capped to. A spy in front of each kernel records the
+// YUY2, the same-layout copies, the repacks and generic matrices between
+// the 32-bit, 24-bit, packed and planar 4:2:2 and alpha-plane layouts, and
+// the premultiplying, un-premultiplying and alpha-mode kernels, on every
+// processor class this machine can be capped to. A spy in front of each kernel records the
 // call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
@@ -28,11 +29,17 @@
 #include "kernels/scalar/copy_rows.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/scalar/premultiply_rgb32.h"
+#include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
@@ -97,6 +104,18 @@ public:
         TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixMmx);
+        TLX_SPY(kernRgb32ToRgb32PremulMmx);
+        TLX_SPY(kernRgb32ToRgb32UnpremulSse2);
+        TLX_SPY(kernRgb32ToRgb32Unpremul);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaPremulMmx);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremulSse2);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremulSse);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremul);
+        TLX_SPY(kernRgb32ToUyvyAlphaUnpremulSse);
+        TLX_SPY(kernRgb32ToYuva32KeepAlphaMmx);
+        TLX_SPY(kernRgb32ToYuva32InvertAlphaMmx);
+        TLX_SPY(kernRgb32ToYuva32PremulMmx);
+        TLX_SPY(kernRgb32ToYuva32InvertPremulMmx);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -149,6 +168,18 @@ RoadKernel realKernel(K id) {
     case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
     case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
     case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
+    case K::kernRgb32ToRgb32PremulMmx: return kernRgb32ToRgb32PremulMmx;
+    case K::kernRgb32ToRgb32UnpremulSse2: return kernRgb32ToRgb32UnpremulSse2;
+    case K::kernRgb32ToRgb32Unpremul: return kernRgb32ToRgb32Unpremul;
+    case K::kernUyvyAlphaToUyvyAlphaPremulMmx: return kernUyvyAlphaToUyvyAlphaPremulMmx;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremulSse2: return kernUyvyAlphaToUyvyAlphaUnpremulSse2;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremulSse: return kernUyvyAlphaToUyvyAlphaUnpremulSse;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremul: return kernUyvyAlphaToUyvyAlphaUnpremul;
+    case K::kernRgb32ToUyvyAlphaUnpremulSse: return kernRgb32ToUyvyAlphaUnpremulSse;
+    case K::kernRgb32ToYuva32KeepAlphaMmx: return kernRgb32ToYuva32KeepAlphaMmx;
+    case K::kernRgb32ToYuva32InvertAlphaMmx: return kernRgb32ToYuva32InvertAlphaMmx;
+    case K::kernRgb32ToYuva32PremulMmx: return kernRgb32ToYuva32PremulMmx;
+    case K::kernRgb32ToYuva32InvertPremulMmx: return kernRgb32ToYuva32InvertPremulMmx;
     default: return RoadKernel();
     }
 }
@@ -161,9 +192,12 @@ bool takesAlphaFill(K id) {
 }
 // The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
 bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
+// The kernels whose flag is useSse rather than useMmxExt.
+bool takesSseFlag(K id) { return id == K::kernRgb32ToUyvyAlphaUnpremulSse; }
 bool takesFlag(K id) {
+    const KernelForm form = kSimdKernelInfo[size_t(id)].form;
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
-           id != K::kernCopyRows32StreamMmx;
+           id != K::kernCopyRows32StreamMmx && form != KernelForm::kP && form != KernelForm::kAA;
 }
 bool takesCoefs(K id) {
     switch (kSimdKernelInfo[size_t(id)].form) {
@@ -180,7 +214,12 @@ bool takesCoefs(K id) {
 
 // The trailing bytes of the kernel's call: alphaFill, then useMmxExt; the
 // copy takes useMmxExt, then 1 (streamed stores).
-void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse2) {
+void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse,
+              uint8_t useSse2) {
+    if (takesSseFlag(id)) {
+        a.bytes[0] = useSse;
+        return;
+    }
     if (id == K::kernCopyRows32Mmx) {
         a.bytes[0] = useMmxExt;
         a.bytes[1] = 1;
@@ -448,8 +487,10 @@ constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1};
 // that pixel); the pixels past a line's last group of 16, which the SIMD
 // repacks between packed and planar 4:2:2 leave and their twins convert.
 enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kPastGroupsOf16 };
-// The road's step on the destination's alpha plane after the kernel.
-enum class After { kNone, kCopyAlpha, kFillAlpha };
+// The road's steps on the destination after the kernel: the alpha plane's
+// copy or fill; and, where the fill is not 255, the colour premultiplied in
+// place by it (after the fill, for UYVY with an alpha plane).
+enum class After { kNone, kCopyAlpha, kFillAlpha, kPremultiply, kFillAndPremultiply };
 
 // Whether byte b of a line of plane i is left out.
 using SkipByte = std::function<bool(int32_t plane, int32_t b)>;
@@ -477,6 +518,11 @@ struct PairKernels {
     bool pairUnits = false;  // the count is the 4:2:2 pairs, width / 2, not the pixels
     After after = After::kNone;
     bool scalarTwin = true;  // the scalar road converts the pair alike
+    // Class 3 with the extensions on, where it has a kernel of its own.
+    K sse = K::none;
+    // Some class runs a scalar kernel that steps 32-bit units by whole
+    // words, so its pictures take pitches of whole words.
+    bool wordPitches = false;
 };
 
 constexpr K kRgbToUyvy[] = {K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx};
@@ -508,6 +554,20 @@ PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
                    bool scalarTwin = true) {
     return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
 }
+// Premultiplying: the steps round the division by 255 as the scalar kernel
+// does (RGB) or one above it where the product is -128, -383, ... (UYVY).
+// Un-premultiplying: the SSE2 steps' 16-bit table is never above the exact
+// quotient, the line ends exact, the scalar table below it at halves (RGB);
+// the approximate reciprocal rounds to nearest where the scalar table
+// rounds down (UYVY); below class 4 (and 3) the scalar table itself.
+constexpr Tolerance kOneAbove{0, 1};
+// Premultiplied RGB32 into UYVY with alpha: the steps un-premultiply through
+// the approximate reciprocal (one either way near halves), then round in
+// fixed point and limit to 1..254 (one either way again). Clipped RGB32 into
+// Yuva32 (alpha mode 0) rounds through its post words where the twin
+// rounds through its offsets: one either way.
+constexpr Tolerance kTwoEitherWay{2, 2};
+
 // The generic matrices quantise the transform to 16-bit words.
 PairKernels packed32Matrix(int32_t src, int32_t dst) {
     return {src, dst, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
@@ -567,8 +627,8 @@ const PairKernels kPairs[] = {
     copyPairs(kFmtUyvyAlphaPremul709, kFmtUyvyAlphaPremul709, After::kCopyAlpha),
     copyPairs(kFmtUyvy, kFmtUyvyAlpha, After::kFillAlpha),
     copyPairs(kFmtUyvy709, kFmtUyvyAlpha709, After::kFillAlpha),
-    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAlpha, false),
-    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAlpha, false),
+    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAndPremultiply, false),
+    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAndPremultiply, false),
 
     grey(kFmtUyvy, kFmtUyvyGrey),
     grey(kFmtUyvy709, kFmtUyvyGrey709),
@@ -583,7 +643,8 @@ const PairKernels kPairs[] = {
 
     repack(kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx),
     repack(kFmtRgb24, kFmtRgb32, K::kernRgb24ToRgb32Mmx),
-    repack(kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, Skip::kNone, false),
+    {kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, K::kernRgb24ToRgb32Mmx, kExact,
+     Skip::kNone, false, After::kPremultiply, false},
     repack(kFmtUyvy, kFmtBlock422, K::kernUyvyToBlock422Mmx, Skip::kPastGroupsOf16),
     repack(kFmtBlock422, kFmtUyvy, K::kernBlock422ToUyvyMmx, Skip::kPastGroupsOf16),
     repack(kFmtPlanar422, kFmtUyvy, K::kernPlanar422ToUyvyMmx, Skip::kNone, false),
@@ -610,6 +671,29 @@ const PairKernels kPairs[] = {
     packed32Matrix(kFmtRgb32Studio, kFmtYuva32_709),
     packed32Matrix(kFmtYuva32_709, kFmtRgb32),
     packed32Matrix(kFmtYuva32_709, kFmtRgb32Studio),
+
+    {kFmtRgb32, kFmtRgb32Premul, K::kernRgb32ToRgb32PremulMmx, K::kernRgb32ToRgb32PremulMmx,
+     kExact},
+    {kFmtRgb32Premul, kFmtRgb32, K::kernRgb32ToRgb32UnpremulSse2, K::kernRgb32ToRgb32Unpremul,
+     kOneEitherWay, Skip::kNone, false, After::kNone, true, K::none, true},
+    {kFmtUyvyAlpha, kFmtUyvyAlphaPremul, K::kernUyvyAlphaToUyvyAlphaPremulMmx,
+     K::kernUyvyAlphaToUyvyAlphaPremulMmx, kOneAbove},
+    {kFmtUyvyAlpha709, kFmtUyvyAlphaPremul709, K::kernUyvyAlphaToUyvyAlphaPremulMmx,
+     K::kernUyvyAlphaToUyvyAlphaPremulMmx, kOneAbove},
+    {kFmtUyvyAlphaPremul, kFmtUyvyAlpha, K::kernUyvyAlphaToUyvyAlphaUnpremulSse2,
+     K::kernUyvyAlphaToUyvyAlphaUnpremul, kOneAbove, Skip::kNone, false, After::kNone, true,
+     K::kernUyvyAlphaToUyvyAlphaUnpremulSse, true},
+    {kFmtUyvyAlphaPremul709, kFmtUyvyAlpha709, K::kernUyvyAlphaToUyvyAlphaUnpremulSse2,
+     K::kernUyvyAlphaToUyvyAlphaUnpremul, kOneAbove, Skip::kNone, false, After::kNone, true,
+     K::kernUyvyAlphaToUyvyAlphaUnpremulSse, true},
+    {kFmtRgb32Premul, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaUnpremulSse,
+     K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
+    {kFmtRgb32Premul, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaUnpremulSse,
+     K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
+    {kFmtRgb32Clip, kFmtYuva32, K::kernRgb32ToYuva32KeepAlphaMmx, K::kernRgb32ToYuva32KeepAlphaMmx,
+     kOneEitherWay},
+    {kFmtRgb32StudioClip, kFmtYuva32, K::kernRgb32ToYuva32KeepAlphaMmx,
+     K::kernRgb32ToYuva32KeepAlphaMmx, kOneEitherWay},
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -634,18 +718,43 @@ struct Conversion {
     }
 };
 
+// A premultiplied source's colour made valid for its alpha: RGB c x A / 255,
+// UYVY about its bases (U, Y0, V by the pair's first alpha, Y1 by its
+// second), so un-premultiplying forms can be held to each other.
+void makePremultiplied(EnginePicture& p) {
+    Images images = p.planes->images();
+    Image& colour = images[0];
+    const auto scale = [](int32_t c, int32_t base, int32_t a) {
+        return uint8_t(base + ((c - base) * a + (c >= base ? 127 : -127)) / 255);
+    };
+    for (int32_t y = 0; y < colour.lines; ++y)
+        for (int32_t b = 0; b < colour.rowBytes; ++b) {
+            uint8_t& c = colour.at(b, y);
+            if (p.layout == Layout::kRgb32) {
+                if (b % 4 != 3) c = scale(c, 0, colour.at(b | 3, y));
+            } else {
+                const int32_t pixel = 2 * (b / 4) + (b % 4 == 3 ? 1 : 0);
+                if (pixel < images[1].rowBytes)
+                    c = scale(c, b % 2 ? 16 : 128, images[1].at(pixel, y));
+            }
+        }
+    p.planes->load(0, colour);
+}
+
 // One conversion through EngineContext::convert, held to the kernel the
 // class selects and to the scalar road.
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
-    // Below 255 the road would premultiply a premultiplied destination whose
-    // alpha is the fill.
-    const bool alphaIsFill = r.pair.after == After::kFillAlpha || r.pair.src == kFmtRgb24;
-    const uint8_t alphaFill = alphaIsFill && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
-    EnginePicture src("source", r.pair.src, r.width, r.lines, r.srcAt, false, rng);
-    EnginePicture dst("destination", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
-    EnginePicture direct("direct", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
+    const uint8_t alphaFill = r.alphaFill;
+    Placement srcAt = r.srcAt, dstAt = r.dstAt;
+    if (r.pair.wordPitches) {
+        srcAt.gap = 4 + srcAt.gap / 4 * 4;
+        dstAt.gap = 4 + dstAt.gap / 4 * 4;
+    }
+    EnginePicture src("source", r.pair.src, r.width, r.lines, srcAt, false, rng);
+    EnginePicture dst("destination", r.pair.dst, r.width, r.lines, dstAt, false, rng);
+    EnginePicture direct("direct", r.pair.dst, r.width, r.lines, dstAt, false, rng);
     if (r.pair.src == kFmtRgb32Studio) {
         // Studio levels: the twin limits each pixel's chroma before the
         // pair's mean, the steps after it, which agree inside 16..235.
@@ -653,6 +762,9 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         for (uint8_t& b : studio.bytes) b = uint8_t(16 + b % 220);
         src.planes->load(0, studio);
     }
+    if (r.pair.src == kFmtRgb32Premul ||
+        (src.layout == Layout::kUyvyAlpha && isYuv(r.pair.src) && isPremultiplied(r.pair.src)))
+        makePremultiplied(src);
     const Images in = src.planes->images();
     const Images before = dst.planes->images();
     for (int i = 0; i < planeCount(dst.layout); ++i) direct.planes->load(i, before[i]);
@@ -670,14 +782,30 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EXPECT_TRUE(dst.planes->intact());
     EXPECT_TRUE(src.planes->matches(in));
 
-    // The class's own kernel, once, with the class's bytes.
-    const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
+    // The class's own kernel, once, with the class's bytes; then the
+    // premultiplying step where the road takes one.
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse = r.cpuClass >= kCpuSse && r.disable == 0 ? 1 : 0;
     const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
-    ASSERT_EQ(spies.calls().size(), 1u);
+    const K want = r.cpuClass == kCpuSse2            ? r.pair.class4
+                   : r.pair.sse != K::none && useSse ? r.pair.sse
+                                                     : r.pair.below;
+    const bool premultiplies =
+        (r.pair.after == After::kPremultiply || r.pair.after == After::kFillAndPremultiply) &&
+        alphaFill != 255;
+    ASSERT_EQ(spies.calls().size(), premultiplies ? 2u : 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
-    if (want == K::kernCopyRows32Mmx) {
+    if (premultiplies) {
+        const test::KernelCall& second = spies.calls()[1];
+        EXPECT_EQ(second.id,
+                  int(r.pair.after == After::kPremultiply ? K::kernRgb32ToRgb32PremulMmx
+                                                          : K::kernUyvyAlphaToUyvyAlphaPremulMmx));
+        EXPECT_EQ(second.words.back(), useMmxExt);
+    }
+    if (takesSseFlag(want)) {
+        EXPECT_EQ(call.words.back(), useSse);
+    } else if (want == K::kernCopyRows32Mmx) {
         EXPECT_EQ(call.words[6], useMmxExt);
         EXPECT_EQ(call.words[7], 1);
     } else if (takesSse2Byte(want)) {
@@ -703,12 +831,19 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.pair.pairUnits ? r.width / 2 : r.width, r.lines);
     a.coefs = &coefs;
-    setBytes(a, want, alphaFill, useMmxExt, useSse2);
+    setBytes(a, want, alphaFill, useMmxExt, useSse, useSse2);
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
-    else if (r.pair.after == After::kFillAlpha)
+    else if (r.pair.after == After::kFillAlpha || r.pair.after == After::kFillAndPremultiply)
         kernFillRows8(d.planes[3], r.width, r.lines, d.pitches[3], alphaFill);
+    if (premultiplies && r.pair.after == After::kPremultiply)
+        kernRgb32ToRgb32PremulMmx(d.planes[0], d.planes[0], r.width, r.lines, d.pitches[0],
+                                  d.pitches[0], useMmxExt);
+    else if (premultiplies)
+        kernUyvyAlphaToUyvyAlphaPremulMmx(d.planes[0], d.planes[3], d.planes[0], d.planes[3],
+                                          r.width, r.lines, d.pitches[0], d.pitches[3],
+                                          d.pitches[0], d.pitches[3], useMmxExt);
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
     if (r.matrix || !r.pair.scalarTwin) return;
 
@@ -837,12 +972,24 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
-    const int32_t pairs[][2] = {
-        {kFmtRgb32, kFmtUyvy},   {kFmtUyvy, kFmtRgb32},          {kFmtPlanar420, kFmtRgb32},
-        {kFmtUyvy, kFmtUyvy709}, {kFmtUyvy, kFmtRgb24},          {kFmtYuy2, kFmtRgb32},
-        {kFmtRgb32, kFmtRgb32},  {kFmtUyvyAlpha, kFmtUyvyAlpha}, {kFmtUyvy, kFmtUyvyGrey},
-        {kFmtRgb32, kFmtRgb24},  {kFmtUyvy, kFmtYuy2},           {kFmtUyvyAlpha, kFmtYuva32},
-        {kFmtRgb32, kFmtYuva32}};
+    const int32_t pairs[][2] = {{kFmtRgb32, kFmtUyvy},
+                                {kFmtUyvy, kFmtRgb32},
+                                {kFmtPlanar420, kFmtRgb32},
+                                {kFmtUyvy, kFmtUyvy709},
+                                {kFmtUyvy, kFmtRgb24},
+                                {kFmtYuy2, kFmtRgb32},
+                                {kFmtRgb32, kFmtRgb32},
+                                {kFmtUyvyAlpha, kFmtUyvyAlpha},
+                                {kFmtUyvy, kFmtUyvyGrey},
+                                {kFmtRgb32, kFmtRgb24},
+                                {kFmtUyvy, kFmtYuy2},
+                                {kFmtUyvyAlpha, kFmtYuva32},
+                                {kFmtRgb32, kFmtYuva32},
+                                {kFmtRgb32, kFmtRgb32Premul},
+                                {kFmtUyvyAlpha, kFmtUyvyAlphaPremul},
+                                {kFmtUyvyAlphaPremul, kFmtUyvyAlpha},
+                                {kFmtRgb32Premul, kFmtUyvyAlpha},
+                                {kFmtRgb32Clip, kFmtYuva32}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         setCpuClassCapForTests(cpuClass);
@@ -863,12 +1010,104 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
             spies.clear();
             ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
             ASSERT_FALSE(spies.calls().empty());
-            EXPECT_EQ(spies.calls()[0].id,
-                      int(cpuClass == kCpuSse2 ? kernels->class4 : kernels->below));
+            const K want = cpuClass == kCpuSse2                             ? kernels->class4
+                           : kernels->sse != K::none && cpuClass == kCpuSse ? kernels->sse
+                                                                            : kernels->below;
+            EXPECT_EQ(spies.calls()[0].id, int(want));
             EngineContext c;
             ASSERT_EQ(c.convert(&src.view, &byEngine.view, kPathSimd, nullptr, nullptr),
                       kEngineDone);
             EXPECT_TRUE(dst.planes->matches(byEngine.planes->images()));
+        }
+    }
+}
+
+// UYVY with an alpha plane into UYVY marked premultiplied: the colour
+// premultiplied by the source's alpha plane, no alpha plane written, on
+// every class; into straight UYVY the pairs are copied (the table above).
+TEST(SimdRoadKernels, PremultipliedUyvyDestinationTakesTheSourcesAlpha) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const int32_t pairs[][2] = {{kFmtUyvyAlpha, kFmtUyvy}, {kFmtUyvyAlpha709, kFmtUyvy709}};
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        const uint8_t useMmxExt = cpuClass >= kCpuMmxExt ? 1 : 0;
+        for (const auto& pair : pairs)
+            for (int32_t w : {1, 7, 16, 17, 33}) {
+                SCOPED_TRACE(std::to_string(pair[0]) + ">" + std::to_string(pair[1]) + " class " +
+                             std::to_string(cpuClass) + ", width " + std::to_string(w));
+                const int32_t l = 3;
+                EnginePicture src("source", pair[0], w, l, randomPlacement(rng), false, rng);
+                EnginePicture dst("destination", pair[1], w, l, randomPlacement(rng), false, rng);
+                EnginePicture direct("direct", pair[1], w, l, randomPlacement(rng), false, rng);
+                dst.picture.setAlphaPremultiplied(1);
+                direct.planes->load(0, dst.planes->images()[0]);
+                spies.clear();
+                EngineContext c;
+                ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr),
+                          kEngineDone);
+                ASSERT_EQ(spies.calls().size(), 1u);
+                const test::KernelCall& call = spies.calls()[0];
+                EXPECT_EQ(call.id, int(K::kernUyvyAlphaToUyvyAlphaPremulMmx));
+                EXPECT_EQ(call.words[3], 0) << "no destination alpha plane";
+                EXPECT_EQ(call.words[9], 0) << "nor its pitch";
+                EXPECT_EQ(call.words.back(), useMmxExt);
+                Side s = sideOf(src), d = sideOf(direct);
+                kernUyvyAlphaToUyvyAlphaPremulMmx(s.planes[0], s.planes[3], d.planes[0], nullptr, w,
+                                                  l, s.pitches[0], s.pitches[3], d.pitches[0], 0,
+                                                  useMmxExt);
+                EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
+                EXPECT_TRUE(dst.planes->intact());
+            }
+    }
+}
+
+// Clipped RGB32 into Yuva32 under the alpha modes 0 to 3: each mode its own
+// kernel on every class, with the class's useMmxExt and the pair's block.
+TEST(SimdRoadKernels, AlphaModesTakeTheirKernels) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const K kernels[] = {K::kernRgb32ToYuva32KeepAlphaMmx, K::kernRgb32ToYuva32InvertAlphaMmx,
+                         K::kernRgb32ToYuva32PremulMmx, K::kernRgb32ToYuva32InvertPremulMmx};
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        for (uint8_t disable : {uint8_t(0), uint8_t(1)}) {
+            const uint8_t useMmxExt = cpuClass >= kCpuMmxExt && !disable ? 1 : 0;
+            for (int32_t source : {kFmtRgb32Clip, kFmtRgb32StudioClip})
+                for (int32_t mode = 0; mode < 4; ++mode) {
+                    SCOPED_TRACE(std::to_string(source) + ">1, mode " + std::to_string(mode) +
+                                 ", class " + std::to_string(cpuClass) +
+                                 (disable ? " (extensions off)" : ""));
+                    const int32_t w = 29, l = 3;
+                    EnginePicture src("source", source, w, l, randomPlacement(rng), false, rng);
+                    EnginePicture dst("destination", kFmtYuva32, w, l, randomPlacement(rng), false,
+                                      rng);
+                    EnginePicture direct("direct", kFmtYuva32, w, l, randomPlacement(rng), false,
+                                         rng);
+                    direct.planes->load(0, dst.planes->images()[0]);
+                    spies.clear();
+                    EngineContext c;
+                    c.setAlphaMode(mode);
+                    c.setDisableMmxExt(disable);
+                    ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr),
+                              kEngineDone);
+                    ASSERT_EQ(spies.calls().size(), 1u);
+                    EXPECT_EQ(spies.calls()[0].id, int(kernels[mode]));
+                    EXPECT_EQ(spies.calls()[0].words.back(), useMmxExt);
+                    double m[4][4] = {}, o[2][4] = {};
+                    KernelCoefs coefs;
+                    ASSERT_TRUE(buildKernelCoefs(source, kFmtYuva32, false, m, false, o, coefs));
+                    Side s = sideOf(src), d = sideOf(direct);
+                    KernelArgs a = argsOf(s, d, w, l);
+                    a.coefs = &coefs;
+                    a.bytes[0] = useMmxExt;
+                    realKernel(kernels[mode])(a);
+                    EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
+                }
         }
     }
 }

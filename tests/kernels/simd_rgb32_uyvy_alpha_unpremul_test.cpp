@@ -86,6 +86,24 @@ TEST(SimdRgb32ToUyvyAlphaUnpremultiply, StepsLimitTo1Through254) {
     EXPECT_EQ(black.uyvy[21], 0);
 }
 
+// The offset words come from the doubles through the processor's truncating
+// conversion: an offset out of the 32-bit range gives the integer
+// indefinite, whose low 16 bits are 0, so the steps convert as with no
+// offset at all.
+TEST(SimdRgb32ToUyvyAlphaUnpremultiply, OffsetsOutOfRangeGiveTheIndefiniteWord) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelCoefs k = engineCoefs(kFmtUyvyAlpha);
+    std::vector<uint32_t> pixels(16);
+    for (uint32_t& p : pixels) p = rng.next();
+    KernelCoefs none = k;
+    for (int c = 0; c < 3; ++c) none.offsets[0][c] = none.offsets[1][c] = 0;
+    for (double huge : {1e12, -1e12, 3e9}) {
+        for (int c = 0; c < 3; ++c) k.offsets[0][c] = k.offsets[1][c] = huge;
+        EXPECT_EQ(run(pixels, k).uyvy, run(pixels, none).uyvy) << huge;
+    }
+}
+
 #ifdef TLX_EXHAUSTIVE_TESTS
 // Every (colour, alpha) pair through the steps, read back through a luma
 // weight of 1 on green: within one of c x 255 / A rounded half up (and

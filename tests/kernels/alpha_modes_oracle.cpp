@@ -12,32 +12,9 @@ int32_t clipColour(int32_t c) { return std::max(16, std::min(235, c)); }
 bool inverts(int32_t mode) { return mode == 1 || mode == 3; }
 bool premultiplies(int32_t mode) { return mode == 2 || mode == 3; }
 
-// An arithmetic shift right of a signed value (floor division).
-int32_t shiftDown(int64_t v, int n) {
-    return int32_t(v >= 0 ? v >> n : -((-v + (int64_t(1) << n) - 1) >> n));
-}
-
 }  // namespace
 
-Px refAlphaModeStep(const Px& source, int32_t mode, const KernelCoefs& k) {
-    int32_t w[4];
-    for (int c = 0; c < 4; ++c) {
-        const int32_t s = c < 3 ? clipColour(source[c]) : source[c];
-        w[c] = wrap16(128 * s + k.preOffset[c]);
-    }
-    Px out;
-    for (int r = 0; r < 3; ++r) {
-        const int32_t t = sat16(shiftDown(dot4(w, k.coef[r]), 16));
-        out[r] = satU8(shiftDown(wrap16(t + k.postOffset[r]), 4));
-    }
-    out[3] = satU8(shiftDown(wrap16(shiftDown(w[3], 3) + k.postOffset[3]), 4));
-    if (inverts(mode)) out[3] = uint8_t(255 - out[3]);
-    if (premultiplies(mode))
-        for (int r = 0; r < 3; ++r) out[r] = refPremulRgbNearest(out[r], out[3]);
-    return out;
-}
-
-Px refAlphaModeTail(const Px& source, int32_t mode, const KernelCoefs& k) {
+Px refAlphaModeRowTail(const Px& source, int32_t mode, const KernelCoefs& k) {
     double t[3];
     for (int c = 0; c < 3; ++c) t[c] = double(clipColour(source[c])) + k.offsets[0][c];
     const double alphaIn = double(source[3]) + k.offsets[0][3];
@@ -61,8 +38,9 @@ void refRgb32ToYuva32AlphaMode(const Image& in, Image& out, int32_t w, int32_t l
     for (int32_t y = 0; y < l; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const Px s = bytesOf(in.unit(x, y));
-            out.setUnit(x, y,
-                        word(x < x0 ? refAlphaModeStep(s, mode, k) : refAlphaModeTail(s, mode, k)));
+            out.setUnit(
+                x, y,
+                word(x < x0 ? refAlphaModeStep(s, mode, k) : refAlphaModeRowTail(s, mode, k)));
         }
 }
 

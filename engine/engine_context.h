@@ -28,6 +28,18 @@ public:
     int32_t convert(const PictureView* src, const PictureView* dst, int32_t path,
                     const double matrix[4][4], const double offsets[2][4]);
 
+    // For callers without pictures: plane 0 of each side, the size, the first
+    // pitches and the two EngineFormat codes as given (no classification),
+    // the caller's matrix and offsets where given; a planar side of a pair
+    // that the road converts with a single-buffer kernel holds its planes
+    // back to back in that one buffer (pitch = width). Runs the scalar,
+    // plain or SIMD road or the floating-point road (paths 0 to 3), whose
+    // result it answers; 100 for any other path. Slots 1 to 3 and the
+    // settings keep what the context holds.
+    int32_t convertRaw(const uint8_t* srcPlane, uint8_t* dstPlane, int32_t width, int32_t lines,
+                       int32_t srcPitch, int32_t dstPitch, int32_t srcFormat, int32_t dstFormat,
+                       int32_t path, const double matrix[4][4], const double offsets[2][4]);
+
     // One road on a context whose fields are already filled.
     int32_t convertSimd();
     int32_t convertScalar();

@@ -40,6 +40,15 @@ public:
                        int32_t srcPitch, int32_t dstPitch, int32_t srcFormat, int32_t dstFormat,
                        int32_t path, const double matrix[4][4], const double offsets[2][4]);
 
+    // Multiplies the colour of a picture with straight alpha by its alpha,
+    // in place, and marks the picture premultiplied: 32-bit RGBA, or UYVY
+    // with an alpha plane, 8-bit samples, the view covering the whole
+    // picture (else 4, nothing changed); 1 without a plane origin. Path 0 or
+    // 1 takes the scalar kernels, any other the SIMD kernels of this
+    // processor class (4 when the one chosen has not landed). Reads only
+    // disableMmxExt of this context.
+    int32_t premultiplyInPlace(const PictureView* view, int32_t path);
+
     // One road on a context whose fields are already filled.
     int32_t convertSimd();
     int32_t convertScalar();
@@ -79,5 +88,9 @@ public:
     uint8_t disableMmxExt;
     uint8_t alphaFill;
 };
+
+// The way back for a premultiplied picture of the same layouts, marking it
+// straight; no context takes part.
+int32_t unpremultiplyInPlace(const PictureView* view, int32_t path);
 
 }  // namespace tlx

@@ -5,6 +5,7 @@
 
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/rgb_pixels.h"
 #include "kernels/simd/simd_frame.h"
 
 namespace tlx {
@@ -12,37 +13,13 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// Source layouts: eight pixels of one line as four quadwords of two pixels,
-// each pixel the bytes (B, G, R, A); the scalar twin finishes what the steps
-// leave.
-struct Rgb32Pixels {
-    static constexpr ptrdiff_t bytesPerPixel = 4;
+// The source layouts with the twin that finishes what the steps leave.
+struct Rgb32Pixels : Rgb32Load {
     static constexpr KernToPlanarMatrixFn* twin = kernRgb32ToPlanar420;
-
-    template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
-        for (int i = 0; i < 4; ++i) q[i] = load64(p + 8 * i);
-    }
 };
 
-// 24 bytes, three quadwords, pixel i at byte 3i. Lane 3 of every pixel is
-// cleared, so the byte after a pixel never reaches its sums.
-struct Rgb24Pixels {
-    static constexpr ptrdiff_t bytesPerPixel = 3;
+struct Rgb24Pixels : Rgb24Load {
     static constexpr KernToPlanarMatrixFn* twin = kernRgb24ToPlanar420;
-
-    template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
-        const __m64 a = load64(p);
-        const __m64 b = load64(p + 8);
-        const __m64 c = load64(p + 16);
-        const __m64 p2 = _mm_or_si64(_mm_srli_si64(a, 48), _mm_slli_si64(b, 16));
-        const __m64 p5 = _mm_or_si64(_mm_srli_si64(b, 56), _mm_slli_si64(c, 8));
-        q[0] = Ops::clearByte3(_mm_unpacklo_pi32(a, _mm_srli_si64(a, 24)));
-        q[1] = Ops::clearByte3(_mm_unpacklo_pi32(p2, _mm_srli_si64(b, 8)));
-        q[2] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(b, 32), p5));
-        q[3] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(c, 16), _mm_srli_si64(c, 40)));
-    }
 };
 
 struct Rows {

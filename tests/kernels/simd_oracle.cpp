@@ -54,6 +54,17 @@ int32_t mulHigh(int32_t a, int32_t k) {
     return p >= 0 ? p / 65536 : -((-int64_t(p) + 65535) / 65536);
 }
 
+Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k) {
+    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
+                          wrap16(128 * uyv[1] + k.preOffset[1]),
+                          wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
+    Px out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = satU8(wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4);
+    out[3] = alpha;
+    return out;
+}
+
 namespace {
 
 double laneOf(const Px& in, const KernelCoefs& k, int c) { return double(in[c]) + k.offsets[0][c]; }

@@ -34,6 +34,12 @@ int32_t dot4(const int32_t w[4], const int16_t k[4]);
 // The upper 16 bits of the signed product (pmulhw).
 int32_t mulHigh(int32_t a, int32_t k);
 
+// The fixed-point colour of the MMX kernels from UYVY (with or without an
+// alpha plane) to RGB32, samples (Cb, Y, Cr): lanes 128 x sample + preOffset
+// (the alpha input 0), the full dot product of each row, >> 16 saturated,
+// + postOffset, >> 4, saturated; byte 3 is `alpha`.
+Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k);
+
 // The RGB-to-4:2:0 steps: Y = min(254, 16 + sat(floor(S / 8192))) over a
 // pixel's four lanes; chroma floor(S / 32768) + 128 over a 2x2 block's lane
 // sums, limited to 1..254.

@@ -44,13 +44,15 @@ void usePlanes(EngineContext& c, const TestPicture* src, const TestPicture* dst)
 
 // A source of `format` holding 4 x 2 blocks of random straight RGBA colours,
 // made through the per-pixel converter (so premultiplied codes hold valid
-// premultiplied samples).
-std::unique_ptr<TestPicture> blockPicture(int32_t format, Rng& rng) {
+// premultiplied samples). Alphas other than 0 are at least lowestAlpha.
+std::unique_ptr<TestPicture> blockPicture(int32_t format, Rng& rng, int lowestAlpha) {
     std::vector<uint8_t> rgba(size_t(4) * kWidth * kLines);
     for (int32_t by = 0; by < kLines; by += 2)
         for (int32_t bx = 0; bx < kWidth; bx += 4) {
             uint8_t colour[4];
             for (uint8_t& b : colour) b = rng.byte();
+            if (colour[3] != 0 && colour[3] < lowestAlpha)
+                colour[3] = uint8_t(lowestAlpha + colour[3] % (256 - lowestAlpha));
             for (int32_t y = by; y < by + 2; ++y)
                 for (int32_t x = bx; x < bx + 4; ++x)
                     for (int k = 0; k < 4; ++k) rgba[size_t(4) * (y * kWidth + x) + k] = colour[k];
@@ -132,6 +134,21 @@ std::vector<Road> roads() {
     return out;
 }
 
+// How far a road's bytes may lie from the per-pixel converter's. Each
+// rounds once per step, so one in general. From premultiplied into
+// premultiplied samples the roads convert the samples as they stand, where
+// the per-pixel converter divides the alpha out and multiplies it in again,
+// each rounded: two. The SSE kernels that divide the alpha out round the
+// straight samples in single precision by the processor's reciprocal
+// estimate, ties to even, where the per-pixel converter rounds them in
+// double precision, half away from zero: a sample one apart moves B by two
+// through the matrix, so four.
+int tolerance(int32_t s, int32_t d, const Road& road) {
+    if (!premultipliedCode(s)) return 1;
+    if (premultipliedCode(d)) return 2;
+    return road.path == kPathSimd && road.cap >= kCpuSse ? 4 : 1;
+}
+
 TEST(PerPixelOracle, RoadsAgreeWithinTheRounding) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
@@ -144,7 +161,9 @@ TEST(PerPixelOracle, RoadsAgreeWithinTheRounding) {
             // as it stands (over black); the per-pixel converter divides it out.
             if (premultipliedCode(s) && !hasAlpha(d)) continue;
             SCOPED_TRACE(testing::Message() << s << ">" << d);
-            auto src = blockPicture(s, rng);
+            // Below half alpha, premultiplied samples keep too little of the
+            // colour for two ways of dividing it out to be compared.
+            auto src = blockPicture(s, rng, premultipliedCode(s) ? 128 : 0);
             auto expected = test::enginePicture("per-pixel", d, kWidth, kLines, {}, rng);
             const Images before = expected->images();
             EngineContext reference;
@@ -179,9 +198,10 @@ TEST(PerPixelOracle, RoadsAgreeWithinTheRounding) {
                 if (planarCode(s) && packed32(d))
                     for (size_t k = 3; k < got[0].bytes.size(); k += 4)
                         got[0].bytes[k] = oracle[0].bytes[k];
+                const int within = tolerance(s, d, road);
                 for (int i = 0; i < 4; ++i)
-                    EXPECT_TRUE(
-                        test::sameImage(oracle[i], got[i], "slot " + std::to_string(i), 1, 1));
+                    EXPECT_TRUE(test::sameImage(oracle[i], got[i], "slot " + std::to_string(i),
+                                                within, within));
             }
         }
 }

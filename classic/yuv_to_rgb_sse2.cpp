@@ -15,14 +15,28 @@ namespace {
 
 using namespace sse2;
 
-// Sixteen pixels of planar 4:2:2: 16 luma bytes, the 8 Cb and 8 Cr bytes of
-// their pairs in bytes 0..7.
+// The chroma terms of sixteen pixels, pixels 0..7 and 8..15.
+struct Chroma16 {
+    ChromaTerms low, high;
+};
+
+// The 8 Cb and 8 Cr bytes of eight pairs in bytes 0..7.
+template <class Form>
+inline Chroma16 pairChroma(const Form& form, __m128i cb, __m128i cr) {
+    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);  // Cb0 Cr0 Cb1 Cr1 ...
+    return {form.chroma(centredChroma(chroma)),
+            form.chroma(centredChroma(_mm_srli_si128(chroma, 8)))};
+}
+
+template <class Form>
+inline RgbBytes pixels16(const Form& form, __m128i luma, const Chroma16& c) {
+    return clampToBytes(form.pixels(widenLow(luma), c.low), form.pixels(widenHigh(luma), c.high));
+}
+
+// Sixteen pixels of planar 4:2:2: 16 luma bytes and their pairs' chroma.
 template <class Form>
 inline RgbBytes planar422Step(const Form& form, __m128i luma, __m128i cb, __m128i cr) {
-    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);  // Cb0 Cr0 Cb1 Cr1 ...
-    const ChromaTerms low = form.chroma(centredChroma(chroma));
-    const ChromaTerms high = form.chroma(centredChroma(_mm_srli_si128(chroma, 8)));
-    return clampToBytes(form.pixels(widenLow(luma), low), form.pixels(widenHigh(luma), high));
+    return pixels16(form, luma, pairChroma(form, cb, cr));
 }
 
 // Four 4:1:1 steps: luma words of pixels 0..7 and 8..15, one Cb and one Cr
@@ -78,9 +92,10 @@ void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uin
     const int64_t whole = std::min<int64_t>(groups / 4, (lastChromaColumn + 1) / 8);
     for (int64_t s = 0; s < whole; ++s) {
         const ptrdiff_t x = 16 * s, c = 8 * s;
-        const __m128i cbs = load8(cb + c), crs = load8(cr + c);
-        storeBgra(outUpper + 4 * x, planar422Step(form, load16(upper + x), cbs, crs), zero);
-        storeBgra(outLower + 4 * x, planar422Step(form, load16(lower + x), cbs, crs), zero);
+        // One chroma transform serves both lines.
+        const Chroma16 chroma = pairChroma(form, load8(cb + c), load8(cr + c));
+        storeBgra(outUpper + 4 * x, pixels16(form, load16(upper + x), chroma), zero);
+        storeBgra(outLower + 4 * x, pixels16(form, load16(lower + x), chroma), zero);
     }
     for (int64_t k = 4 * whole; k < groups; k += 4) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, groups - k));
@@ -93,9 +108,9 @@ void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uin
             cbs[2 * i] = cb[c0], cbs[2 * i + 1] = cb[c1];
             crs[2 * i] = cr[c0], crs[2 * i + 1] = cr[c1];
         }
-        const __m128i cbv = load8(cbs), crv = load8(crs);
-        storeBgraPart(outUpper + 16 * k, planar422Step(form, load16(up), cbv, crv), 4 * n);
-        storeBgraPart(outLower + 16 * k, planar422Step(form, load16(down), cbv, crv), 4 * n);
+        const Chroma16 chroma = pairChroma(form, load8(cbs), load8(crs));
+        storeBgraPart(outUpper + 16 * k, pixels16(form, load16(up), chroma), 4 * n);
+        storeBgraPart(outLower + 16 * k, pixels16(form, load16(down), chroma), 4 * n);
     }
 }
 
@@ -145,23 +160,27 @@ inline RgbBytes yuy2Step(const IntegerForm& form, const uint8_t* in) {
                         form.pixels(_mm_and_si128(high, lumaMask), highTerms));
 }
 
+// kOver: bytes a step's store writes past its pixels, which the next step
+// (or the last step's copy) writes over.
 struct Rgb565Out {
-    static constexpr int32_t kBytesPerPixel = 2;
+    static constexpr int32_t kBytesPerPixel = 2, kOver = 0;
     static void store(uint8_t* out, const RgbBytes& p) { storeRgb565(out, p); }
 };
 struct Bgr24Out {
-    static constexpr int32_t kBytesPerPixel = 3;
-    static void store(uint8_t* out, const RgbBytes& p) { storeBgr24(out, p); }
+    static constexpr int32_t kBytesPerPixel = 3, kOver = 2;
+    static void store(uint8_t* out, const RgbBytes& p) { storeBgr24Over(out, p); }
 };
 
 template <class Out>
 void yuy2Row(const CoefSet& set, const uint8_t* in, uint8_t* out, int32_t pixels) {
     const IntegerForm form = IntegerForm::of(set, 0);
+    // A step whose store runs over is followed by at least one more pixel.
+    const int32_t last = Out::kOver > 0 ? pixels - 1 : pixels;
     int32_t x = 0;
-    for (; x + 16 <= pixels; x += 16)
+    for (; x + 16 <= last; x += 16)
         Out::store(out + Out::kBytesPerPixel * x, yuy2Step(form, in + 2 * x));
     if (x == pixels) return;
-    uint8_t step[16 * Out::kBytesPerPixel];
+    uint8_t step[16 * Out::kBytesPerPixel + Out::kOver];
     Out::store(step, yuy2Step(form, in + 2 * x));
     std::memcpy(out + Out::kBytesPerPixel * x, step, size_t(Out::kBytesPerPixel) * (pixels - x));
 }

@@ -105,12 +105,11 @@ struct FiveBitForm {
                             _mm_srai_epi32(_mm_madd_epi16(uv, green), 10));
     }
     RgbWords pixels(__m128i lumaWords, const ChromaTerms& c) const {
-        const __m128i y =
-            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 7), luma);
-        const __m128i half = _mm_set1_epi16(16);
-        return {_mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(y, c.b), half), 5),
-                _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(y, c.g), half), 5),
-                _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(y, c.r), half), 5)};
+        const __m128i y = _mm_add_epi16(
+            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 7), luma),
+            _mm_set1_epi16(16));
+        return {_mm_srai_epi16(_mm_add_epi16(y, c.b), 5), _mm_srai_epi16(_mm_add_epi16(y, c.g), 5),
+                _mm_srai_epi16(_mm_add_epi16(y, c.r), 5)};
     }
 };
 
@@ -138,26 +137,23 @@ inline void storeRgb565(uint8_t* out, const RgbBytes& p) {
                                    _mm_srli_epi16(widenHigh(b), 3)));
 }
 
-// Four pixels of B, G, R, 0 (32-bit lanes) as their twelve B, G, R bytes in
-// bytes 0..11: pixel pairs joined within each 64-bit half, then the halves.
-inline __m128i packBgr12(__m128i bgr0) {
-    const __m128i evens = _mm_and_si128(bgr0, _mm_set1_epi64x(0xFFFFFFFF));
-    const __m128i pairs = _mm_or_si128(evens, _mm_slli_epi64(_mm_srli_epi64(bgr0, 32), 24));
-    return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
-}
-
-// Sixteen pixels as Bgr24 bytes (48 bytes), in three whole stores.
-inline void storeBgr24(uint8_t* out, const RgbBytes& p) {
-    const __m128i zero = _mm_setzero_si128();
+// Sixteen pixels as Bgr24 bytes (48 bytes): each pixel pair joined into 6
+// bytes of a 64-bit half and stored with 8 bytes, the next store covering the
+// 2 bytes past it; the last one writes 2 bytes past the 48.
+inline void storeBgr24Over(uint8_t* out, const RgbBytes& p) {
+    const __m128i zero = _mm_setzero_si128(), evens = _mm_set1_epi64x(0xFFFFFFFF);
     const __m128i bgLow = _mm_unpacklo_epi8(p.b, p.g), bgHigh = _mm_unpackhi_epi8(p.b, p.g);
     const __m128i r0Low = _mm_unpacklo_epi8(p.r, zero), r0High = _mm_unpackhi_epi8(p.r, zero);
-    const __m128i q0 = packBgr12(_mm_unpacklo_epi16(bgLow, r0Low));
-    const __m128i q1 = packBgr12(_mm_unpackhi_epi16(bgLow, r0Low));
-    const __m128i q2 = packBgr12(_mm_unpacklo_epi16(bgHigh, r0High));
-    const __m128i q3 = packBgr12(_mm_unpackhi_epi16(bgHigh, r0High));
-    store16(out, _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
-    store16(out + 16, _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
-    store16(out + 32, _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+    const __m128i quads[4] = {_mm_unpacklo_epi16(bgLow, r0Low), _mm_unpackhi_epi16(bgLow, r0Low),
+                              _mm_unpacklo_epi16(bgHigh, r0High),
+                              _mm_unpackhi_epi16(bgHigh, r0High)};
+    for (int i = 0; i < 4; ++i) {
+        // B, G, R, 0 per 32-bit lane: the odd pixel moved down next to the even one.
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(quads[i], evens),
+                                           _mm_slli_epi64(_mm_srli_epi64(quads[i], 32), 24));
+        store8(out + 12 * i, pairs);
+        store8(out + 12 * i + 6, _mm_srli_si128(pairs, 8));
+    }
 }
 
 }  // namespace tlx::sse2

@@ -4,6 +4,7 @@
 // engine hands to the classic table.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -68,21 +69,21 @@ bool isRgbIndex(int32_t index) {
 // A frame in memory of its own, 64-byte aligned; `desc` is what each call
 // starts from (converters may change the copy they are handed).
 struct OwnFrame {
-    std::vector<uint8_t> storage;
-    FrameDesc desc{};
-    size_t bytes = 0;
-
-    OwnFrame(const FrameFormat& f, int32_t w, int32_t h, bool destination) {
-        desc.width = w;
-        desc.height = h;
-        desc.colourSpace = f.colourSpace;
-        desc.layout = f.layout;
+    static uint32_t sizeOf(const FrameFormat& f, int32_t w, int32_t h) {
+        FrameDesc d{w, h, 0, nullptr, nullptr, nullptr, f.colourSpace, f.layout, 0};
         uint32_t size = 0;
-        TlxFrameSize(&desc, &size);
-        bytes = size;
-        storage.assign(size + 64, 0);
-        const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data());
-        desc.plane0 = storage.data() + (64 - at % 64) % 64;
+        TlxFrameSize(&d, &size);
+        return size;
+    }
+
+    size_t bytes;
+    MappedBytes storage;
+    FrameDesc desc{};
+
+    OwnFrame(const FrameFormat& f, int32_t w, int32_t h, bool destination)
+        : bytes(sizeOf(f, w, h)), storage(bytes) {
+        desc = FrameDesc{w, h, 0, storage.get(), nullptr, nullptr, f.colourSpace, f.layout, 0};
+        completePitch(&desc);
         // Destinations of one plane take opaque alpha, as other libraries write it.
         if (destination && f.layout != TLX_LAYOUT_PLANAR3 && f.layout != TLX_LAYOUT_PLANAR_ALPHA)
             desc.plane2 = reinterpret_cast<uint8_t*>(uintptr_t(255));
@@ -131,7 +132,7 @@ public:
         FrameDesc s = src.desc, d = dst.desc;
         return TlxConvert(&s, &d, quality);
     }
-    void clearDestination() override { std::fill(dst.storage.begin(), dst.storage.end(), 0); }
+    void clearDestination() override { std::memset(dst.storage.get(), 0, dst.storage.size()); }
 
 private:
     OwnFrame src, dst;
@@ -214,12 +215,16 @@ struct Recipe {
     int32_t model, sampling, order, planar;
 };
 
+// The picture allocator wants a context, though ours needs none.
+int kAllocatorContext = 0;
+
 std::unique_ptr<Picture> makePicture(const Recipe& r, int32_t w, int32_t h) {
     PictureFormat f(w, h, r.model, r.sampling, r.order, r.planar, r.fields, 0, 0, r.sampleSize,
                     1.0f, r.premultiplied);
     f.matrixStandard = r.standard;
     f.chromaMode = r.chromaMode;
-    auto p = std::make_unique<Picture>(&f, 64u);
+    auto p = std::make_unique<Picture>(&kAllocatorContext, mapPictureBlock, unmapPictureBlock, &f,
+                                       64u, 64u);
     if (p->getFormat() == nullptr) return nullptr;
     const bool studio = r.levels == Levels::kStudio || r.levels == Levels::kStudioClip;
     const bool clip = r.levels == Levels::kClip || r.levels == Levels::kStudioClip;

@@ -156,13 +156,10 @@ std::string today() {
 
 // ---- Buffers for the copies ----
 
-struct AlignedBytes {
-    std::unique_ptr<uint8_t, void (*)(void*)> bytes{nullptr, std::free};
-    explicit AlignedBytes(size_t n)
-        : bytes(static_cast<uint8_t*>(std::aligned_alloc(64, (n + 63) / 64 * 64)), std::free) {
-        std::memset(bytes.get(), 0x5A, (n + 63) / 64 * 64);
-    }
+struct CopyBuffer {
+    explicit CopyBuffer(size_t n) : bytes(n) { std::memset(bytes.get(), 0x5A, n); }
     uint8_t* get() const { return bytes.get(); }
+    MappedBytes bytes;
 };
 
 // ---- Timing ----
@@ -325,7 +322,7 @@ Result runCase(const Conversion& c, int32_t w, int32_t h, bool hot, const Option
 
     // The copies' own ring, as large as the frames'.
     const size_t half = bytes / 2;
-    std::vector<AlignedBytes> from, to;
+    std::vector<CopyBuffer> from, to;
     for (size_t i = 0; i < ring.size(); ++i) from.emplace_back(half), to.emplace_back(half);
 
     size_t frame = 0, copy = 0;

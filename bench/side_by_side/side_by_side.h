@@ -12,6 +12,30 @@
 
 namespace tlx::bench {
 
+// Memory mapped for a frame and unmapped with it, page-aligned. The frames
+// stay out of the heap, so the allocations the library makes while it
+// converts find the heap as a host's would, and rings of past cases are
+// given back.
+class MappedBytes {
+public:
+    explicit MappedBytes(size_t n);
+    ~MappedBytes();
+    MappedBytes(MappedBytes&& other) noexcept;
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    uint8_t* get() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// A picture's pixel allocator over MappedBytes (the context is not read).
+void* mapPictureBlock(void* context, uint32_t size, uint32_t addressAlignment,
+                      uint32_t pitchAlignment);
+void unmapPictureBlock(void* context, void* block);
+
 // Pixel layouts other libraries share with ours, byte for byte.
 enum class RefFormat {
     kNone,

@@ -20,6 +20,7 @@ Two inputs, told apart by their contents:
     full     every conversion at every size
     targets  the issue's targets, conversion by conversion
     checks   the cross-check of our bytes against the other libraries'
+    skipped  what the tables hold that was not timed, and why
 """
 import argparse
 import json
@@ -236,10 +237,17 @@ def checks_table(data):
               f"| {x['largest_difference']} | {alpha} | {'' if bound < 0 else bound} | {within} |")
 
 
+def skipped_table(data):
+    print("| conversion | why it was not timed |")
+    print("|---|---|")
+    for u in data.get("not_timed", []):
+        print(f"| `{u['name']}` | {u['why']} |")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("json", nargs="?", default="bench.json")
-    parser.add_argument("--table", choices=("readme", "full", "targets", "checks"),
+    parser.add_argument("--table", choices=("readme", "full", "targets", "checks", "skipped"),
                         default="readme")
     parser.add_argument("--size", default=None, help="frame size, WxH (default: the largest)")
     parser.add_argument("--ssse3", type=float, default=1.5, help="colour target, x libyuv SSSE3")
@@ -265,8 +273,10 @@ def main():
         full_table(data, args)
     elif args.table == "targets":
         targets_table(data, size, args)
-    else:
+    elif args.table == "checks":
         checks_table(data)
+    else:
+        skipped_table(data)
 
 
 if __name__ == "__main__":

@@ -61,6 +61,13 @@ const FrameFormat* frameFormatOf(int32_t index) {
     return nullptr;
 }
 
+// Rows no descriptor reaches are named by their index.
+std::string indexName(int32_t index) {
+    if (index == kIndexPlanar420Twin) return "i420-twin-row";
+    const FrameFormat* f = frameFormatOf(index);
+    return f != nullptr ? f->name : "row" + std::to_string(index);
+}
+
 bool isRgbIndex(int32_t index) {
     return index == kIndexBgra32 || index == kIndexBgr24 || index == kIndexRgb555 ||
            index == kIndexRgb565;
@@ -386,9 +393,8 @@ Catalogue catalogue(bool everyClassicRvoPair) {
             if (classes.empty()) continue;
             const FrameFormat *from = frameFormatOf(s), *to = frameFormatOf(d);
             if (from == nullptr || to == nullptr) {
-                out.notTimed.push_back(
-                    {"TlxConvert row " + std::to_string(s) + " > column " + std::to_string(d),
-                     "no descriptor codes reach the cell"});
+                out.notTimed.push_back({"TlxConvert " + indexName(s) + ">" + indexName(d),
+                                        "no descriptor codes reach the cell"});
                 continue;
             }
             for (int32_t q : classes) {

@@ -13,8 +13,8 @@ Two inputs, told apart by their contents:
 - tlx_side_by_side's JSON (--json): each conversion's median time per frame
   and its ratios to memcpy and the non-temporal copy of the same bytes and to
   libyuv (best and SSSE3 paths) and libswscale doing the same conversion, hot
-  (frames in cache) and cold (frames from memory). A ratio is ours / theirs:
-  below 1 we are faster. --table picks the table:
+  (frames in cache) and cold (frames from memory). A ratio is ours / theirs,
+  the median of the rounds' ratios: below 1 we are faster. --table picks the table:
     readme   one frame size (--size, default 1920x1080), the conversions that
              another library also does, with each one's targets (default)
     full     every conversion at every size
@@ -71,10 +71,11 @@ class Case:
         self.cold = None
 
     def ratio(self, temperature, reference):
+        """Ours / theirs: the median of the rounds' ratios."""
         r = self.hot if temperature == "hot" else self.cold
-        if r is None or reference not in r["ms"] or r["ms"][reference] <= 0:
+        if r is None or reference not in r["ratios"]:
             return None
-        return r["ms"]["ours"] / r["ms"][reference]
+        return r["ratios"][reference]
 
     def ms(self, temperature):
         r = self.hot if temperature == "hot" else self.cold

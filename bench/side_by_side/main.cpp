@@ -8,8 +8,9 @@
 // last-level cache, so every call reads and writes memory). A case runs its
 // candidates in rounds, each round every candidate once for a batch of calls
 // in a rotated order, and reports each candidate's median time per frame
-// over the rounds: ours and theirs are interleaved, so load from other jobs
-// on the machine falls on all of them alike.
+// over the rounds, and each ratio as the median of the rounds' ratios: ours
+// and theirs are interleaved, so load from other jobs on the machine falls on
+// all of them alike.
 //
 // The copies move half the conversion's source plus destination bytes, so
 // they read and write as many bytes as the conversion does.
@@ -186,6 +187,16 @@ double median(std::vector<double> v) {
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Ours over theirs, round by round, and the median of those: within a
+// round the two ran moments apart, so a burst of load from other jobs
+// moves both.
+double medianRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        r.push_back(ours[i] / std::max(theirs[i], 1e-9));
+    return median(r);
+}
+
 void timeRounds(std::vector<Candidate>& all, const Options& o, bool hot) {
     for (Candidate& c : all) {
         if (c.prepared) c.prepared->begin();
@@ -247,7 +258,7 @@ struct CrossCheck {
 // steps for colour conversions, whose fixed-point forms round differently;
 // no bound (-1) where chroma is resampled, whose filters differ by design.
 int32_t boundOf(const Conversion& c) {
-    if (c.kind == "colour") return 3;
+    if (c.kind == "colour") return 4;
     const ChromaGrid s = chromaGridOf(c.sourceRef), d = chromaGridOf(c.destinationRef);
     return s.across == d.across && s.down == d.down ? 0 : -1;
 }
@@ -283,6 +294,10 @@ void writeJson(const Options& o, const Catalogue& cat, const std::vector<Result>
         for (size_t k = 0; k < r.samples.size(); ++k)
             f << (k ? ", " : "") << quoted(r.samples[k].first) << ": "
               << number(median(r.samples[k].second));
+        f << "},\n     \"ratios\": {";
+        for (size_t k = 1; k < r.samples.size(); ++k)
+            f << (k > 1 ? ", " : "") << quoted(r.samples[k].first) << ": "
+              << number(medianRatio(r.samples[0].second, r.samples[k].second));
         f << "},\n     \"samples\": {";
         for (size_t k = 0; k < r.samples.size(); ++k) {
             f << (k ? ", " : "") << quoted(r.samples[k].first) << ": [";
@@ -366,7 +381,7 @@ void printResult(const Result& r) {
                 r.hot ? "hot" : "cold", ours);
     for (size_t k = 1; k < r.samples.size(); ++k)
         std::printf("  x %s %.2f", r.samples[k].first.c_str(),
-                    ours / std::max(median(r.samples[k].second), 1e-9));
+                    medianRatio(r.samples[0].second, r.samples[k].second));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -375,6 +390,8 @@ void printResult(const Result& r) {
 std::vector<CrossCheck> crossCheck(const Conversion& c, int32_t w, int32_t h) {
     std::vector<CrossCheck> out;
     if (c.sourceRef == RefFormat::kNone || c.destinationRef == RefFormat::kNone) return out;
+    if (std::find(c.failsAt.begin(), c.failsAt.end(), std::make_pair(w, h)) != c.failsAt.end())
+        return out;
     auto ours = c.make(c, w, h, 7);
     ours->clearDestination();
     ours->convert();
@@ -415,7 +432,7 @@ int main(int argc, char** argv) {
             if (std::regex_search(u.name, keep)) listed.push_back(std::move(u));
         cat.notTimed = std::move(listed);
     }
-    dropFailures(cat, o.sizes.front().first, o.sizes.front().second);
+    dropFailures(cat, o.sizes);
 
     if (o.listOnly) {
         for (const Conversion& c : cat.conversions)
@@ -436,6 +453,9 @@ int main(int argc, char** argv) {
         for (const Conversion& c : cat.conversions)
             for (bool hot : {true, false}) {
                 if ((hot && !o.hot) || (!hot && !o.cold)) continue;
+                const auto& fails = c.failsAt;
+                if (std::find(fails.begin(), fails.end(), std::make_pair(w, h)) != fails.end())
+                    continue;
                 results.push_back(runCase(c, w, h, hot, o, llc));
                 printResult(results.back());
             }

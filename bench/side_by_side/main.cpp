@@ -23,7 +23,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -148,6 +147,12 @@ uint64_t lastLevelCacheBytes() {
     return bytes != 0 ? bytes : uint64_t(32) << 20;
 }
 
+// The one-minute load average, as /proc/loadavg gives it.
+std::string loadAverage() {
+    const std::string line = readFirstLine("/proc/loadavg");
+    return line.substr(0, line.find(' '));
+}
+
 std::string today() {
     const std::time_t now = std::time(nullptr);
     char text[32];
@@ -264,11 +269,12 @@ int32_t boundOf(const Conversion& c) {
 }
 
 void writeJson(const Options& o, const Catalogue& cat, const std::vector<Result>& results,
-               const std::vector<CrossCheck>& checks, uint64_t llc) {
+               const std::vector<CrossCheck>& checks, uint64_t llc, const std::string& loadBefore) {
     std::ofstream f(o.jsonPath);
     f << "{\n  \"machine\": {\"model\": " << quoted(cpuModel())
       << ", \"cores\": " << std::thread::hardware_concurrency() << ", \"llc_bytes\": " << llc
-      << ", \"date\": " << quoted(today())
+      << ", \"date\": " << quoted(today()) << ", \"load_average\": [" << quoted(loadBefore) << ", "
+      << quoted(loadAverage()) << "]"
       << ", \"processor_class\": " << engineCpuInfo().getCpuClass()
       << ", \"compiler\": " << quoted(__VERSION__) << "},\n";
     f << "  \"references\": {";
@@ -443,9 +449,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("# %s, %u processors, last-level cache %llu KiB, %s\n", cpuModel().c_str(),
-                std::thread::hardware_concurrency(), (unsigned long long)(llc >> 10),
-                today().c_str());
+    const std::string loadBefore = loadAverage();
+    std::printf("# %s, %u processors, last-level cache %llu KiB, %s, load average %s\n",
+                cpuModel().c_str(), std::thread::hardware_concurrency(),
+                (unsigned long long)(llc >> 10), today().c_str(), loadBefore.c_str());
     std::printf("# %zu conversions timed, %zu not timed; ratios are ours / theirs (median of %d)\n",
                 cat.conversions.size(), cat.notTimed.size(), o.rounds);
     std::vector<Result> results;
@@ -474,6 +481,6 @@ int main(int argc, char** argv) {
     }
     for (const Unlisted& u : cat.notTimed)
         std::printf("not timed: %s: %s\n", u.name.c_str(), u.why.c_str());
-    if (!o.jsonPath.empty()) writeJson(o, cat, results, checks, llc);
+    if (!o.jsonPath.empty()) writeJson(o, cat, results, checks, llc, loadBefore);
     return 0;
 }

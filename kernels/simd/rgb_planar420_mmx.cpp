@@ -4,6 +4,7 @@
 
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/rgb_yuv_words.h"
 #include "kernels/simd/simd_frame.h"
 
 namespace tlx {
@@ -11,69 +12,15 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// Source layouts: eight pixels of one line as four quadwords of two pixels,
-// each pixel the bytes (B, G, R, A); the scalar twin finishes what the steps
-// leave.
-struct Rgb32Pixels {
-    static constexpr ptrdiff_t bytesPerPixel = 4;
-    static constexpr KernToPlanarMatrixFn* twin = kernRgb32ToPlanar420;
-
-    template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
-        for (int i = 0; i < 4; ++i) q[i] = load64(p + 8 * i);
-    }
-};
-
-// 24 bytes, three quadwords, pixel i at byte 3i. Lane 3 of every pixel is
-// cleared, so the byte after a pixel never reaches its sums.
-struct Rgb24Pixels {
-    static constexpr ptrdiff_t bytesPerPixel = 3;
-    static constexpr KernToPlanarMatrixFn* twin = kernRgb24ToPlanar420;
-
-    template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
-        const __m64 a = load64(p);
-        const __m64 b = load64(p + 8);
-        const __m64 c = load64(p + 16);
-        const __m64 p2 = _mm_or_si64(_mm_srli_si64(a, 48), _mm_slli_si64(b, 16));
-        const __m64 p5 = _mm_or_si64(_mm_srli_si64(b, 56), _mm_slli_si64(c, 8));
-        q[0] = Ops::clearByte3(_mm_unpacklo_pi32(a, _mm_srli_si64(a, 24)));
-        q[1] = Ops::clearByte3(_mm_unpacklo_pi32(p2, _mm_srli_si64(b, 8)));
-        q[2] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(b, 32), p5));
-        q[3] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(c, 16), _mm_srli_si64(c, 40)));
-    }
-};
+// The scalar twin of each source layout finishes what the steps leave.
+template <class Layout>
+constexpr KernToPlanarMatrixFn* kTwin = kernRgb32ToPlanar420;
+template <>
+constexpr KernToPlanarMatrixFn* kTwin<Rgb24Pixels> = kernRgb24ToPlanar420;
 
 struct Rows {
     __m64 y, cb, cr;  // coef rows 1, 0 and 2, lanes (B, G, R, A)
 };
-
-TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero_si64()); }
-TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzero_si64()); }
-
-// floor(s / 8192) of both pixels of a quadword, as 32-bit lanes.
-TLX_SIMD_INLINE __m64 lumaPair(__m64 q, __m64 row) {
-    return _mm_srai_pi32(
-        addPairSums(_mm_madd_pi16(lowPixel(q), row), _mm_madd_pi16(highPixel(q), row)), 13);
-}
-
-// Eight luma bytes: saturated, plus 16 saturating at 255, then 1..254.
-template <class Ops>
-TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row) {
-    const __m64 lo = _mm_packs_pi32(lumaPair(q[0], row), lumaPair(q[1], row));
-    const __m64 hi = _mm_packs_pi32(lumaPair(q[2], row), lumaPair(q[3], row));
-    return Ops::limit1To254(_mm_adds_pu8(_mm_packs_pu16(lo, hi), _mm_set1_pi8(16)));
-}
-
-// floor(S / 32768) + 128 of four blocks from their lane sums: the mean of
-// the four pixels and the 13 fractional bits go in one shift.
-TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row) {
-    const __m64 c01 =
-        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[0], row), _mm_madd_pi16(sums[1], row)), 15);
-    const __m64 c23 =
-        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[2], row), _mm_madd_pi16(sums[3], row)), 15);
-    return _mm_add_pi16(_mm_packs_pi32(c01, c23), _mm_set1_pi16(128));
-}
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
 // 8 Cb and 8 Cr bytes, all with ordinary 8-byte stores.
@@ -87,14 +34,12 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
         __m64 b[4];
         Layout::template load8<Ops>(s0 + 8 * h * Layout::bytesPerPixel, a);
         Layout::template load8<Ops>(s1 + 8 * h * Layout::bytesPerPixel, b);
-        store64(y0 + 8 * h, luma8<Ops>(a, rows.y));
-        store64(y1 + 8 * h, luma8<Ops>(b, rows.y));
+        store64(y0 + 8 * h, floorLuma8<Ops>(a, rows.y));
+        store64(y1 + 8 * h, floorLuma8<Ops>(b, rows.y));
         __m64 sums[4];
-        for (int j = 0; j < 4; ++j)
-            sums[j] = _mm_add_pi16(_mm_add_pi16(lowPixel(a[j]), highPixel(a[j])),
-                                   _mm_add_pi16(lowPixel(b[j]), highPixel(b[j])));
-        cbWords[h] = chroma4(sums, rows.cb);
-        crWords[h] = chroma4(sums, rows.cr);
+        for (int j = 0; j < 4; ++j) sums[j] = _mm_add_pi16(pixelSum(a[j]), pixelSum(b[j]));
+        cbWords[h] = floorChroma4(sums, rows.cb);
+        crWords[h] = floorChroma4(sums, rows.cr);
     }
     store64(cb, Ops::limit1To254(_mm_packs_pu16(cbWords[0], cbWords[1])));
     store64(cr, Ops::limit1To254(_mm_packs_pu16(crWords[0], crWords[1])));
@@ -125,8 +70,8 @@ void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, ui
     for (uint32_t l = 0; l < 2; ++l)
         std::memcpy(pixels + l * kCopyPitch,
                     src + byteRowOffset(y + l, srcPitch) + Layout::bytesPerPixel * x0, bytes);
-    Layout::twin(pixels, subPlanes(planes, pitches, y, x0).planes, width - x0, 2, kCopyPitch,
-                 pitches, k.matrix, k.offsets);
+    kTwin<Layout>(pixels, subPlanes(planes, pitches, y, x0).planes, width - x0, 2, kCopyPitch,
+                  pitches, k.matrix, k.offsets);
 }
 
 // One whole line (the last of an odd count) through the twin: a single line
@@ -134,8 +79,8 @@ void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, ui
 template <class Layout>
 void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
               int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k) {
-    Layout::twin(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y, 0).planes, width,
-                 1, srcPitch, pitches, k.matrix, k.offsets);
+    kTwin<Layout>(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y, 0).planes, width,
+                  1, srcPitch, pitches, k.matrix, k.offsets);
 }
 
 template <class Layout, class Ops>

@@ -10,7 +10,10 @@
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/rgb32_block422.h"
+#include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
 
@@ -29,9 +32,15 @@ constexpr Slots kLanded = [] {
     put(K::kernPlanar420ToRgb32FlatMmx, kernPlanar420ToRgb32FlatMmx);
     put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
+    put(K::kernRgb32ToPlanar411Mmx, kernRgb32ToPlanar411Mmx);
+    put(K::kernRgb32ToPlanar411FlatMmx, kernRgb32ToPlanar411FlatMmx);
+    put(K::kernRgb32ToBlock422Mmx, kernRgb32ToBlock422Mmx);
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
     put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
+    put(K::kernRgb32ToYuy2Mmx, kernRgb32ToYuy2Mmx);
+    put(K::kernRgb24ToUyvyMmx, kernRgb24ToUyvyMmx);
+    put(K::kernRgb24ToYuy2Mmx, kernRgb24ToYuy2Mmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);

@@ -25,6 +25,7 @@ FlatChroma flatChroma(FlatLayout layout, uint32_t width, uint32_t lines, int32_t
         return {lumaByPitch, lumaByPitch + lumaByPitch / 4, pitch / 2};
     case FlatLayout::Planar422: return {lumaByWidth, lumaByWidth + lumaByWidth / 2, pitch / 2};
     case FlatLayout::Planar411Store: return {lumaByPitch, lumaByPitch + lumaByPitch / 4, pitch / 4};
+    case FlatLayout::Planar411Read: return {lumaByWidth, lumaByWidth + lumaByWidth / 4, pitch / 4};
     }
     return {0, 0, 0};
 }

@@ -262,13 +262,13 @@ TEST(YuvLayoutConverters, AlphaLayouts) {
 }
 
 TEST(YuvLayoutConverters, AlphaLayoutsWaitingForTheEngine) {
-    // Uyvy to Uyvy and Bgr24 to Uyvy go through the general engine.
+    // Uyvy to Uyvy goes through the general engine (Bgr24 to Uyvy does too:
+    // test_classic RgbToYuvEngineOnly.RgbToUyvyAlphaThroughTheEngine).
     Rng rng = Rng::forTest();
     FrameCase fc;
     fc.width = 16;
     fc.height = 2;
     checkConversion({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
-    checkConversion({kBgr24, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
 }
 
 }  // namespace

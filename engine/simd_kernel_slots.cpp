@@ -9,6 +9,8 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
+#include "kernels/simd/planar411_rgb32.h"
+#include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_block422.h"
 #include "kernels/simd/rgb32_planar411.h"
@@ -30,6 +32,9 @@ constexpr Slots kLanded = [] {
     put(K::kernPlanar420ToRgb32Mmx, kernPlanar420ToRgb32Mmx);
     put(K::kernPlanar420ToRgb32AltFlatMmx, kernPlanar420ToRgb32AltFlatMmx);
     put(K::kernPlanar420ToRgb32FlatMmx, kernPlanar420ToRgb32FlatMmx);
+    put(K::kernPlanar420InterlacedToRgb32Mmx, kernPlanar420InterlacedToRgb32Mmx);
+    put(K::kernPlanar420InterlacedToRgb32FlatMmx, kernPlanar420InterlacedToRgb32FlatMmx);
+    put(K::kernPlanar411ToRgb32Mmx, kernPlanar411ToRgb32Mmx);
     put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
     put(K::kernRgb32ToPlanar411Mmx, kernRgb32ToPlanar411Mmx);

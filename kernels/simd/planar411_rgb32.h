@@ -7,7 +7,7 @@
 // the same bytes.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

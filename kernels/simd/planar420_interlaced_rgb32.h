@@ -11,7 +11,7 @@
 // copy prefetches and stores non-temporally, then fences.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

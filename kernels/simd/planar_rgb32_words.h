@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/simd/mmx_ops.h"
 
 namespace tlx::simd {

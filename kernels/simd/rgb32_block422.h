@@ -9,7 +9,7 @@
 // prefetches its source.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

@@ -7,7 +7,7 @@
 // left as they were. Ordinary stores and no prefetch in both loop copies.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

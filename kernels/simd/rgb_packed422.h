@@ -16,7 +16,7 @@
 // prefetch the next step and store non-temporally, then fence.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

@@ -1,11 +1,11 @@
-// EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 and UYVY, on every processor class this machine can be capped
-// to. A spy in front of each kernel records the call and runs the kernel, so
-// each class is seen to reach its own kernel with its own bytes. The
-// destination is then the bytes of that kernel run directly on a copy with
-// the pair's coefficient block, every pixel of the view is within the
-// stated distance of what the scalar road (the kernels' scalar twins, which
-// convert every pixel) makes of copies of the pictures, nothing outside the
+// EngineContext::convert on path 2 with the road's own kernels between RGB
+// and planar 4:2:0 (progressive and interlaced), planar 4:1:1, UYVY, YUY2 and
+// Block422, on every processor class this machine can be capped to. A spy in front of each kernel
+// records the call and runs the kernel, so each class is seen to reach its own kernel with its own
+// bytes. The destination is then the bytes of that kernel run directly on a copy with the pair's
+// coefficient block, every pixel of the view is within the stated distance of what the scalar road
+// (the kernels' scalar twins, which convert every pixel) makes of copies of the pictures (for
+// kernels that convert whole groups only, on the pixels of those groups), nothing outside the
 // pictures changes and the processor state is as it was.
 #include <gtest/gtest.h>
 
@@ -25,13 +25,19 @@
 #include "engine/simd_kernels.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/planar411_rgb32.h"
+#include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/rgb32_block422.h"
+#include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
+#include "tlxconv.h"
 
 namespace tlx {
 namespace {
@@ -62,6 +68,15 @@ public:
         TLX_SPY(kernRgb32ToUyvyMmx);
         TLX_SPY(kernUyvyToRgb32Sse2);
         TLX_SPY(kernUyvyToRgb32Mmx);
+        TLX_SPY(kernRgb32ToYuy2Mmx);
+        TLX_SPY(kernRgb24ToUyvyMmx);
+        TLX_SPY(kernRgb24ToYuy2Mmx);
+        TLX_SPY(kernRgb32ToBlock422Mmx);
+        TLX_SPY(kernRgb32ToPlanar411Mmx);
+        TLX_SPY(kernRgb32ToPlanar411FlatMmx);
+        TLX_SPY(kernPlanar420InterlacedToRgb32Mmx);
+        TLX_SPY(kernPlanar420InterlacedToRgb32FlatMmx);
+        TLX_SPY(kernPlanar411ToRgb32Mmx);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -90,6 +105,15 @@ RoadKernel realKernel(K id) {
     case K::kernRgb32ToUyvyMmx: return kernRgb32ToUyvyMmx;
     case K::kernUyvyToRgb32Sse2: return kernUyvyToRgb32Sse2;
     case K::kernUyvyToRgb32Mmx: return kernUyvyToRgb32Mmx;
+    case K::kernRgb32ToYuy2Mmx: return kernRgb32ToYuy2Mmx;
+    case K::kernRgb24ToUyvyMmx: return kernRgb24ToUyvyMmx;
+    case K::kernRgb24ToYuy2Mmx: return kernRgb24ToYuy2Mmx;
+    case K::kernRgb32ToBlock422Mmx: return kernRgb32ToBlock422Mmx;
+    case K::kernRgb32ToPlanar411Mmx: return kernRgb32ToPlanar411Mmx;
+    case K::kernRgb32ToPlanar411FlatMmx: return kernRgb32ToPlanar411FlatMmx;
+    case K::kernPlanar420InterlacedToRgb32Mmx: return kernPlanar420InterlacedToRgb32Mmx;
+    case K::kernPlanar420InterlacedToRgb32FlatMmx: return kernPlanar420InterlacedToRgb32FlatMmx;
+    case K::kernPlanar411ToRgb32Mmx: return kernPlanar411ToRgb32Mmx;
     default: return RoadKernel();
     }
 }
@@ -97,17 +121,34 @@ RoadKernel realKernel(K id) {
 bool takesAlphaFill(K id) { return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx; }
 bool takesFlag(K id) { return id != K::kernRgb32ToUyvySse2 && id != K::kernUyvyToRgb32Sse2; }
 
-enum class Layout { kRgb32, kRgb24, kUyvy, kPlanar420 };
+enum class Layout {
+    kRgb32,
+    kRgb24,
+    kUyvy,
+    kYuy2,
+    kPlanar420,
+    kPlanar420Interlaced,
+    kPlanar411,
+    kBlock422
+};
 
 Layout layoutOf(int32_t format) {
     switch (format) {
     case kFmtRgb24: return Layout::kRgb24;
     case kFmtUyvy:
     case kFmtUyvy709: return Layout::kUyvy;
+    case kFmtYuy2: return Layout::kYuy2;
     case kFmtPlanar420: return Layout::kPlanar420;
+    case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
+    case kFmtPlanar411: return Layout::kPlanar411;
+    case kFmtBlock422: return Layout::kBlock422;
     default: return Layout::kRgb32;
     }
 }
+
+bool isPacked422(Layout l) { return l == Layout::kUyvy || l == Layout::kYuy2; }
+bool isPlanar420(Layout l) { return l == Layout::kPlanar420 || l == Layout::kPlanar420Interlaced; }
+bool isYuv(Layout l) { return l != Layout::kRgb32 && l != Layout::kRgb24; }
 
 // Planes of a pw x pl picture; unit 1, so a pitch need not be a multiple of 4.
 std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t pw, int32_t pl,
@@ -120,29 +161,50 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     case Layout::kRgb24:
         return std::make_unique<TestPicture>(name, List{S::bytes(3 * pw, pl)}, at, rng);
     case Layout::kUyvy:
+    case Layout::kYuy2:
         return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl)}, at, rng);
     case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
             rng);
+    case Layout::kPlanar411:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 4, pl), S::bytes(pw / 4, pl)}, at, rng);
+    case Layout::kBlock422:
+        // The chroma lines are as long as the luma lines: 8 Cb, 8 Cr per 16 pixels.
+        return std::make_unique<TestPicture>(name, List{S::bytes(pw, pl), S::bytes(pw, pl)}, at,
+                                             rng);
     }
     return nullptr;
 }
 
-int32_t planeCount(Layout layout) { return layout == Layout::kPlanar420 ? 3 : 1; }
+int32_t planeCount(Layout layout) {
+    switch (layout) {
+    case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
+    case Layout::kPlanar411: return 3;
+    case Layout::kBlock422: return 2;
+    default: return 1;
+    }
+}
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const Layout layout = layoutOf(code);
-    const int32_t model =
-        layout == Layout::kUyvy || layout == Layout::kPlanar420 ? kColourYuv : kColourRgb;
-    const int32_t sampling = layout == Layout::kRgb32   ? kSampling4444
-                             : layout == Layout::kRgb24 ? kSampling444
-                             : layout == Layout::kUyvy  ? kSampling422
-                                                        : kSampling420;
-    const int32_t order = layout == Layout::kUyvy        ? kOrderChromaFirst
-                          : layout == Layout::kPlanar420 ? kOrderPlanarYuv
-                                                         : kOrderNone;
-    PictureFormat f(pw, pl, model, sampling, order, layout == Layout::kPlanar420 ? 1 : 0, 0, 0,
+    const int32_t model = isYuv(layout) ? kColourYuv : kColourRgb;
+    int32_t sampling = kSampling422, order = kOrderPlanarYuv;
+    switch (layout) {
+    case Layout::kRgb32: sampling = kSampling4444, order = kOrderNone; break;
+    case Layout::kRgb24: sampling = kSampling444, order = kOrderNone; break;
+    case Layout::kUyvy: order = kOrderChromaFirst; break;
+    case Layout::kYuy2: order = kOrderLumaFirst422; break;
+    case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced: sampling = kSampling420; break;
+    case Layout::kPlanar411: sampling = kSampling411; break;
+    case Layout::kBlock422: order = kOrderPlanarBlock; break;
+    }
+    const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
+    PictureFormat f(pw, pl, model, sampling, order, planeCount(layout) > 1 ? 1 : 0, fields, 0,
                     bottomUp ? 1 : 0, kSample8, 1.0f, code == kFmtRgb32Premul ? 1 : 0);
     if (code == kFmtUyvy709) f.matrixStandard = kMatrixBt709;
     return f;
@@ -150,7 +212,8 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
 
 // A picture of the engine format `code` over guarded planes of its own,
 // seen through a view of width x lines from its top left. The picture is
-// raised to even sizes (the 4:2:0 and 4:2:2 grids), the view is not.
+// raised to even sizes (the 4:2:0 and 4:2:2 grids) and 4:1:1 to a width of
+// whole groups of 4, the view is not.
 struct EnginePicture {
     Layout layout;
     std::unique_ptr<TestPicture> planes;
@@ -161,8 +224,8 @@ struct EnginePicture {
     EnginePicture(const char* name, int32_t code, int32_t width, int32_t lines, const Placement& at,
                   bool bottomUp, Rng& rng)
         : layout(layoutOf(code)),
-          planes(planesFor(name, layout, evenSize(width), evenSize(lines), at, rng)),
-          format(formatFor(code, evenSize(width), evenSize(lines), bottomUp)) {
+          planes(planesFor(name, layout, pictureWidth(layout, width), evenSize(lines), at, rng)),
+          format(formatFor(code, pictureWidth(layout, width), evenSize(lines), bottomUp)) {
         planes->randomize(rng);
         EXPECT_EQ(picture.create(planes->planes(), planes->pitches(), nullptr, nullptr, nullptr,
                                  &format, 1, 1),
@@ -173,6 +236,9 @@ struct EnginePicture {
     }
 
     static int32_t evenSize(int32_t n) { return std::max(2, n + (n & 1)); }
+    static int32_t pictureWidth(Layout layout, int32_t n) {
+        return layout == Layout::kPlanar411 ? std::max(4, (n + 3) / 4 * 4) : evenSize(n);
+    }
 };
 
 // A side's planes and pitches as a kernel takes them.
@@ -206,31 +272,85 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 }
 
 // How far each destination byte may be from the scalar twin's with the engine's own
-// matrices (below, above): 4:2:0 to RGB rounds each of its three products
-// down to 1/16 (the twin's byte or one less); UYVY to RGB is exact, also on
-// SSE2 with the rounding half it adds for full-range destinations; into
-// 4:2:0 and UYVY the steps round where the twin truncates and limit to
-// 1..254 (one either way). A UYVY pair finished by the row tail takes its
-// chroma from its even pixel where the twin takes the pair's mean, so the
-// chroma of pairs the steps do not cover is not compared.
+// matrices (below, above): planar YUV to RGB rounds each of its three
+// products down to 1/16 (the twin's byte or one less); UYVY to RGB is exact,
+// also on SSE2 with the rounding half it adds for full-range destinations;
+// into planar YUV, UYVY, YUY2 and Block422 the steps round (or floor) where
+// the twin truncates, and some limit to 1..254 (one either way).
 struct Tolerance {
     int below, above;
 };
 
 Tolerance toleranceOf(Layout src) {
-    if (src == Layout::kPlanar420) return {1, 0};
+    if (isPlanar420(src) || src == Layout::kPlanar411) return {1, 0};
     if (src == Layout::kUyvy) return {0, 0};
     return {1, 1};
 }
 
-::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
-                                          const std::function<bool(int32_t x)>& skipByte) {
+// The bytes a kernel's result is held to the scalar road's by, and what
+// the road's luma is moved by first.
+struct Comparison {
+    Tolerance tolerance;
+    // Planar 4:1:1 from studio-range RGB: the kernel subtracts no input
+    // offset, so its luma lies 16 above the twin's on the view's lines.
+    int lumaShift = 0;
+    int32_t lines = 0;
+    std::function<bool(int plane, int32_t byte)> skip;
+};
+
+// Which of the destination's bytes the scalar road is compared on:
+// - whole-group kernels leave the pixels past their last group as they
+//   were (the run beside them holds those), so only the groups' bytes;
+// - a 4:2:2 pair finished by a row tail takes its chroma from its even pixel
+//   where the twin takes the pair's mean, so the chroma of pairs the steps do
+//   not cover is not compared; at an odd width the last pair word of the
+//   YUY2 kernels is their own (RGB32: 0 in the cut pair's luma; RGB24: left
+//   as it was) where the twin writes black's luma there.
+Comparison comparisonFor(K kernel, int32_t src, int32_t dst, int32_t width, int32_t lines) {
+    Comparison c;
+    c.lines = lines;
+    c.tolerance = toleranceOf(layoutOf(src));
+    const Layout out = layoutOf(dst);
+    const auto groups = [width](int32_t g) { return width - width % g; };
+    if (isPacked422(out)) {
+        const int32_t step = kernel == K::kernRgb32ToUyvySse2  ? 16
+                             : kernel == K::kernRgb32ToUyvyMmx ? 4
+                                                               : 8;
+        const int32_t x0 = groups(step), lastUnit = 4 * (width / 2);
+        const int chromaParity = out == Layout::kYuy2 ? 1 : 0;
+        const bool odd = width % 2 == 1;
+        c.skip = [=](int plane, int32_t byte) {
+            if (plane != 0) return false;
+            if (odd && byte >= lastUnit &&
+                (kernel == K::kernRgb24ToYuy2Mmx ||
+                 (kernel == K::kernRgb32ToYuy2Mmx && byte == lastUnit + 2)))
+                return true;
+            return byte % 2 == chromaParity && 2 * (byte / 4) >= x0;
+        };
+    } else if (out == Layout::kBlock422) {
+        const int32_t x1 = groups(16);
+        c.skip = [x1](int, int32_t byte) { return byte >= x1; };
+    } else if (out == Layout::kPlanar411) {
+        const int32_t x1 = groups(8);
+        c.skip = [x1](int plane, int32_t byte) { return byte >= (plane == 0 ? x1 : x1 / 4); };
+        if (src == kFmtRgb32Studio) c.lumaShift = 16;
+    } else if (layoutOf(src) == Layout::kPlanar420Interlaced ||
+               layoutOf(src) == Layout::kPlanar411) {
+        const int32_t x1 = groups(16);
+        c.skip = [x1](int, int32_t byte) { return byte >= 4 * x1; };
+    }
+    return c;
+}
+
+::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin,
+                                          const Comparison& c) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
-                if (s == 0 && skipByte && skipByte(x)) continue;
-                const int d = int(got[s].at(x, y)) - int(twin[s].at(x, y));
-                if (d < -t.below || d > t.above)
+                if (c.skip && c.skip(s, x)) continue;
+                const int want = int(twin[s].at(x, y)) + (s == 0 && y < c.lines ? c.lumaShift : 0);
+                const int d = int(got[s].at(x, y)) - want;
+                if (d < -c.tolerance.below || d > c.tolerance.above)
                     return ::testing::AssertionFailure()
                            << "plane " << s << " byte " << x << " of line " << y << ": "
                            << int(got[s].at(x, y)) << ", the scalar road " << int(twin[s].at(x, y));
@@ -260,6 +380,21 @@ const PairKernels kPairs[] = {
     {kFmtUyvy709, kFmtRgb32, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Studio, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
     {kFmtUyvy709, kFmtRgb32Premul, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
+    {kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, K::kernRgb32ToYuy2Mmx},
+    {kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, K::kernRgb32ToYuy2Mmx},
+    {kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, K::kernRgb24ToUyvyMmx},
+    {kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, K::kernRgb24ToUyvyMmx},
+    {kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, K::kernRgb24ToYuy2Mmx},
+    {kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, K::kernRgb32ToBlock422Mmx},
+    {kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, K::kernRgb32ToBlock422Mmx},
+    {kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
+    {kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
+    {kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx,
+     K::kernPlanar420InterlacedToRgb32Mmx},
+    {kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx,
+     K::kernPlanar420InterlacedToRgb32Mmx},
+    {kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, K::kernPlanar411ToRgb32Mmx},
+    {kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, K::kernPlanar411ToRgb32Mmx},
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -362,13 +497,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     scalar.setAlphaFill(r.alphaFill);
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
-    const Images scalarBytes = scalarDst.planes->images();
-    std::function<bool(int32_t)> skip;
-    if (dst.layout == Layout::kUyvy) {
-        const int32_t x0 = r.width - r.width % (r.cpuClass == kCpuSse2 ? 16 : 4);
-        skip = [x0](int32_t byte) { return byte % 2 == 0 && 2 * (byte / 4) >= x0; };
-    }
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, toleranceOf(src.layout), skip));
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarDst.planes->images(),
+                               comparisonFor(want, r.pair.src, r.pair.dst, r.width, r.lines)));
 }
 
 Placement randomPlacement(Rng& rng) {
@@ -383,7 +513,7 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
     const int32_t widths[] = {0, 1, 2, 3, 5, 8, 15, 16, 17, 23, 32, 33, 47};
-    const int32_t lineCounts[] = {1, 2, 3, 5};
+    const int32_t lineCounts[] = {1, 2, 3, 5, 6};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (uint8_t disable = 0; disable <= (cpuClass > kCpuMmx ? 1 : 0); ++disable)
@@ -419,9 +549,9 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
     }
 }
 
-// Lines run as the views give them: with both pictures bottom-up (an even
-// line count, so the line pairs are the same) memory ends as it does with
-// both top-down.
+// Lines run as the views give them: with both pictures bottom-up (a line
+// count that is a multiple of 4, so the line pairs and the fields' line
+// groups are the same) memory ends as it does with both top-down.
 TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
@@ -432,7 +562,7 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
         for (const PairKernels& p : kPairs) {
             SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
                          std::to_string(cpuClass));
-            const int32_t w = 37, l = 6;
+            const int32_t w = 37, l = 8;
             const Placement at{};
             EnginePicture src("source", p.src, w, l, at, false, rng);
             EnginePicture dst("destination", p.dst, w, l, at, false, rng);
@@ -468,6 +598,16 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
          K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
         {kFmtRgb32, kFmtPlanar420, K::kernRgb32ToPlanar420FlatMmx, K::kernRgb32ToPlanar420FlatMmx,
          K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx},
+        {kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32FlatMmx,
+         K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
+         K::kernPlanar420InterlacedToRgb32Mmx},
+        {kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32FlatMmx,
+         K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
+         K::kernPlanar420InterlacedToRgb32Mmx},
+        {kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411FlatMmx,
+         K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
+        {kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx,
+         K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
     };
     const int32_t sizes[][2] = {{32, 16}, {48, 6}, {18, 2}, {6, 4}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
@@ -480,7 +620,9 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 SCOPED_TRACE(std::to_string(k.src) + ">" + std::to_string(k.dst) + " class " +
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
-                const bool fromPlanar = k.src == kFmtPlanar420;
+                const bool fromPlanar = isYuv(layoutOf(k.src));
+                const int32_t across =
+                    layoutOf(fromPlanar ? k.src : k.dst) == Layout::kPlanar411 ? 4 : 2;
                 std::vector<uint8_t> planar(size_t(w) * l * 3 / 2), rgb(size_t(4) * w * l);
                 rng.fill(planar.data(), planar.size());
                 rng.fill(rgb.data(), rgb.size());
@@ -508,7 +650,7 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 three.planes[1] = base + w * l;
                 three.planes[2] = base + w * l + w * l / 4;
                 three.pitches[0] = w;
-                three.pitches[1] = three.pitches[2] = w / 2;
+                three.pitches[1] = three.pitches[2] = w / across;
                 packed.planes[0] = directRgb.data();
                 packed.pitches[0] = 4 * w;
                 KernelCoefs coefs;
@@ -523,6 +665,44 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 EXPECT_EQ(planar, directPlanar);
             }
     }
+}
+
+// One pair of each family through the picture export, on the lowest and
+// the highest class: the bytes EngineContext::convert gives.
+TEST(SimdRoadKernels, ThroughThePictureExport) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    const int32_t pairs[][2] = {
+        {kFmtRgb32, kFmtYuy2},
+        {kFmtRgb24, kFmtUyvy},
+        {kFmtRgb24, kFmtYuy2},
+        {kFmtRgb32, kFmtBlock422},
+        {kFmtRgb32Studio, kFmtPlanar411},
+        {kFmtPlanar420Interlaced, kFmtRgb32},
+        {kFmtPlanar411, kFmtRgb32Studio},
+    };
+    const Placement at{};
+    for (int32_t cpuClass : {kCpuMmx, kCpuSse2}) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(std::to_string(pair[0]) + ">" + std::to_string(pair[1]) + " class " +
+                         std::to_string(cpuClass));
+            const int32_t w = 45, l = 7;
+            EnginePicture src("source", pair[0], w, l, at, false, rng);
+            EnginePicture dst("destination", pair[1], w, l, at, false, rng);
+            EnginePicture engine("engine", pair[1], w, l, at, false, rng);
+            const Images before = dst.planes->images();
+            for (int i = 0; i < planeCount(dst.layout); ++i) engine.planes->load(i, before[i]);
+            ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
+            EngineContext c;
+            ASSERT_EQ(c.convert(&src.view, &engine.view, kPathSimd, nullptr, nullptr), kEngineDone);
+            EXPECT_TRUE(dst.planes->intact());
+            EXPECT_TRUE(dst.planes->matches(engine.planes->images()));
+            EXPECT_FALSE(dst.planes->matches(before));
+        }
+    }
+    setCpuClassCapForTests(kCpuSse2);
 }
 
 // Where the classes' kernels differ in their bytes, each capped class gives

@@ -1,12 +1,15 @@
-// EngineContext::convert on path 2 with the road's own kernels between RGB
-// and planar 4:2:0 (progressive and interlaced), planar 4:1:1, UYVY, YUY2 and
-// Block422, on every processor class this machine can be capped to. A spy in front of each kernel
-// records the call and runs the kernel, so each class is seen to reach its own kernel with its own
-// bytes. The destination is then the bytes of that kernel run directly on a copy with the pair's
-// coefficient block, every pixel of the view is within the stated distance of what the scalar road
-// (the kernels' scalar twins, which convert every pixel) makes of copies of the pictures (for
-// kernels that convert whole groups only, on the pixels of those groups), nothing outside the
-// pictures changes and the processor state is as it was.
+// EngineContext::convert on path 2 with the road's own kernels between RGB,
+// planar 4:2:0 (progressive and interlaced), planar 4:1:1, UYVY (with and
+// without an alpha plane, grey or not), YUY2 and Block422, and the
+// same-layout copies, on every processor class this machine can be capped
+// to. A spy in front of each kernel records the call and runs the kernel, so
+// each class is seen to reach its own kernel with its own bytes. The
+// destination is then the bytes of that kernel run directly on a copy with
+// the pair's coefficient block, every pixel of the view is within the
+// stated distance of what the scalar road (the kernels' scalar twins, which
+// convert every pixel) makes of copies of the pictures (for kernels that
+// convert whole groups only, on the pixels of those groups), nothing outside
+// the pictures changes and the processor state is as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +26,10 @@
 #include "engine/kernel_coefs.h"
 #include "engine/road_kernel.h"
 #include "engine/simd_kernels.h"
+#include "kernels/scalar/copy_rows.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar411_rgb32.h"
 #include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
@@ -33,7 +38,9 @@
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/row_copies.h"
 #include "kernels/simd/uyvy_rgb32.h"
+#include "kernels/simd/uyvy_uyvy_matrix.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
@@ -68,6 +75,17 @@ public:
         TLX_SPY(kernRgb32ToUyvyMmx);
         TLX_SPY(kernUyvyToRgb32Sse2);
         TLX_SPY(kernUyvyToRgb32Mmx);
+        TLX_SPY(kernYuy2ToRgb32Sse2);
+        TLX_SPY(kernYuy2ToRgb32Mmx);
+        TLX_SPY(kernUyvyToRgb24Sse2);
+        TLX_SPY(kernUyvyToRgb24Mmx);
+        TLX_SPY(kernYuy2ToRgb24Sse2);
+        TLX_SPY(kernYuy2ToRgb24Mmx);
+        TLX_SPY(kernUyvyToUyvyMatrixSse2);
+        TLX_SPY(kernUyvyToUyvyMatrixMmx);
+        TLX_SPY(kernUyvyToUyvyGreyMmx);
+        TLX_SPY(kernCopyRows32StreamMmx);
+        TLX_SPY(kernCopyRows32Mmx);
         TLX_SPY(kernRgb32ToYuy2Mmx);
         TLX_SPY(kernRgb24ToUyvyMmx);
         TLX_SPY(kernRgb24ToYuy2Mmx);
@@ -105,6 +123,17 @@ RoadKernel realKernel(K id) {
     case K::kernRgb32ToUyvyMmx: return kernRgb32ToUyvyMmx;
     case K::kernUyvyToRgb32Sse2: return kernUyvyToRgb32Sse2;
     case K::kernUyvyToRgb32Mmx: return kernUyvyToRgb32Mmx;
+    case K::kernYuy2ToRgb32Sse2: return kernYuy2ToRgb32Sse2;
+    case K::kernYuy2ToRgb32Mmx: return kernYuy2ToRgb32Mmx;
+    case K::kernUyvyToRgb24Sse2: return kernUyvyToRgb24Sse2;
+    case K::kernUyvyToRgb24Mmx: return kernUyvyToRgb24Mmx;
+    case K::kernYuy2ToRgb24Sse2: return kernYuy2ToRgb24Sse2;
+    case K::kernYuy2ToRgb24Mmx: return kernYuy2ToRgb24Mmx;
+    case K::kernUyvyToUyvyMatrixSse2: return kernUyvyToUyvyMatrixSse2;
+    case K::kernUyvyToUyvyMatrixMmx: return kernUyvyToUyvyMatrixMmx;
+    case K::kernUyvyToUyvyGreyMmx: return kernUyvyToUyvyGreyMmx;
+    case K::kernCopyRows32StreamMmx: return kernCopyRows32StreamMmx;
+    case K::kernCopyRows32Mmx: return kernCopyRows32Mmx;
     case K::kernRgb32ToYuy2Mmx: return kernRgb32ToYuy2Mmx;
     case K::kernRgb24ToUyvyMmx: return kernRgb24ToUyvyMmx;
     case K::kernRgb24ToYuy2Mmx: return kernRgb24ToYuy2Mmx;
@@ -118,14 +147,37 @@ RoadKernel realKernel(K id) {
     }
 }
 
-bool takesAlphaFill(K id) { return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx; }
-bool takesFlag(K id) { return id != K::kernRgb32ToUyvySse2 && id != K::kernUyvyToRgb32Sse2; }
+bool takesAlphaFill(K id) {
+    return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx ||
+           id == K::kernYuy2ToRgb32Sse2 || id == K::kernYuy2ToRgb32Mmx;
+}
+bool takesFlag(K id) {
+    return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
+           id != K::kernCopyRows32StreamMmx;
+}
+bool takesCoefs(K id) {
+    return id != K::kernUyvyToUyvyGreyMmx && id != K::kernCopyRows32StreamMmx &&
+           id != K::kernCopyRows32Mmx;
+}
+
+// The trailing bytes of the kernel's call: alphaFill, then useMmxExt; the
+// copy takes useMmxExt, then 1 (streamed stores).
+void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt) {
+    if (id == K::kernCopyRows32Mmx) {
+        a.bytes[0] = useMmxExt;
+        a.bytes[1] = 1;
+        return;
+    }
+    a.bytes[0] = takesAlphaFill(id) ? alphaFill : useMmxExt;
+    a.bytes[1] = useMmxExt;
+}
 
 enum class Layout {
     kRgb32,
     kRgb24,
     kUyvy,
     kYuy2,
+    kUyvyAlpha,
     kPlanar420,
     kPlanar420Interlaced,
     kPlanar411,
@@ -136,8 +188,18 @@ Layout layoutOf(int32_t format) {
     switch (format) {
     case kFmtRgb24: return Layout::kRgb24;
     case kFmtUyvy:
-    case kFmtUyvy709: return Layout::kUyvy;
+    case kFmtUyvy709:
+    case kFmtUyvyGrey:
+    case kFmtUyvyGrey709: return Layout::kUyvy;
     case kFmtYuy2: return Layout::kYuy2;
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlpha:
+    case kFmtUyvyAlphaGrey:
+    case kFmtUyvyAlphaGreyPremul:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul709:
+    case kFmtUyvyAlphaGrey709:
+    case kFmtUyvyAlphaGreyPremul709: return Layout::kUyvyAlpha;
     case kFmtPlanar420: return Layout::kPlanar420;
     case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
     case kFmtPlanar411: return Layout::kPlanar411;
@@ -146,9 +208,43 @@ Layout layoutOf(int32_t format) {
     }
 }
 
-bool isPacked422(Layout l) { return l == Layout::kUyvy || l == Layout::kYuy2; }
-bool isPlanar420(Layout l) { return l == Layout::kPlanar420 || l == Layout::kPlanar420Interlaced; }
-bool isYuv(Layout l) { return l != Layout::kRgb32 && l != Layout::kRgb24; }
+bool isYuv(int32_t code) {
+    switch (code) {
+    case kFmtRgb32:
+    case kFmtRgb32Clip:
+    case kFmtRgb32StudioClip:
+    case kFmtRgb32Studio:
+    case kFmtRgb24:
+    case kFmtRgb32Premul: return false;
+    default: return true;
+    }
+}
+
+bool isPremultiplied(int32_t code) {
+    switch (code) {
+    case kFmtRgb32Premul:
+    case kFmtYuva32Premul:
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlphaGreyPremul:
+    case kFmtUyvyAlphaPremul709:
+    case kFmtUyvyAlphaGreyPremul709: return true;
+    default: return false;
+    }
+}
+
+bool isGrey(int32_t code) {
+    switch (code) {
+    case kFmtUyvyGrey:
+    case kFmtUyvyAlphaGrey:
+    case kFmtUyvyAlphaGreyPremul:
+    case kFmtUyvyGrey709:
+    case kFmtUyvyAlphaGrey709:
+    case kFmtUyvyAlphaGreyPremul709: return true;
+    default: return false;
+    }
+}
+
+bool isBt709(int32_t code) { return code >= kFmtUyvy709 && code <= kFmtUyvyAlphaGreyPremul709; }
 
 // Planes of a pw x pl picture; unit 1, so a pitch need not be a multiple of 4.
 std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t pw, int32_t pl,
@@ -163,6 +259,9 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     case Layout::kUyvy:
     case Layout::kYuy2:
         return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl)}, at, rng);
+    case Layout::kUyvyAlpha:
+        return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl), S::bytes(pw, pl)}, at,
+                                             rng);
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
         return std::make_unique<TestPicture>(
@@ -179,35 +278,68 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     return nullptr;
 }
 
+// The test picture's planes: the alpha plane of UYVY with alpha is the
+// second, and so is Block422's one chroma plane.
 int32_t planeCount(Layout layout) {
     switch (layout) {
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
     case Layout::kPlanar411: return 3;
+    case Layout::kUyvyAlpha:
     case Layout::kBlock422: return 2;
     default: return 1;
     }
 }
 
+bool isPlanar(Layout layout) {
+    return layout == Layout::kPlanar420 || layout == Layout::kPlanar420Interlaced ||
+           layout == Layout::kPlanar411 || layout == Layout::kBlock422;
+}
+
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const Layout layout = layoutOf(code);
-    const int32_t model = isYuv(layout) ? kColourYuv : kColourRgb;
-    int32_t sampling = kSampling422, order = kOrderPlanarYuv;
+    const bool yuv = isYuv(code);
+    int32_t sampling = kSampling4444, order = yuv ? kOrderChromaFirst : kOrderNone;
     switch (layout) {
-    case Layout::kRgb32: sampling = kSampling4444, order = kOrderNone; break;
-    case Layout::kRgb24: sampling = kSampling444, order = kOrderNone; break;
-    case Layout::kUyvy: order = kOrderChromaFirst; break;
-    case Layout::kYuy2: order = kOrderLumaFirst422; break;
+    case Layout::kRgb32: order = code == kFmtYuva32Luma ? kOrderLumaFirst444 : order; break;
+    case Layout::kRgb24: sampling = kSampling444; break;
+    case Layout::kUyvy: sampling = kSampling422; break;
+    case Layout::kYuy2:
+        sampling = kSampling422;
+        order = kOrderLumaFirst422;
+        break;
+    case Layout::kUyvyAlpha: sampling = kSampling422Extra; break;
     case Layout::kPlanar420:
-    case Layout::kPlanar420Interlaced: sampling = kSampling420; break;
-    case Layout::kPlanar411: sampling = kSampling411; break;
-    case Layout::kBlock422: order = kOrderPlanarBlock; break;
+    case Layout::kPlanar420Interlaced:
+        sampling = kSampling420;
+        order = kOrderPlanarYuv;
+        break;
+    case Layout::kPlanar411:
+        sampling = kSampling411;
+        order = kOrderPlanarYuv;
+        break;
+    case Layout::kBlock422:
+        sampling = kSampling422;
+        order = kOrderPlanarBlock;
+        break;
     }
     const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
-    PictureFormat f(pw, pl, model, sampling, order, planeCount(layout) > 1 ? 1 : 0, fields, 0,
-                    bottomUp ? 1 : 0, kSample8, 1.0f, code == kFmtRgb32Premul ? 1 : 0);
-    if (code == kFmtUyvy709) f.matrixStandard = kMatrixBt709;
+    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order,
+                    isPlanar(layout) ? 1 : 0, fields, 0, bottomUp ? 1 : 0, kSample8, 1.0f,
+                    isPremultiplied(code) ? 1 : 0);
+    if (isBt709(code) || code == kFmtYuva32_709) f.matrixStandard = kMatrixBt709;
+    if (isGrey(code)) f.chromaMode = 3;
     return f;
+}
+
+// The RGB codes told apart by their levels (studio: 16..235) and clip ranges.
+void setRgbRanges(Picture& p, int32_t code) {
+    const bool studio = code == kFmtRgb32Studio || code == kFmtRgb32StudioClip;
+    const bool clip = code == kFmtRgb32Clip || code == kFmtRgb32StudioClip;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (studio) p.setPlaneLevels(16.0f / 255, 235.0f / 255, i);
+        if (clip) p.setPlaneClip(0.1f, 0.9f, i);
+    }
 }
 
 // A picture of the engine format `code` over guarded planes of its own,
@@ -230,8 +362,7 @@ struct EnginePicture {
         EXPECT_EQ(picture.create(planes->planes(), planes->pitches(), nullptr, nullptr, nullptr,
                                  &format, 1, 1),
                   0);
-        if (code == kFmtRgb32Studio)
-            for (uint32_t i = 0; i < 2; ++i) picture.setPlaneLevels(16.0f / 255, 235.0f / 255, i);
+        if (!isYuv(code)) setRgbRanges(picture, code);
         view.set(&picture, ViewRect(0, 0, width, lines), kViewWholeFrame);
     }
 
@@ -249,9 +380,11 @@ struct Side {
 
 Side sideOf(const EnginePicture& p) {
     Side s;
+    const bool alpha = p.layout == Layout::kUyvyAlpha;
     for (int32_t i = 0; i < planeCount(p.layout); ++i) {
-        s.planes[i] = p.view.planeOrigin(uint32_t(i));
-        s.pitches[i] = p.view.planePitch(uint32_t(i));
+        const uint32_t slot = alpha && i == 1 ? 3 : uint32_t(i);
+        s.planes[slot] = p.view.planeOrigin(slot);
+        s.pitches[slot] = p.view.planePitch(slot);
     }
     return s;
 }
@@ -259,6 +392,10 @@ Side sideOf(const EnginePicture& p) {
 KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
     KernelArgs a;
     a.src = s.planes[0];
+    a.srcAlpha = s.planes[3];
+    a.srcAlphaPitch = s.pitches[3];
+    a.dstAlpha = d.planes[3];
+    a.dstAlphaPitch = d.pitches[3];
     a.srcPlanes = s.planes;
     a.srcPitch = s.pitches[0];
     a.srcPitches = s.pitches;
@@ -272,88 +409,54 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 }
 
 // How far each destination byte may be from the scalar twin's with the engine's own
-// matrices (below, above): planar YUV to RGB rounds each of its three
-// products down to 1/16 (the twin's byte or one less); UYVY to RGB is exact,
-// also on SSE2 with the rounding half it adds for full-range destinations;
-// into planar YUV, UYVY, YUY2 and Block422 the steps round (or floor) where
-// the twin truncates, and some limit to 1..254 (one either way).
+// matrices (below, above): 4:2:0 to RGB rounds each of its three products
+// down to 1/16 (the twin's byte or one less); UYVY and YUY2 to RGB are
+// exact, also on SSE2 with the rounding half it adds for full-range
+// destinations, and so are the copies and the grey form; into 4:2:0 and UYVY
+// the steps round where the twin truncates and limit to 1..254 (one either
+// way), and the UYVY matrix change floors where the twin rounds and limits
+// to 1..254 below class 4; into YUY2, Block422 and planar 4:1:1 and from
+// interlaced 4:2:0 and 4:1:1 the same.
 struct Tolerance {
     int below, above;
 };
+constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1};
 
-Tolerance toleranceOf(Layout src) {
-    if (isPlanar420(src) || src == Layout::kPlanar411) return {1, 0};
-    if (src == Layout::kUyvy) return {0, 0};
-    return {1, 1};
-}
+// The bytes not held to the scalar road: a UYVY pair finished by the row
+// tail takes its chroma from its even pixel where the twin takes the pair's
+// mean; the last pixel of an odd width, which the twin of a UYVY destination
+// leaves alone; the 8-pixel steps of RGB into packed 4:2:2 leave their
+// tail pairs' chroma as the UYVY kernels do, and at an odd width the last
+// pair word is their own (YUY2 from RGB32: 0 in the cut pair's luma; from
+// RGB24: left as it was; the twin: black's luma there); a kernel that
+// converts whole groups only leaves the pixels past them as they were (the
+// run beside it holds those).
+enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kEightPixelTail, kWholeGroups };
+// The road's step on the destination's alpha plane after the kernel.
+enum class After { kNone, kCopyAlpha, kFillAlpha };
 
-// The bytes a kernel's result is held to the scalar road's by, and what
-// the road's luma is moved by first.
-struct Comparison {
-    Tolerance tolerance;
-    // Planar 4:1:1 from studio-range RGB: the kernel subtracts no input
-    // offset, so its luma lies 16 above the twin's on the view's lines.
+// The scalar road's bytes, plane 0 moved by `lumaShift` on the view's
+// lines, and the bytes skip(plane, byte) leaves out.
+struct Reference {
+    const Images& bytes;
+    std::function<bool(int plane, int32_t byte)> skip;
     int lumaShift = 0;
     int32_t lines = 0;
-    std::function<bool(int plane, int32_t byte)> skip;
 };
 
-// Which of the destination's bytes the scalar road is compared on:
-// - whole-group kernels leave the pixels past their last group as they
-//   were (the run beside them holds those), so only the groups' bytes;
-// - a 4:2:2 pair finished by a row tail takes its chroma from its even pixel
-//   where the twin takes the pair's mean, so the chroma of pairs the steps do
-//   not cover is not compared; at an odd width the last pair word of the
-//   YUY2 kernels is their own (RGB32: 0 in the cut pair's luma; RGB24: left
-//   as it was) where the twin writes black's luma there.
-Comparison comparisonFor(K kernel, int32_t src, int32_t dst, int32_t width, int32_t lines) {
-    Comparison c;
-    c.lines = lines;
-    c.tolerance = toleranceOf(layoutOf(src));
-    const Layout out = layoutOf(dst);
-    const auto groups = [width](int32_t g) { return width - width % g; };
-    if (isPacked422(out)) {
-        const int32_t step = kernel == K::kernRgb32ToUyvySse2  ? 16
-                             : kernel == K::kernRgb32ToUyvyMmx ? 4
-                                                               : 8;
-        const int32_t x0 = groups(step), lastUnit = 4 * (width / 2);
-        const int chromaParity = out == Layout::kYuy2 ? 1 : 0;
-        const bool odd = width % 2 == 1;
-        c.skip = [=](int plane, int32_t byte) {
-            if (plane != 0) return false;
-            if (odd && byte >= lastUnit &&
-                (kernel == K::kernRgb24ToYuy2Mmx ||
-                 (kernel == K::kernRgb32ToYuy2Mmx && byte == lastUnit + 2)))
-                return true;
-            return byte % 2 == chromaParity && 2 * (byte / 4) >= x0;
-        };
-    } else if (out == Layout::kBlock422) {
-        const int32_t x1 = groups(16);
-        c.skip = [x1](int, int32_t byte) { return byte >= x1; };
-    } else if (out == Layout::kPlanar411) {
-        const int32_t x1 = groups(8);
-        c.skip = [x1](int plane, int32_t byte) { return byte >= (plane == 0 ? x1 : x1 / 4); };
-        if (src == kFmtRgb32Studio) c.lumaShift = 16;
-    } else if (layoutOf(src) == Layout::kPlanar420Interlaced ||
-               layoutOf(src) == Layout::kPlanar411) {
-        const int32_t x1 = groups(16);
-        c.skip = [x1](int, int32_t byte) { return byte >= 4 * x1; };
-    }
-    return c;
-}
-
-::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin,
-                                          const Comparison& c) {
+::testing::AssertionResult nearScalarRoad(const Images& got, const Reference& twin, Tolerance t) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
-                if (c.skip && c.skip(s, x)) continue;
-                const int want = int(twin[s].at(x, y)) + (s == 0 && y < c.lines ? c.lumaShift : 0);
+                if (twin.skip && twin.skip(s, x)) continue;
+                const int want =
+                    int(twin.bytes[s].at(x, y)) + (s == 0 && y < twin.lines ? twin.lumaShift : 0);
                 const int d = int(got[s].at(x, y)) - want;
-                if (d < -c.tolerance.below || d > c.tolerance.above)
+                if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
                            << "plane " << s << " byte " << x << " of line " << y << ": "
-                           << int(got[s].at(x, y)) << ", the scalar road " << int(twin[s].at(x, y));
+                           << int(got[s].at(x, y)) << ", the scalar road "
+                           << int(twin.bytes[s].at(x, y));
             }
     return ::testing::AssertionSuccess();
 }
@@ -361,41 +464,173 @@ Comparison comparisonFor(K kernel, int32_t src, int32_t dst, int32_t width, int3
 struct PairKernels {
     int32_t src, dst;
     K class4, below;
+    Tolerance tolerance;
+    Skip skip = Skip::kNone;
+    bool pairUnits = false;  // the count is the 4:2:2 pairs, width / 2, not the pixels
+    After after = After::kNone;
+    bool scalarTwin = true;  // the scalar road converts the pair alike
+    int32_t group = 0;       // kWholeGroups: the pixels each step converts
+    // Studio-range RGB into planar 4:1:1: the kernel subtracts no input
+    // offset, so its luma lies 16 above the twin's.
+    int lumaShift = 0;
 };
 
+constexpr K kRgbToUyvy[] = {K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx};
+constexpr K kUyvyToRgb[] = {K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx};
+constexpr K kCopy32[] = {K::kernCopyRows32StreamMmx, K::kernCopyRows32Mmx};
+constexpr K kUyvyRgb24[] = {K::kernUyvyToRgb24Sse2, K::kernUyvyToRgb24Mmx};
+constexpr K kGrey = K::kernUyvyToUyvyGreyMmx;
+
+PairKernels rgbToUyvy(int32_t src, int32_t dst) {
+    return {src, dst, kRgbToUyvy[0], kRgbToUyvy[1], kOneEitherWay, Skip::kTailPairChroma};
+}
+PairKernels uyvyToRgb(int32_t src, int32_t dst) {
+    return {src, dst, kUyvyToRgb[0], kUyvyToRgb[1], kExact};
+}
+PairKernels copy32(int32_t code) { return {code, code, kCopy32[0], kCopy32[1], kExact}; }
+// A copy of the UYVY pairs, then the step on the alpha plane.
+PairKernels copyPairs(int32_t src, int32_t dst, After after = After::kNone,
+                      bool scalarTwin = true) {
+    return {src, dst, kCopy32[0], kCopy32[1], kExact, Skip::kNone, true, after, scalarTwin};
+}
+PairKernels grey(int32_t src, int32_t dst, After after = After::kNone, bool scalarTwin = true) {
+    return {src, dst, kGrey, kGrey, kExact, Skip::kLastOddPixel, false, after, scalarTwin};
+}
+PairKernels uyvyToRgb24(int32_t src) {
+    return {src, kFmtRgb24, kUyvyRgb24[0], kUyvyRgb24[1], kExact};
+}
+// One kernel on every class.
+PairKernels rgbToPacked(int32_t src, int32_t dst, K kernel) {
+    return {src, dst, kernel, kernel, kOneEitherWay, Skip::kEightPixelTail};
+}
+PairKernels wholeGroups(int32_t src, int32_t dst, K kernel, Tolerance t, int32_t group,
+                        int lumaShift = 0) {
+    return {src,   dst,          kernel, kernel, t,        Skip::kWholeGroups,
+            false, After::kNone, true,   group,  lumaShift};
+}
+
 const PairKernels kPairs[] = {
-    {kFmtPlanar420, kFmtRgb32, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
-    {kFmtPlanar420, kFmtRgb32Studio, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
-    {kFmtRgb32, kFmtPlanar420, K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx},
-    {kFmtRgb24, kFmtPlanar420, K::kernRgb24ToPlanar420Mmx, K::kernRgb24ToPlanar420Mmx},
-    {kFmtRgb32, kFmtUyvy, K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx},
-    {kFmtRgb32, kFmtUyvy709, K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx},
-    {kFmtRgb32Studio, kFmtUyvy, K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx},
-    {kFmtRgb32Studio, kFmtUyvy709, K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx},
-    {kFmtRgb32Premul, kFmtUyvy, K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx},
-    {kFmtRgb32Premul, kFmtUyvy709, K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx},
-    {kFmtUyvy, kFmtRgb32, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
-    {kFmtUyvy, kFmtRgb32Studio, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
-    {kFmtUyvy, kFmtRgb32Premul, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
-    {kFmtUyvy709, kFmtRgb32, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
-    {kFmtUyvy709, kFmtRgb32Studio, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
-    {kFmtUyvy709, kFmtRgb32Premul, K::kernUyvyToRgb32Sse2, K::kernUyvyToRgb32Mmx},
-    {kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, K::kernRgb32ToYuy2Mmx},
-    {kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, K::kernRgb32ToYuy2Mmx},
-    {kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, K::kernRgb24ToUyvyMmx},
-    {kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, K::kernRgb24ToUyvyMmx},
-    {kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, K::kernRgb24ToYuy2Mmx},
-    {kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, K::kernRgb32ToBlock422Mmx},
-    {kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, K::kernRgb32ToBlock422Mmx},
-    {kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
-    {kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
-    {kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx,
-     K::kernPlanar420InterlacedToRgb32Mmx},
-    {kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx,
-     K::kernPlanar420InterlacedToRgb32Mmx},
-    {kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, K::kernPlanar411ToRgb32Mmx},
-    {kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, K::kernPlanar411ToRgb32Mmx},
+    {kFmtPlanar420, kFmtRgb32, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx, kFloored},
+    {kFmtPlanar420, kFmtRgb32Studio, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+     kFloored},
+    {kFmtRgb32, kFmtPlanar420, K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx,
+     kOneEitherWay},
+    {kFmtRgb24, kFmtPlanar420, K::kernRgb24ToPlanar420Mmx, K::kernRgb24ToPlanar420Mmx,
+     kOneEitherWay},
+    rgbToUyvy(kFmtRgb32, kFmtUyvy),
+    rgbToUyvy(kFmtRgb32, kFmtUyvy709),
+    rgbToUyvy(kFmtRgb32Studio, kFmtUyvy),
+    rgbToUyvy(kFmtRgb32Studio, kFmtUyvy709),
+    rgbToUyvy(kFmtRgb32Premul, kFmtUyvy),
+    rgbToUyvy(kFmtRgb32Premul, kFmtUyvy709),
+    uyvyToRgb(kFmtUyvy, kFmtRgb32),
+    uyvyToRgb(kFmtUyvy, kFmtRgb32Studio),
+    uyvyToRgb(kFmtUyvy, kFmtRgb32Premul),
+    uyvyToRgb(kFmtUyvy709, kFmtRgb32),
+    uyvyToRgb(kFmtUyvy709, kFmtRgb32Studio),
+    uyvyToRgb(kFmtUyvy709, kFmtRgb32Premul),
+
+    {kFmtUyvy, kFmtUyvy709, K::kernUyvyToUyvyMatrixSse2, K::kernUyvyToUyvyMatrixMmx, kOneEitherWay,
+     Skip::kLastOddPixel},
+    {kFmtUyvy709, kFmtUyvy, K::kernUyvyToUyvyMatrixSse2, K::kernUyvyToUyvyMatrixMmx, kOneEitherWay,
+     Skip::kLastOddPixel},
+    uyvyToRgb24(kFmtUyvy),
+    uyvyToRgb24(kFmtUyvy709),
+    uyvyToRgb24(kFmtUyvyAlpha),
+    uyvyToRgb24(kFmtUyvyAlpha709),
+    {kFmtYuy2, kFmtRgb24, K::kernYuy2ToRgb24Sse2, K::kernYuy2ToRgb24Mmx, kExact},
+    {kFmtYuy2, kFmtRgb32, K::kernYuy2ToRgb32Sse2, K::kernYuy2ToRgb32Mmx, kExact},
+    {kFmtYuy2, kFmtRgb32Studio, K::kernYuy2ToRgb32Sse2, K::kernYuy2ToRgb32Mmx, kExact},
+
+    copy32(kFmtRgb32),
+    copy32(kFmtYuva32),
+    copy32(kFmtRgb32Clip),
+    copy32(kFmtRgb32StudioClip),
+    copy32(kFmtRgb32Studio),
+    copy32(kFmtYuva32Luma),
+    copy32(kFmtRgb32Premul),
+    copy32(kFmtYuva32Premul),
+    copy32(kFmtYuva32_709),
+    copyPairs(kFmtUyvy, kFmtUyvy),
+    copyPairs(kFmtUyvyAlphaPremul, kFmtUyvy, After::kNone, false),
+    copyPairs(kFmtUyvy709, kFmtUyvy709),
+    copyPairs(kFmtUyvyAlpha, kFmtUyvy),
+    copyPairs(kFmtUyvyAlpha709, kFmtUyvy709),
+    copyPairs(kFmtUyvyAlphaPremul, kFmtUyvyAlphaPremul, After::kCopyAlpha, false),
+    copyPairs(kFmtUyvyAlpha, kFmtUyvyAlpha, After::kCopyAlpha),
+    copyPairs(kFmtUyvyAlpha709, kFmtUyvyAlpha709, After::kCopyAlpha),
+    copyPairs(kFmtUyvyAlphaPremul709, kFmtUyvyAlphaPremul709, After::kCopyAlpha),
+    copyPairs(kFmtUyvy, kFmtUyvyAlpha, After::kFillAlpha),
+    copyPairs(kFmtUyvy709, kFmtUyvyAlpha709, After::kFillAlpha),
+    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAlpha, false),
+    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAlpha, false),
+
+    grey(kFmtUyvy, kFmtUyvyGrey),
+    grey(kFmtUyvy709, kFmtUyvyGrey709),
+    grey(kFmtUyvyGrey, kFmtUyvyGrey, After::kNone, false),
+    grey(kFmtUyvyGrey709, kFmtUyvyGrey709, After::kNone, false),
+    grey(kFmtUyvyAlphaPremul, kFmtUyvyAlphaGreyPremul, After::kCopyAlpha),
+    grey(kFmtUyvyAlpha709, kFmtUyvyAlphaGrey709, After::kCopyAlpha),
+    grey(kFmtUyvyAlphaPremul709, kFmtUyvyAlphaGreyPremul709, After::kCopyAlpha),
+    grey(kFmtUyvyAlpha, kFmtUyvyAlphaGrey, After::kCopyAlpha, false),
+    grey(kFmtUyvyAlphaGrey, kFmtUyvyAlphaGrey, After::kCopyAlpha, false),
+    grey(kFmtUyvyAlphaGrey709, kFmtUyvyAlphaGrey709, After::kCopyAlpha, false),
+
+    rgbToPacked(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx),
+    rgbToPacked(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx),
+    rgbToPacked(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx),
+    rgbToPacked(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx),
+    rgbToPacked(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx),
+    wholeGroups(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, 16),
+    wholeGroups(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, 16),
+    wholeGroups(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay, 8),
+    wholeGroups(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay, 8, 16),
+    wholeGroups(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+                16),
+    wholeGroups(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx,
+                kFloored, 16),
+    wholeGroups(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored, 16),
+    wholeGroups(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored, 16),
 };
+
+// The bytes of a destination line that the pixels 0 to x - 1 fill, by plane.
+int32_t bytesOfPixels(Layout layout, int plane, int32_t x) {
+    switch (layout) {
+    case Layout::kRgb32: return 4 * x;
+    case Layout::kPlanar411: return plane == 0 ? x : x / 4;
+    default: return x;  // Block422's luma and chroma lines alike
+    }
+}
+
+std::function<bool(int, int32_t)> skipOf(const PairKernels& p, int32_t cpuClass, int32_t width) {
+    switch (p.skip) {
+    case Skip::kNone: return nullptr;
+    case Skip::kTailPairChroma: {
+        const int32_t x0 = width - width % (cpuClass == kCpuSse2 ? 16 : 4);
+        return [x0](int plane, int32_t byte) {
+            return plane == 0 && byte % 2 == 0 && 2 * (byte / 4) >= x0;
+        };
+    }
+    case Skip::kLastOddPixel: {
+        if (width % 2 == 0) return nullptr;
+        const int32_t last = 4 * (width / 2);
+        return [last](int plane, int32_t byte) { return plane == 0 && byte >= last; };
+    }
+    case Skip::kEightPixelTail: {
+        const int32_t x0 = width - width % 8, last = width % 2 ? 4 * (width / 2) : INT32_MAX;
+        const int chroma = p.dst == kFmtYuy2 ? 1 : 0;
+        return [x0, last, chroma](int plane, int32_t byte) {
+            return plane == 0 && (byte >= last || (byte % 2 == chroma && 2 * (byte / 4) >= x0));
+        };
+    }
+    case Skip::kWholeGroups: {
+        const Layout out = layoutOf(p.dst);
+        const int32_t x1 = width - width % p.group;
+        return [out, x1](int plane, int32_t byte) { return byte >= bytesOfPixels(out, plane, x1); };
+    }
+    }
+    return nullptr;
+}
 
 bool haveClass(int32_t cpuClass) {
     setCpuClassCapForTests(kCpuSse2);
@@ -424,6 +659,9 @@ struct Conversion {
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
+    // Below 255 the road would premultiply a filled premultiplied destination.
+    const uint8_t alphaFill =
+        r.pair.after == After::kFillAlpha && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
     EnginePicture src("source", r.pair.src, r.width, r.lines, r.srcAt, false, rng);
     EnginePicture dst("destination", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
     EnginePicture direct("direct", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
@@ -440,7 +678,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
 
     EngineContext c;
     c.setDisableMmxExt(r.disable);
-    c.setAlphaFill(r.alphaFill);
+    c.setAlphaFill(alphaFill);
     spies.clear();
     const test::CpuState state = test::captureCpuState();
     ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, r.matrix, nullptr), kEngineDone);
@@ -457,28 +695,38 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
-    if (takesFlag(want)) {
+    if (want == K::kernCopyRows32Mmx) {
+        EXPECT_EQ(call.words[6], useMmxExt);
+        EXPECT_EQ(call.words[7], 1);
+    } else if (takesFlag(want)) {
         EXPECT_EQ(call.words.back(), useMmxExt);
     }
     if (takesAlphaFill(want)) {
-        EXPECT_EQ(call.words[6], r.alphaFill);
+        EXPECT_EQ(call.words[6], alphaFill);
     }
 
-    // Its bytes, run directly with the block of the pair's transform.
+    // Its bytes, run directly with the block of the pair's transform, then
+    // the road's step on the alpha plane.
     double m[4][4] = {}, o[2][4] = {};
     if (r.matrix)
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) m[i][j] = r.matrix[i][j];
-    KernelCoefs coefs;
-    ASSERT_TRUE(buildKernelCoefs(r.pair.src, r.pair.dst, r.matrix != nullptr, m, false, o, coefs));
+    KernelCoefs coefs{};
+    if (takesCoefs(want)) {
+        ASSERT_TRUE(
+            buildKernelCoefs(r.pair.src, r.pair.dst, r.matrix != nullptr, m, false, o, coefs));
+    }
     Side s = sideOf(src), d = sideOf(direct);
-    KernelArgs a = argsOf(s, d, r.width, r.lines);
+    KernelArgs a = argsOf(s, d, r.pair.pairUnits ? r.width / 2 : r.width, r.lines);
     a.coefs = &coefs;
-    a.bytes[0] = takesAlphaFill(want) ? r.alphaFill : useMmxExt;
-    a.bytes[1] = useMmxExt;
+    setBytes(a, want, alphaFill, useMmxExt);
     realKernel(want)(a);
+    if (r.pair.after == After::kCopyAlpha)
+        kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
+    else if (r.pair.after == After::kFillAlpha)
+        kernFillRows8(d.planes[3], r.width, r.lines, d.pitches[3], alphaFill);
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
-    if (r.matrix) return;
+    if (r.matrix || !r.pair.scalarTwin) return;
 
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
@@ -494,11 +742,13 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     for (int i = 0; i < planeCount(src.layout); ++i) scalarSrc.planes->load(i, in[i]);
     for (int i = 0; i < planeCount(dst.layout); ++i) scalarDst.planes->load(i, before[i]);
     EngineContext scalar;
-    scalar.setAlphaFill(r.alphaFill);
+    scalar.setAlphaFill(alphaFill);
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarDst.planes->images(),
-                               comparisonFor(want, r.pair.src, r.pair.dst, r.width, r.lines)));
+    const Images scalarBytes = scalarDst.planes->images();
+    const Reference twin{scalarBytes, skipOf(r.pair, r.cpuClass, r.width), r.pair.lumaShift,
+                         r.lines};
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), twin, r.pair.tolerance));
 }
 
 Placement randomPlacement(Rng& rng) {
@@ -537,6 +787,7 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (const PairKernels& p : kPairs) {
+            if (!takesCoefs(p.class4)) continue;
             double m[4][4] = {}, o[2][4] = {};
             KernelCoefs pairOwn;
             ASSERT_TRUE(buildKernelCoefs(p.src, p.dst, false, m, false, o, pairOwn));
@@ -550,8 +801,8 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
 }
 
 // Lines run as the views give them: with both pictures bottom-up (a line
-// count that is a multiple of 4, so the line pairs and the fields' line
-// groups are the same) memory ends as it does with both top-down.
+// count that is a multiple of 4, so the line pairs and the fields' groups of
+// lines are the same) memory ends as it does with both top-down.
 TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
@@ -577,6 +828,58 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
                       kEngineDone);
             EXPECT_LT(up.dstPitches[0], 0);
             EXPECT_TRUE(dstUp.planes->matches(dst.planes->images()));
+        }
+    }
+}
+
+// One pair of each family of kernels through the export, as a host calls
+// it: the class's own kernel, and the bytes of EngineContext::convert.
+TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const int32_t pairs[][2] = {{kFmtRgb32, kFmtUyvy},
+                                {kFmtUyvy, kFmtRgb32},
+                                {kFmtPlanar420, kFmtRgb32},
+                                {kFmtUyvy, kFmtUyvy709},
+                                {kFmtUyvy, kFmtRgb24},
+                                {kFmtYuy2, kFmtRgb32},
+                                {kFmtRgb32, kFmtRgb32},
+                                {kFmtUyvyAlpha, kFmtUyvyAlpha},
+                                {kFmtUyvy, kFmtUyvyGrey},
+                                {kFmtRgb32, kFmtYuy2},
+                                {kFmtRgb24, kFmtUyvy},
+                                {kFmtRgb24, kFmtYuy2},
+                                {kFmtRgb32, kFmtBlock422},
+                                {kFmtRgb32Studio, kFmtPlanar411},
+                                {kFmtPlanar420Interlaced, kFmtRgb32},
+                                {kFmtPlanar411, kFmtRgb32Studio}};
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(std::to_string(pair[0]) + ">" + std::to_string(pair[1]) + " class " +
+                         std::to_string(cpuClass));
+            const PairKernels* kernels = nullptr;
+            for (const PairKernels& p : kPairs)
+                if (p.src == pair[0] && p.dst == pair[1]) kernels = &p;
+            ASSERT_NE(kernels, nullptr);
+            const int32_t w = 45, l = 3;
+            const Placement at{};
+            EnginePicture src("source", pair[0], w, l, at, false, rng);
+            EnginePicture dst("destination", pair[1], w, l, at, false, rng);
+            EnginePicture byEngine("engine's destination", pair[1], w, l, at, false, rng);
+            for (int i = 0; i < planeCount(dst.layout); ++i)
+                byEngine.planes->load(i, dst.planes->images()[i]);
+            spies.clear();
+            ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
+            ASSERT_FALSE(spies.calls().empty());
+            EXPECT_EQ(spies.calls()[0].id,
+                      int(cpuClass == kCpuSse2 ? kernels->class4 : kernels->below));
+            EngineContext c;
+            ASSERT_EQ(c.convert(&src.view, &byEngine.view, kPathSimd, nullptr, nullptr),
+                      kEngineDone);
+            EXPECT_TRUE(dst.planes->matches(byEngine.planes->images()));
         }
     }
 }
@@ -620,9 +923,9 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 SCOPED_TRACE(std::to_string(k.src) + ">" + std::to_string(k.dst) + " class " +
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
-                const bool fromPlanar = isYuv(layoutOf(k.src));
-                const int32_t across =
-                    layoutOf(fromPlanar ? k.src : k.dst) == Layout::kPlanar411 ? 4 : 2;
+                const bool fromPlanar = isYuv(k.src);
+                // The chroma pitch: half the luma pitch, a quarter for 4:1:1.
+                const int32_t across = k.src == kFmtPlanar411 || k.dst == kFmtPlanar411 ? 4 : 2;
                 std::vector<uint8_t> planar(size_t(w) * l * 3 / 2), rgb(size_t(4) * w * l);
                 rng.fill(planar.data(), planar.size());
                 rng.fill(rgb.data(), rgb.size());
@@ -665,44 +968,6 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 EXPECT_EQ(planar, directPlanar);
             }
     }
-}
-
-// One pair of each family through the picture export, on the lowest and
-// the highest class: the bytes EngineContext::convert gives.
-TEST(SimdRoadKernels, ThroughThePictureExport) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    const int32_t pairs[][2] = {
-        {kFmtRgb32, kFmtYuy2},
-        {kFmtRgb24, kFmtUyvy},
-        {kFmtRgb24, kFmtYuy2},
-        {kFmtRgb32, kFmtBlock422},
-        {kFmtRgb32Studio, kFmtPlanar411},
-        {kFmtPlanar420Interlaced, kFmtRgb32},
-        {kFmtPlanar411, kFmtRgb32Studio},
-    };
-    const Placement at{};
-    for (int32_t cpuClass : {kCpuMmx, kCpuSse2}) {
-        if (!haveClass(cpuClass)) continue;
-        setCpuClassCapForTests(cpuClass);
-        for (const auto& pair : pairs) {
-            SCOPED_TRACE(std::to_string(pair[0]) + ">" + std::to_string(pair[1]) + " class " +
-                         std::to_string(cpuClass));
-            const int32_t w = 45, l = 7;
-            EnginePicture src("source", pair[0], w, l, at, false, rng);
-            EnginePicture dst("destination", pair[1], w, l, at, false, rng);
-            EnginePicture engine("engine", pair[1], w, l, at, false, rng);
-            const Images before = dst.planes->images();
-            for (int i = 0; i < planeCount(dst.layout); ++i) engine.planes->load(i, before[i]);
-            ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
-            EngineContext c;
-            ASSERT_EQ(c.convert(&src.view, &engine.view, kPathSimd, nullptr, nullptr), kEngineDone);
-            EXPECT_TRUE(dst.planes->intact());
-            EXPECT_TRUE(dst.planes->matches(engine.planes->images()));
-            EXPECT_FALSE(dst.planes->matches(before));
-        }
-    }
-    setCpuClassCapForTests(kCpuSse2);
 }
 
 // Where the classes' kernels differ in their bytes, each capped class gives

@@ -169,7 +169,6 @@ const std::map<std::string, std::string> kNotRegistrable = {
 // leaves this list when its family registers it.
 const std::set<std::string> kAwaitingRegistration = {
     "kernBlock422ToUyvy",
-    "kernCopyRows32",
     "kernCopyRows8",
     "kernFillRows8",
     "kernPacked32ToPacked32Matrix",
@@ -216,10 +215,7 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernUyvyToPlanar420Interlaced",
     "kernUyvyToPlanar422",
     "kernUyvyToPlanar422Flat",
-    "kernUyvyToRgb24",
     "kernUyvyToUyvy10",
-    "kernUyvyToUyvyGrey",
-    "kernUyvyToUyvyMatrix",
     "kernUyvyToYuv24Luma",
     "kernUyvyToYuva32",
     "kernUyvyToYuva32Luma",
@@ -233,8 +229,6 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernYuy2ToPlanar420",
     "kernYuy2ToPlanar420Interlaced",
     "kernYuy2ToPlanar422",
-    "kernYuy2ToRgb24",
-    "kernYuy2ToRgb32",
     "kernYuy2ToUyvy",
 };
 

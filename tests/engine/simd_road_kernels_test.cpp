@@ -1,9 +1,10 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
 // planar 4:2:0 (progressive and interlaced), planar 4:1:1, UYVY (with and
-// without an alpha plane, grey or not), YUY2 and Block422, and the
-// same-layout copies, on every processor class this machine can be capped
-// to. A spy in front of each kernel records the call and runs the kernel, so
-// each class is seen to reach its own kernel with its own bytes. The
+// without an alpha plane, grey or not), YUY2 and Block422, the same-layout
+// copies, and the repacks and generic matrices between the 32-bit, 24-bit,
+// packed and planar 4:2:2 and alpha-plane layouts, on every processor class
+// this machine can be capped to. A spy in front of each kernel records the
+// call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
 // stated distance of what the scalar road (the kernels' scalar twins, which
@@ -29,18 +30,22 @@
 #include "kernels/scalar/copy_rows.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar411_rgb32.h"
 #include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_block422.h"
 #include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
+#include "kernels/simd/yuva32_uyvy.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/kernel_harness.h"
@@ -86,6 +91,19 @@ public:
         TLX_SPY(kernUyvyToUyvyGreyMmx);
         TLX_SPY(kernCopyRows32StreamMmx);
         TLX_SPY(kernCopyRows32Mmx);
+        TLX_SPY(kernRgb32ToRgb24Mmx);
+        TLX_SPY(kernRgb24ToRgb32Mmx);
+        TLX_SPY(kernUyvyToBlock422Mmx);
+        TLX_SPY(kernBlock422ToUyvyMmx);
+        TLX_SPY(kernPlanar422ToUyvyMmx);
+        TLX_SPY(kernUyvyToYuy2Mmx);
+        TLX_SPY(kernYuva32ToUyvyMmx);
+        TLX_SPY(kernUyvyToYuva32Mmx);
+        TLX_SPY(kernUyvyAlphaToYuva32Mmx);
+        TLX_SPY(kernYuva32ToUyvyAlphaMmx);
+        TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
+        TLX_SPY(kernPacked32ToPacked32MatrixSse2);
+        TLX_SPY(kernPacked32ToPacked32MatrixMmx);
         TLX_SPY(kernRgb32ToYuy2Mmx);
         TLX_SPY(kernRgb24ToUyvyMmx);
         TLX_SPY(kernRgb24ToYuy2Mmx);
@@ -134,6 +152,19 @@ RoadKernel realKernel(K id) {
     case K::kernUyvyToUyvyGreyMmx: return kernUyvyToUyvyGreyMmx;
     case K::kernCopyRows32StreamMmx: return kernCopyRows32StreamMmx;
     case K::kernCopyRows32Mmx: return kernCopyRows32Mmx;
+    case K::kernRgb32ToRgb24Mmx: return kernRgb32ToRgb24Mmx;
+    case K::kernRgb24ToRgb32Mmx: return kernRgb24ToRgb32Mmx;
+    case K::kernUyvyToBlock422Mmx: return kernUyvyToBlock422Mmx;
+    case K::kernBlock422ToUyvyMmx: return kernBlock422ToUyvyMmx;
+    case K::kernPlanar422ToUyvyMmx: return kernPlanar422ToUyvyMmx;
+    case K::kernUyvyToYuy2Mmx: return kernUyvyToYuy2Mmx;
+    case K::kernYuva32ToUyvyMmx: return kernYuva32ToUyvyMmx;
+    case K::kernUyvyToYuva32Mmx: return kernUyvyToYuva32Mmx;
+    case K::kernUyvyAlphaToYuva32Mmx: return kernUyvyAlphaToYuva32Mmx;
+    case K::kernYuva32ToUyvyAlphaMmx: return kernYuva32ToUyvyAlphaMmx;
+    case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
+    case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
+    case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
     case K::kernRgb32ToYuy2Mmx: return kernRgb32ToYuy2Mmx;
     case K::kernRgb24ToUyvyMmx: return kernRgb24ToUyvyMmx;
     case K::kernRgb24ToYuy2Mmx: return kernRgb24ToYuy2Mmx;
@@ -149,29 +180,46 @@ RoadKernel realKernel(K id) {
 
 bool takesAlphaFill(K id) {
     return id == K::kernUyvyToRgb32Sse2 || id == K::kernUyvyToRgb32Mmx ||
-           id == K::kernYuy2ToRgb32Sse2 || id == K::kernYuy2ToRgb32Mmx;
+           id == K::kernYuy2ToRgb32Sse2 || id == K::kernYuy2ToRgb32Mmx ||
+           id == K::kernRgb24ToRgb32Mmx || id == K::kernUyvyToYuy2Mmx ||
+           id == K::kernUyvyToYuva32Mmx;
 }
+// The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
+bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
 bool takesFlag(K id) {
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
            id != K::kernCopyRows32StreamMmx;
 }
 bool takesCoefs(K id) {
-    return id != K::kernUyvyToUyvyGreyMmx && id != K::kernCopyRows32StreamMmx &&
-           id != K::kernCopyRows32Mmx;
+    switch (kSimdKernelInfo[size_t(id)].form) {
+    case KernelForm::kPK:
+    case KernelForm::kPK1:
+    case KernelForm::kPK2:
+    case KernelForm::kPDK1:
+    case KernelForm::kPSK1:
+    case KernelForm::kASK1:
+    case KernelForm::kADK1: return true;
+    default: return false;
+    }
 }
 
 // The trailing bytes of the kernel's call: alphaFill, then useMmxExt; the
 // copy takes useMmxExt, then 1 (streamed stores).
-void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt) {
+void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse2) {
     if (id == K::kernCopyRows32Mmx) {
         a.bytes[0] = useMmxExt;
         a.bytes[1] = 1;
+        return;
+    }
+    if (takesSse2Byte(id)) {
+        a.bytes[0] = useSse2;
         return;
     }
     a.bytes[0] = takesAlphaFill(id) ? alphaFill : useMmxExt;
     a.bytes[1] = useMmxExt;
 }
 
+// kRgb32 is every layout of one 32-bit word per pixel, RGB or YUVA.
 enum class Layout {
     kRgb32,
     kRgb24,
@@ -181,6 +229,7 @@ enum class Layout {
     kPlanar420,
     kPlanar420Interlaced,
     kPlanar411,
+    kPlanar422,
     kBlock422
 };
 
@@ -200,10 +249,11 @@ Layout layoutOf(int32_t format) {
     case kFmtUyvyAlphaPremul709:
     case kFmtUyvyAlphaGrey709:
     case kFmtUyvyAlphaGreyPremul709: return Layout::kUyvyAlpha;
+    case kFmtPlanar422: return Layout::kPlanar422;
+    case kFmtBlock422: return Layout::kBlock422;
     case kFmtPlanar420: return Layout::kPlanar420;
     case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
     case kFmtPlanar411: return Layout::kPlanar411;
-    case kFmtBlock422: return Layout::kBlock422;
     default: return Layout::kRgb32;
     }
 }
@@ -224,6 +274,7 @@ bool isPremultiplied(int32_t code) {
     switch (code) {
     case kFmtRgb32Premul:
     case kFmtYuva32Premul:
+    case kFmtYuva32LumaPremul:
     case kFmtUyvyAlphaPremul:
     case kFmtUyvyAlphaGreyPremul:
     case kFmtUyvyAlphaPremul709:
@@ -270,8 +321,11 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     case Layout::kPlanar411:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 4, pl), S::bytes(pw / 4, pl)}, at, rng);
+    case Layout::kPlanar422:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
     case Layout::kBlock422:
-        // The chroma lines are as long as the luma lines: 8 Cb, 8 Cr per 16 pixels.
+        // One chroma line of the luma line's bytes: 8 Cb then 8 Cr per 16 pixels.
         return std::make_unique<TestPicture>(name, List{S::bytes(pw, pl), S::bytes(pw, pl)}, at,
                                              rng);
     }
@@ -279,21 +333,35 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
 }
 
 // The test picture's planes: the alpha plane of UYVY with alpha is the
-// second, and so is Block422's one chroma plane.
+// second.
 int32_t planeCount(Layout layout) {
     switch (layout) {
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
-    case Layout::kPlanar411: return 3;
+    case Layout::kPlanar411:
+    case Layout::kPlanar422: return 3;
     case Layout::kUyvyAlpha:
     case Layout::kBlock422: return 2;
     default: return 1;
     }
 }
 
-bool isPlanar(Layout layout) {
-    return layout == Layout::kPlanar420 || layout == Layout::kPlanar420Interlaced ||
-           layout == Layout::kPlanar411 || layout == Layout::kBlock422;
+// The pixel that byte b of a line of the test picture's plane i belongs to
+// (for a UYVY pair word, its first pixel).
+int32_t pixelOfByte(Layout layout, int32_t plane, int32_t b) {
+    switch (layout) {
+    case Layout::kRgb32: return b / 4;
+    case Layout::kRgb24: return b / 3;
+    case Layout::kUyvy:
+    case Layout::kYuy2: return 2 * (b / 4);
+    case Layout::kUyvyAlpha: return plane == 0 ? 2 * (b / 4) : b;
+    case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
+    case Layout::kPlanar422: return plane == 0 ? b : 2 * b;
+    case Layout::kPlanar411: return plane == 0 ? b : 4 * b;
+    case Layout::kBlock422: return b;
+    }
+    return b;
 }
 
 PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
@@ -301,7 +369,9 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
     const bool yuv = isYuv(code);
     int32_t sampling = kSampling4444, order = yuv ? kOrderChromaFirst : kOrderNone;
     switch (layout) {
-    case Layout::kRgb32: order = code == kFmtYuva32Luma ? kOrderLumaFirst444 : order; break;
+    case Layout::kRgb32:
+        if (code == kFmtYuva32Luma || code == kFmtYuva32LumaPremul) order = kOrderLumaFirst444;
+        break;
     case Layout::kRgb24: sampling = kSampling444; break;
     case Layout::kUyvy: sampling = kSampling422; break;
     case Layout::kYuy2:
@@ -318,15 +388,21 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         sampling = kSampling411;
         order = kOrderPlanarYuv;
         break;
+    case Layout::kPlanar422:
+        sampling = kSampling422;
+        order = kOrderPlanarYuv;
+        break;
     case Layout::kBlock422:
         sampling = kSampling422;
         order = kOrderPlanarBlock;
         break;
     }
+    const bool planar = layout == Layout::kPlanar420 || layout == Layout::kPlanar420Interlaced ||
+                        layout == Layout::kPlanar411 || layout == Layout::kPlanar422 ||
+                        layout == Layout::kBlock422;
     const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
-    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order,
-                    isPlanar(layout) ? 1 : 0, fields, 0, bottomUp ? 1 : 0, kSample8, 1.0f,
-                    isPremultiplied(code) ? 1 : 0);
+    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, fields,
+                    0, bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
     if (isBt709(code) || code == kFmtYuva32_709) f.matrixStandard = kMatrixBt709;
     if (isGrey(code)) f.chromaMode = 3;
     return f;
@@ -415,8 +491,10 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // destinations, and so are the copies and the grey form; into 4:2:0 and UYVY
 // the steps round where the twin truncates and limit to 1..254 (one either
 // way), and the UYVY matrix change floors where the twin rounds and limits
-// to 1..254 below class 4; into YUY2, Block422 and planar 4:1:1 and from
-// interlaced 4:2:0 and 4:1:1 the same.
+// to 1..254 below class 4. The repacks give their twins' bytes; the generic
+// matrices quantise the transform to 16-bit words (one either way). RGB into
+// YUY2, Block422 and planar 4:1:1 round or floor as into UYVY and 4:2:0, and
+// interlaced 4:2:0 and 4:1:1 to RGB floor their products as 4:2:0 does.
 struct Tolerance {
     int below, above;
 };
@@ -424,39 +502,45 @@ constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1};
 
 // The bytes not held to the scalar road: a UYVY pair finished by the row
 // tail takes its chroma from its even pixel where the twin takes the pair's
-// mean; the last pixel of an odd width, which the twin of a UYVY destination
-// leaves alone; the 8-pixel steps of RGB into packed 4:2:2 leave their
-// tail pairs' chroma as the UYVY kernels do, and at an odd width the last
-// pair word is their own (YUY2 from RGB32: 0 in the cut pair's luma; from
-// RGB24: left as it was; the twin: black's luma there); a kernel that
-// converts whole groups only leaves the pixels past them as they were (the
-// run beside it holds those).
-enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kEightPixelTail, kWholeGroups };
+// mean; the last pixel of an odd width, which the twins of the UYVY matrix,
+// the grey form and the 4:2:2 repacks leave alone (every plane's bytes of
+// that pixel); the pixels past a line's last group of 16, which the SIMD
+// repacks between packed and planar 4:2:2 leave and their twins convert, as
+// do Block422 from RGB32 and interlaced 4:2:0 and 4:1:1 to RGB32 (and RGB32
+// to 4:1:1 past its groups of 8); the RGB into packed 4:2:2 kernels of 8
+// pixels a step finish tail pairs with their even pixel's chroma as the UYVY
+// kernels do, and at an odd width the last pair word is their own (from
+// RGB32 into YUY2 0 in the cut pair's luma, from RGB24 left as it was) where
+// the twin writes black's luma there.
+enum class Skip {
+    kNone,
+    kTailPairChroma,
+    kLastOddPixel,
+    kPastGroupsOf16,
+    kPastGroupsOf8,
+    kEightPixelTail
+};
 // The road's step on the destination's alpha plane after the kernel.
 enum class After { kNone, kCopyAlpha, kFillAlpha };
 
-// The scalar road's bytes, plane 0 moved by `lumaShift` on the view's
-// lines, and the bytes skip(plane, byte) leaves out.
-struct Reference {
-    const Images& bytes;
-    std::function<bool(int plane, int32_t byte)> skip;
-    int lumaShift = 0;
-    int32_t lines = 0;
-};
+// Whether byte b of a line of plane i is left out.
+using SkipByte = std::function<bool(int32_t plane, int32_t b)>;
 
-::testing::AssertionResult nearScalarRoad(const Images& got, const Reference& twin, Tolerance t) {
+// lumaShift moves the scalar road's plane 0 on the view's first `lines`
+// lines before the comparison.
+::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
+                                          const SkipByte& skipByte, int lumaShift = 0,
+                                          int32_t lines = 0) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
-                if (twin.skip && twin.skip(s, x)) continue;
-                const int want =
-                    int(twin.bytes[s].at(x, y)) + (s == 0 && y < twin.lines ? twin.lumaShift : 0);
+                if (skipByte && skipByte(s, x)) continue;
+                const int want = int(twin[s].at(x, y)) + (s == 0 && y < lines ? lumaShift : 0);
                 const int d = int(got[s].at(x, y)) - want;
                 if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
                            << "plane " << s << " byte " << x << " of line " << y << ": "
-                           << int(got[s].at(x, y)) << ", the scalar road "
-                           << int(twin.bytes[s].at(x, y));
+                           << int(got[s].at(x, y)) << ", the scalar road " << int(twin[s].at(x, y));
             }
     return ::testing::AssertionSuccess();
 }
@@ -469,7 +553,6 @@ struct PairKernels {
     bool pairUnits = false;  // the count is the 4:2:2 pairs, width / 2, not the pixels
     After after = After::kNone;
     bool scalarTwin = true;  // the scalar road converts the pair alike
-    int32_t group = 0;       // kWholeGroups: the pixels each step converts
     // Studio-range RGB into planar 4:1:1: the kernel subtracts no input
     // offset, so its luma lies 16 above the twin's.
     int lumaShift = 0;
@@ -499,14 +582,20 @@ PairKernels grey(int32_t src, int32_t dst, After after = After::kNone, bool scal
 PairKernels uyvyToRgb24(int32_t src) {
     return {src, kFmtRgb24, kUyvyRgb24[0], kUyvyRgb24[1], kExact};
 }
-// One kernel on every class.
-PairKernels rgbToPacked(int32_t src, int32_t dst, K kernel) {
-    return {src, dst, kernel, kernel, kOneEitherWay, Skip::kEightPixelTail};
+// A repack: one kernel on every class, the scalar twins' bytes exactly.
+PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
+                   bool scalarTwin = true) {
+    return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
 }
-PairKernels wholeGroups(int32_t src, int32_t dst, K kernel, Tolerance t, int32_t group,
-                        int lumaShift = 0) {
-    return {src,   dst,          kernel, kernel, t,        Skip::kWholeGroups,
-            false, After::kNone, true,   group,  lumaShift};
+// The generic matrices quantise the transform to 16-bit words.
+PairKernels packed32Matrix(int32_t src, int32_t dst) {
+    return {src, dst, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
+            kOneEitherWay};
+}
+// One kernel on every class, whole groups only or its own tails.
+PairKernels oneKernel(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip,
+                      int lumaShift = 0) {
+    return {src, dst, kernel, kernel, t, skip, false, After::kNone, true, lumaShift};
 }
 
 const PairKernels kPairs[] = {
@@ -576,61 +665,59 @@ const PairKernels kPairs[] = {
     grey(kFmtUyvyAlphaGrey, kFmtUyvyAlphaGrey, After::kCopyAlpha, false),
     grey(kFmtUyvyAlphaGrey709, kFmtUyvyAlphaGrey709, After::kCopyAlpha, false),
 
-    rgbToPacked(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx),
-    rgbToPacked(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx),
-    rgbToPacked(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx),
-    rgbToPacked(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx),
-    rgbToPacked(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx),
-    wholeGroups(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, 16),
-    wholeGroups(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, 16),
-    wholeGroups(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay, 8),
-    wholeGroups(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay, 8, 16),
-    wholeGroups(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
-                16),
-    wholeGroups(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx,
-                kFloored, 16),
-    wholeGroups(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored, 16),
-    wholeGroups(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored, 16),
+    repack(kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx),
+    repack(kFmtRgb24, kFmtRgb32, K::kernRgb24ToRgb32Mmx),
+    repack(kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, Skip::kNone, false),
+    repack(kFmtUyvy, kFmtBlock422, K::kernUyvyToBlock422Mmx, Skip::kPastGroupsOf16),
+    repack(kFmtBlock422, kFmtUyvy, K::kernBlock422ToUyvyMmx, Skip::kPastGroupsOf16),
+    repack(kFmtPlanar422, kFmtUyvy, K::kernPlanar422ToUyvyMmx, Skip::kNone, false),
+    repack(kFmtUyvy, kFmtYuy2, K::kernUyvyToYuy2Mmx, Skip::kLastOddPixel),
+    repack(kFmtYuy2, kFmtUyvy, K::kernUyvyToYuy2Mmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32, kFmtUyvy, K::kernYuva32ToUyvyMmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32_709, kFmtUyvy709, K::kernYuva32ToUyvyMmx, Skip::kLastOddPixel),
+    repack(kFmtUyvy, kFmtYuva32, K::kernUyvyToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvy709, kFmtYuva32_709, K::kernUyvyToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlphaPremul, kFmtYuva32Premul, K::kernUyvyAlphaToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlpha, kFmtYuva32, K::kernUyvyAlphaToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlpha709, kFmtYuva32_709, K::kernUyvyAlphaToYuva32Mmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32, kFmtUyvyAlpha, K::kernYuva32ToUyvyAlphaMmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32Premul, kFmtUyvyAlphaPremul, K::kernYuva32ToUyvyAlphaMmx, Skip::kLastOddPixel),
+    repack(kFmtYuva32_709, kFmtUyvyAlpha709, K::kernYuva32ToUyvyAlphaMmx, Skip::kLastOddPixel),
+    repack(kFmtUyvyAlphaPremul, kFmtYuva32LumaPremul, K::kernUyvyAlphaToYuva32LumaSse2),
+    repack(kFmtUyvyAlpha, kFmtYuva32Luma, K::kernUyvyAlphaToYuva32LumaSse2),
+
+    packed32Matrix(kFmtRgb32, kFmtYuva32),
+    packed32Matrix(kFmtRgb32, kFmtYuva32_709),
+    packed32Matrix(kFmtYuva32, kFmtRgb32),
+    packed32Matrix(kFmtYuva32, kFmtRgb32Studio),
+    packed32Matrix(kFmtRgb32Studio, kFmtYuva32),
+    packed32Matrix(kFmtRgb32Studio, kFmtYuva32_709),
+    packed32Matrix(kFmtYuva32_709, kFmtRgb32),
+    packed32Matrix(kFmtYuva32_709, kFmtRgb32Studio),
+
+    oneKernel(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    oneKernel(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay,
+              Skip::kEightPixelTail),
+    oneKernel(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    oneKernel(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    oneKernel(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    oneKernel(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
+              Skip::kPastGroupsOf16),
+    oneKernel(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
+              Skip::kPastGroupsOf16),
+    oneKernel(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+              Skip::kPastGroupsOf8),
+    oneKernel(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+              Skip::kPastGroupsOf8, 16),
+    oneKernel(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+              Skip::kPastGroupsOf16),
+    oneKernel(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx,
+              kFloored, Skip::kPastGroupsOf16),
+    oneKernel(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored,
+              Skip::kPastGroupsOf16),
+    oneKernel(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored,
+              Skip::kPastGroupsOf16),
 };
-
-// The bytes of a destination line that the pixels 0 to x - 1 fill, by plane.
-int32_t bytesOfPixels(Layout layout, int plane, int32_t x) {
-    switch (layout) {
-    case Layout::kRgb32: return 4 * x;
-    case Layout::kPlanar411: return plane == 0 ? x : x / 4;
-    default: return x;  // Block422's luma and chroma lines alike
-    }
-}
-
-std::function<bool(int, int32_t)> skipOf(const PairKernels& p, int32_t cpuClass, int32_t width) {
-    switch (p.skip) {
-    case Skip::kNone: return nullptr;
-    case Skip::kTailPairChroma: {
-        const int32_t x0 = width - width % (cpuClass == kCpuSse2 ? 16 : 4);
-        return [x0](int plane, int32_t byte) {
-            return plane == 0 && byte % 2 == 0 && 2 * (byte / 4) >= x0;
-        };
-    }
-    case Skip::kLastOddPixel: {
-        if (width % 2 == 0) return nullptr;
-        const int32_t last = 4 * (width / 2);
-        return [last](int plane, int32_t byte) { return plane == 0 && byte >= last; };
-    }
-    case Skip::kEightPixelTail: {
-        const int32_t x0 = width - width % 8, last = width % 2 ? 4 * (width / 2) : INT32_MAX;
-        const int chroma = p.dst == kFmtYuy2 ? 1 : 0;
-        return [x0, last, chroma](int plane, int32_t byte) {
-            return plane == 0 && (byte >= last || (byte % 2 == chroma && 2 * (byte / 4) >= x0));
-        };
-    }
-    case Skip::kWholeGroups: {
-        const Layout out = layoutOf(p.dst);
-        const int32_t x1 = width - width % p.group;
-        return [out, x1](int plane, int32_t byte) { return byte >= bytesOfPixels(out, plane, x1); };
-    }
-    }
-    return nullptr;
-}
 
 bool haveClass(int32_t cpuClass) {
     setCpuClassCapForTests(kCpuSse2);
@@ -659,9 +746,10 @@ struct Conversion {
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
-    // Below 255 the road would premultiply a filled premultiplied destination.
-    const uint8_t alphaFill =
-        r.pair.after == After::kFillAlpha && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
+    // Below 255 the road would premultiply a premultiplied destination whose
+    // alpha is the fill.
+    const bool alphaIsFill = r.pair.after == After::kFillAlpha || r.pair.src == kFmtRgb24;
+    const uint8_t alphaFill = alphaIsFill && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
     EnginePicture src("source", r.pair.src, r.width, r.lines, r.srcAt, false, rng);
     EnginePicture dst("destination", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
     EnginePicture direct("direct", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
@@ -692,12 +780,15 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
     if (want == K::kernCopyRows32Mmx) {
         EXPECT_EQ(call.words[6], useMmxExt);
         EXPECT_EQ(call.words[7], 1);
+    } else if (takesSse2Byte(want)) {
+        EXPECT_EQ(call.words.back(), useSse2);
     } else if (takesFlag(want)) {
         EXPECT_EQ(call.words.back(), useMmxExt);
     }
@@ -719,7 +810,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.pair.pairUnits ? r.width / 2 : r.width, r.lines);
     a.coefs = &coefs;
-    setBytes(a, want, alphaFill, useMmxExt);
+    setBytes(a, want, alphaFill, useMmxExt, useSse2);
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
@@ -746,9 +837,32 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
-    const Reference twin{scalarBytes, skipOf(r.pair, r.cpuClass, r.width), r.pair.lumaShift,
-                         r.lines};
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), twin, r.pair.tolerance));
+    SkipByte skip;
+    const Layout out = dst.layout;
+    const int32_t w = r.width;
+    if (r.pair.skip == Skip::kTailPairChroma) {
+        const int32_t x0 = w - w % (r.cpuClass == kCpuSse2 ? 16 : 4);
+        skip = [x0](int32_t plane, int32_t byte) {
+            return plane == 0 && byte % 2 == 0 && 2 * (byte / 4) >= x0;
+        };
+    } else if (r.pair.skip == Skip::kLastOddPixel && w % 2 != 0) {
+        skip = [out, w](int32_t plane, int32_t byte) {
+            return pixelOfByte(out, plane, byte) >= w - 1;
+        };
+    } else if (r.pair.skip == Skip::kPastGroupsOf16 || r.pair.skip == Skip::kPastGroupsOf8) {
+        const int32_t group = r.pair.skip == Skip::kPastGroupsOf16 ? 16 : 8;
+        skip = [out, w, group](int32_t plane, int32_t byte) {
+            return pixelOfByte(out, plane, byte) >= w - w % group;
+        };
+    } else if (r.pair.skip == Skip::kEightPixelTail) {
+        const int32_t x0 = w - w % 8, chroma = out == Layout::kYuy2 ? 1 : 0;
+        skip = [out, w, x0, chroma](int32_t plane, int32_t byte) {
+            const int32_t pixel = pixelOfByte(out, plane, byte);
+            return (w % 2 != 0 && pixel >= w - 1) || (byte % 2 == chroma && pixel >= x0);
+        };
+    }
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip,
+                               r.pair.lumaShift, r.lines));
 }
 
 Placement randomPlacement(Rng& rng) {
@@ -847,6 +961,10 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
                                 {kFmtRgb32, kFmtRgb32},
                                 {kFmtUyvyAlpha, kFmtUyvyAlpha},
                                 {kFmtUyvy, kFmtUyvyGrey},
+                                {kFmtRgb32, kFmtRgb24},
+                                {kFmtUyvy, kFmtYuy2},
+                                {kFmtUyvyAlpha, kFmtYuva32},
+                                {kFmtRgb32, kFmtYuva32},
                                 {kFmtRgb32, kFmtYuy2},
                                 {kFmtRgb24, kFmtUyvy},
                                 {kFmtRgb24, kFmtYuy2},

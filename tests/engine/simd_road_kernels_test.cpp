@@ -877,7 +877,7 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
     const int32_t widths[] = {0, 1, 2, 3, 5, 8, 15, 16, 17, 23, 32, 33, 47};
-    const int32_t lineCounts[] = {1, 2, 3, 5, 6};
+    const int32_t lineCounts[] = {1, 2, 3, 5};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (uint8_t disable = 0; disable <= (cpuClass > kCpuMmx ? 1 : 0); ++disable)

@@ -11,7 +11,7 @@ namespace simd {
 namespace {
 
 struct BlockRows {
-    PairRows pair;
+    PairFormRows pair;
     __m64 cbPost, yPost, crPost;  // Q0, Q1 and Q2 in every word
 };
 

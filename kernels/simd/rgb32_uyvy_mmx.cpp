@@ -14,8 +14,8 @@ template <class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k,
                                  const UyvyOffsetWords& words) {
-    const PairRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
-                     loadWords(words.pre)};
+    const PairFormRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
+                         loadWords(words.pre)};
     const __m64 post = loadWords(words.post);
     forEachLine<4>(
         src, dst, width, lines, srcPitch, dstPitch,

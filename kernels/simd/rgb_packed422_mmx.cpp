@@ -91,8 +91,8 @@ struct ToPacked422 {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k, const UyvyOffsetWords& words) {
-        const PairRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
-                         loadWords(words.pre)};
+        const PairFormRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
+                             loadWords(words.pre)};
         const __m64 post = Destination::post(words);
         constexpr ptrdiff_t stepBytes = 8 * Source::bytesPerPixel;
         forEachLine<8>(

@@ -54,7 +54,7 @@ TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzer
 // sums of its two pixels, the halving folded into the shift and rounded
 // once. Each result goes on as its low 16 bits.
 
-struct PairRows {
+struct PairFormRows {
     __m64 cb, y, cr;  // coef rows 0, 1, 2 over (B, G, R, A)
     __m64 pre;        // (P0, P1, P2, P1): the alpha lane takes the G offset
 };
@@ -66,13 +66,13 @@ TLX_SIMD_INLINE __m64 roundShift(__m64 s) {
 }
 
 // [Y of the even pixel, Y of the odd pixel] of the pair in q, 32-bit lanes.
-TLX_SIMD_INLINE __m64 pairLuma(__m64 q, const PairRows& r) {
+TLX_SIMD_INLINE __m64 pairLuma(__m64 q, const PairFormRows& r) {
     return roundShift<13>(addPairSums(_mm_madd_pi16(_mm_add_pi16(lowPixel(q), r.pre), r.y),
                                       _mm_madd_pi16(_mm_add_pi16(highPixel(q), r.pre), r.y)));
 }
 
 // [Cb, Cr] of the pair in q, 32-bit lanes; the pre words take no part.
-TLX_SIMD_INLINE __m64 pairChroma(__m64 q, const PairRows& r) {
+TLX_SIMD_INLINE __m64 pairChroma(__m64 q, const PairFormRows& r) {
     const __m64 t = _mm_add_pi16(lowPixel(q), highPixel(q));
     return roundShift<14>(addPairSums(_mm_madd_pi16(t, r.cb), _mm_madd_pi16(t, r.cr)));
 }
@@ -101,7 +101,7 @@ struct Yuy2Words {
 // Two pair words (8 bytes) from the pairs in q0 and q1, in the order of
 // Words, with the post words (in that order) added and saturated to 0..255.
 template <class Words>
-TLX_SIMD_INLINE __m64 pairWords(__m64 q0, __m64 q1, const PairRows& r, __m64 post) {
+TLX_SIMD_INLINE __m64 pairWords(__m64 q0, __m64 q1, const PairFormRows& r, __m64 post) {
     const __m64 chroma = _mm_packs_pi32(pairChroma(q0, r), pairChroma(q1, r));
     const __m64 luma = _mm_packs_pi32(pairLuma(q0, r), pairLuma(q1, r));
     return _mm_packs_pu16(_mm_add_pi16(Words::low(chroma, luma), post),

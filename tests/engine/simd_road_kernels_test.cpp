@@ -1,9 +1,10 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
 // planar 4:2:0 (progressive and interlaced), planar 4:1:1, UYVY (with and
 // without an alpha plane, grey or not), YUY2 and Block422, the same-layout
-// copies, and the repacks and generic matrices between the 32-bit, 24-bit,
-// packed and planar 4:2:2 and alpha-plane layouts, on every processor class
-// this machine can be capped to. A spy in front of each kernel records the
+// copies, the repacks and
+// generic matrices between the 32-bit, 24-bit, packed and planar 4:2:2 and
+// 4:2:0 and alpha-plane layouts, and the alpha treatments into YUVA, on
+// every processor class this machine can be capped to. A spy in front of each kernel records the
 // call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
@@ -28,9 +29,11 @@
 #include "engine/road_kernel.h"
 #include "engine/simd_kernels.h"
 #include "kernels/scalar/copy_rows.h"
+#include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/packed32_matrix.h"
+#include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar411_rgb32.h"
 #include "kernels/simd/planar420_interlaced_rgb32.h"
@@ -39,6 +42,7 @@
 #include "kernels/simd/rgb32_block422.h"
 #include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_repack.h"
@@ -104,6 +108,22 @@ public:
         TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixMmx);
+        TLX_SPY(kernRgb32ToPlanar420InterlacedMmx);
+        TLX_SPY(kernRgb32ToPlanar420InterlacedFlatMmx);
+        TLX_SPY(kernRgb32ToYuva32BlendBlackMmx);
+        TLX_SPY(kernRgb32ToYuva32BlendWhiteMmx);
+        TLX_SPY(kernRgb32ToYuva32OpaqueMmx);
+        TLX_SPY(kernUyvyToPlanar422Mmx);
+        TLX_SPY(kernUyvyToPlanar422FlatMmx);
+        TLX_SPY(kernYuy2ToPlanar422Mmx);
+        TLX_SPY(kernYuy2ToPlanar422Sse2);
+        TLX_SPY(kernYuy2ToPlanar420Mmx);
+        TLX_SPY(kernUyvyToPlanar420Mmx);
+        TLX_SPY(kernUyvyToPlanar420FlatMmx);
+        TLX_SPY(kernPlanar420ToUyvySse2);
+        TLX_SPY(kernPlanar420ToUyvy);
+        TLX_SPY(kernPlanar420ToYuy2Sse2);
+        TLX_SPY(kernPlanar420ToYuy2);
         TLX_SPY(kernRgb32ToYuy2Mmx);
         TLX_SPY(kernRgb24ToUyvyMmx);
         TLX_SPY(kernRgb24ToYuy2Mmx);
@@ -165,6 +185,22 @@ RoadKernel realKernel(K id) {
     case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
     case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
     case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
+    case K::kernRgb32ToPlanar420InterlacedMmx: return kernRgb32ToPlanar420InterlacedMmx;
+    case K::kernRgb32ToPlanar420InterlacedFlatMmx: return kernRgb32ToPlanar420InterlacedFlatMmx;
+    case K::kernRgb32ToYuva32BlendBlackMmx: return kernRgb32ToYuva32BlendBlackMmx;
+    case K::kernRgb32ToYuva32BlendWhiteMmx: return kernRgb32ToYuva32BlendWhiteMmx;
+    case K::kernRgb32ToYuva32OpaqueMmx: return kernRgb32ToYuva32OpaqueMmx;
+    case K::kernUyvyToPlanar422Mmx: return kernUyvyToPlanar422Mmx;
+    case K::kernUyvyToPlanar422FlatMmx: return kernUyvyToPlanar422FlatMmx;
+    case K::kernYuy2ToPlanar422Mmx: return kernYuy2ToPlanar422Mmx;
+    case K::kernYuy2ToPlanar422Sse2: return kernYuy2ToPlanar422Sse2;
+    case K::kernYuy2ToPlanar420Mmx: return kernYuy2ToPlanar420Mmx;
+    case K::kernUyvyToPlanar420Mmx: return kernUyvyToPlanar420Mmx;
+    case K::kernUyvyToPlanar420FlatMmx: return kernUyvyToPlanar420FlatMmx;
+    case K::kernPlanar420ToUyvySse2: return kernPlanar420ToUyvySse2;
+    case K::kernPlanar420ToUyvy: return kernPlanar420ToUyvy;
+    case K::kernPlanar420ToYuy2Sse2: return kernPlanar420ToYuy2Sse2;
+    case K::kernPlanar420ToYuy2: return kernPlanar420ToYuy2;
     case K::kernRgb32ToYuy2Mmx: return kernRgb32ToYuy2Mmx;
     case K::kernRgb24ToUyvyMmx: return kernRgb24ToUyvyMmx;
     case K::kernRgb24ToYuy2Mmx: return kernRgb24ToYuy2Mmx;
@@ -186,9 +222,13 @@ bool takesAlphaFill(K id) {
 }
 // The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
 bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
+// The YUY2 to planar 4:2:0 kernel's fast loop is chosen by useSse.
+bool takesUseSse(K id) { return id == K::kernYuy2ToPlanar420Mmx; }
+// The scalar twins the road calls itself take no flag.
 bool takesFlag(K id) {
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
-           id != K::kernCopyRows32StreamMmx;
+           id != K::kernCopyRows32StreamMmx && id != K::kernPlanar420ToUyvy &&
+           id != K::kernPlanar420ToYuy2;
 }
 bool takesCoefs(K id) {
     switch (kSimdKernelInfo[size_t(id)].form) {
@@ -205,7 +245,12 @@ bool takesCoefs(K id) {
 
 // The trailing bytes of the kernel's call: alphaFill, then useMmxExt; the
 // copy takes useMmxExt, then 1 (streamed stores).
-void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse2) {
+void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse,
+              uint8_t useSse2) {
+    if (takesUseSse(id)) {
+        a.bytes[0] = useSse;
+        return;
+    }
     if (id == K::kernCopyRows32Mmx) {
         a.bytes[0] = useMmxExt;
         a.bytes[1] = 1;
@@ -227,10 +272,10 @@ enum class Layout {
     kYuy2,
     kUyvyAlpha,
     kPlanar420,
-    kPlanar420Interlaced,
-    kPlanar411,
     kPlanar422,
-    kBlock422
+    kBlock422,
+    kPlanar420Interlaced,
+    kPlanar411
 };
 
 Layout layoutOf(int32_t format) {
@@ -318,12 +363,12 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
             rng);
-    case Layout::kPlanar411:
-        return std::make_unique<TestPicture>(
-            name, List{S::bytes(pw, pl), S::bytes(pw / 4, pl), S::bytes(pw / 4, pl)}, at, rng);
     case Layout::kPlanar422:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
+    case Layout::kPlanar411:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 4, pl), S::bytes(pw / 4, pl)}, at, rng);
     case Layout::kBlock422:
         // One chroma line of the luma line's bytes: 8 Cb then 8 Cr per 16 pixels.
         return std::make_unique<TestPicture>(name, List{S::bytes(pw, pl), S::bytes(pw, pl)}, at,
@@ -397,9 +442,9 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         order = kOrderPlanarBlock;
         break;
     }
-    const bool planar = layout == Layout::kPlanar420 || layout == Layout::kPlanar420Interlaced ||
-                        layout == Layout::kPlanar411 || layout == Layout::kPlanar422 ||
-                        layout == Layout::kBlock422;
+    const bool planar = layout == Layout::kPlanar420 || layout == Layout::kPlanar422 ||
+                        layout == Layout::kBlock422 || layout == Layout::kPlanar420Interlaced ||
+                        layout == Layout::kPlanar411;
     const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
     PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, fields,
                     0, bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
@@ -553,6 +598,11 @@ struct PairKernels {
     bool pairUnits = false;  // the count is the 4:2:2 pairs, width / 2, not the pixels
     After after = After::kNone;
     bool scalarTwin = true;  // the scalar road converts the pair alike
+    // Packed lines that the pair's kernels, or the scalar twins the road
+    // calls, step by whole 32-bit units of the pitch take pitches that are
+    // multiples of 4, as those layouts have them.
+    bool wholeUnitPitches = false;
+    int32_t alphaMode = 0;  // the context's, for the alpha treatments into YUVA
     // Studio-range RGB into planar 4:1:1: the kernel subtracts no input
     // offset, so its luma lies 16 above the twin's.
     int lumaShift = 0;
@@ -587,15 +637,31 @@ PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
                    bool scalarTwin = true) {
     return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
 }
+// One kernel on every class, whole groups only or its own tails.
+PairKernels oneKernel(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip,
+                      int lumaShift = 0) {
+    PairKernels p{src, dst, kernel, kernel, t, skip};
+    p.lumaShift = lumaShift;
+    return p;
+}
+// A repack whose kernels on some class, or their twin, step whole units.
+PairKernels repackInUnits(int32_t src, int32_t dst, K class4, K below) {
+    PairKernels p{src, dst, class4, below, kExact};
+    p.wholeUnitPitches = true;
+    return p;
+}
+// RGB32 with a clip range into YUVA32 with an alpha treatment: the steps
+// floor twice and round the blend where the twin truncates once.
+PairKernels alphaMode(int32_t src, int32_t mode, K kernel) {
+    PairKernels p{src, kFmtYuva32, kernel, kernel, kOneEitherWay};
+    p.wholeUnitPitches = true;
+    p.alphaMode = mode;
+    return p;
+}
 // The generic matrices quantise the transform to 16-bit words.
 PairKernels packed32Matrix(int32_t src, int32_t dst) {
     return {src, dst, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
             kOneEitherWay};
-}
-// One kernel on every class, whole groups only or its own tails.
-PairKernels oneKernel(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip,
-                      int lumaShift = 0) {
-    return {src, dst, kernel, kernel, t, skip, false, After::kNone, true, lumaShift};
 }
 
 const PairKernels kPairs[] = {
@@ -695,6 +761,19 @@ const PairKernels kPairs[] = {
     packed32Matrix(kFmtYuva32_709, kFmtRgb32),
     packed32Matrix(kFmtYuva32_709, kFmtRgb32Studio),
 
+    repack(kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422Mmx),
+    {kFmtYuy2, kFmtPlanar422, K::kernYuy2ToPlanar422Sse2, K::kernYuy2ToPlanar422Mmx, kExact},
+    repack(kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420Mmx),
+    repack(kFmtYuy2, kFmtPlanar420, K::kernYuy2ToPlanar420Mmx),
+    repackInUnits(kFmtPlanar420, kFmtUyvy, K::kernPlanar420ToUyvySse2, K::kernPlanar420ToUyvy),
+    repackInUnits(kFmtPlanar420, kFmtYuy2, K::kernPlanar420ToYuy2Sse2, K::kernPlanar420ToYuy2),
+    {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedMmx,
+     K::kernRgb32ToPlanar420InterlacedMmx, kOneEitherWay},
+    alphaMode(kFmtRgb32Clip, kAlphaBlendBlack, K::kernRgb32ToYuva32BlendBlackMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaBlendWhite, K::kernRgb32ToYuva32BlendWhiteMmx),
+    alphaMode(kFmtRgb32Clip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
+
     oneKernel(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
     oneKernel(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay,
               Skip::kEightPixelTail),
@@ -734,7 +813,8 @@ struct Conversion {
     Placement srcAt, dstAt;
 
     std::string describe() const {
-        return std::to_string(pair.src) + ">" + std::to_string(pair.dst) + " class " +
+        return std::to_string(pair.src) + ">" + std::to_string(pair.dst) +
+               (pair.alphaMode ? " mode " + std::to_string(pair.alphaMode) : "") + " class " +
                std::to_string(cpuClass) + (disable ? " (extensions off)" : "") + ", " +
                std::to_string(width) + "x" + std::to_string(lines) +
                (matrix ? ", caller matrix" : "");
@@ -767,6 +847,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EngineContext c;
     c.setDisableMmxExt(r.disable);
     c.setAlphaFill(alphaFill);
+    c.setAlphaMode(r.pair.alphaMode);
     spies.clear();
     const test::CpuState state = test::captureCpuState();
     ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, r.matrix, nullptr), kEngineDone);
@@ -780,6 +861,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse = r.cpuClass >= kCpuSse && r.disable == 0 ? 1 : 0;
     const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
@@ -789,6 +871,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         EXPECT_EQ(call.words[7], 1);
     } else if (takesSse2Byte(want)) {
         EXPECT_EQ(call.words.back(), useSse2);
+    } else if (takesUseSse(want)) {
+        EXPECT_EQ(call.words.back(), useSse);
     } else if (takesFlag(want)) {
         EXPECT_EQ(call.words.back(), useMmxExt);
     }
@@ -810,7 +894,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.pair.pairUnits ? r.width / 2 : r.width, r.lines);
     a.coefs = &coefs;
-    setBytes(a, want, alphaFill, useMmxExt, useSse2);
+    setBytes(a, want, alphaFill, useMmxExt, useSse, useSse2);
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
@@ -834,6 +918,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     for (int i = 0; i < planeCount(dst.layout); ++i) scalarDst.planes->load(i, before[i]);
     EngineContext scalar;
     scalar.setAlphaFill(alphaFill);
+    scalar.setAlphaMode(r.pair.alphaMode);
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
@@ -865,11 +950,12 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
                                r.pair.lumaShift, r.lines));
 }
 
-Placement randomPlacement(Rng& rng) {
+Placement randomPlacement(Rng& rng, const PairKernels& p) {
     // Gaps of any byte count: pitches of 32-bit and 4:2:2 lines need not be
-    // multiples of 4.
+    // multiples of 4, unless the pair's kernels step whole units.
+    const int32_t gap = int32_t(rng.below(8));
     return Placement{false, rng.coin() ? test::Anchor::End : test::Anchor::Start, rng.below(16),
-                     int32_t(rng.below(8))};
+                     p.wholeUnitPitches ? 4 + (gap & 4) : gap};
 }
 
 TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
@@ -877,7 +963,7 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
     const int32_t widths[] = {0, 1, 2, 3, 5, 8, 15, 16, 17, 23, 32, 33, 47};
-    const int32_t lineCounts[] = {1, 2, 3, 5};
+    const int32_t lineCounts[] = {1, 2, 3, 5, 7};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (uint8_t disable = 0; disable <= (cpuClass > kCpuMmx ? 1 : 0); ++disable)
@@ -885,7 +971,8 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
                 for (int32_t w : widths)
                     for (int32_t l : lineCounts) {
                         const uint8_t fill = rng.coin() ? 255 : rng.byte();
-                        const Placement srcAt = randomPlacement(rng), dstAt = randomPlacement(rng);
+                        const Placement srcAt = randomPlacement(rng, p),
+                                        dstAt = randomPlacement(rng, p);
                         checkRun({p, cpuClass, disable, w, l, fill, nullptr, srcAt, dstAt}, spies,
                                  rng);
                         if (::testing::Test::HasFailure()) return;
@@ -908,15 +995,15 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
             for (auto& row : m)
                 for (double& e : row) e *= 0.75;
             const Conversion r{
-                p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng), randomPlacement(rng)};
+                p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng, p), randomPlacement(rng, p)};
             checkRun(r, spies, rng);
         }
     }
 }
 
-// Lines run as the views give them: with both pictures bottom-up (a line
-// count that is a multiple of 4, so the line pairs and the fields' groups of
-// lines are the same) memory ends as it does with both top-down.
+// Lines run as the views give them: with both pictures bottom-up (an even
+// line count, so the line pairs are the same) memory ends as it does with
+// both top-down.
 TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
@@ -927,7 +1014,11 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
         for (const PairKernels& p : kPairs) {
             SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
                          std::to_string(cpuClass));
-            const int32_t w = 37, l = 8;
+            // Interlaced pictures: whole groups of four lines, so that the
+            // fields (and their chroma lines) are the same lines of memory.
+            const bool fields =
+                p.dst == kFmtPlanar420Interlaced || p.src == kFmtPlanar420Interlaced;
+            const int32_t w = 37, l = fields ? 8 : 6;
             const Placement at{};
             EnginePicture src("source", p.src, w, l, at, false, rng);
             EnginePicture dst("destination", p.dst, w, l, at, false, rng);
@@ -937,6 +1028,8 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
             for (int i = 0; i < planeCount(src.layout); ++i) srcUp.planes->load(i, in[i]);
             for (int i = 0; i < planeCount(dst.layout); ++i) dstUp.planes->load(i, out[i]);
             EngineContext c, up;
+            c.setAlphaMode(p.alphaMode);
+            up.setAlphaMode(p.alphaMode);
             ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr), kEngineDone);
             ASSERT_EQ(up.convert(&srcUp.view, &dstUp.view, kPathSimd, nullptr, nullptr),
                       kEngineDone);
@@ -965,6 +1058,9 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
                                 {kFmtUyvy, kFmtYuy2},
                                 {kFmtUyvyAlpha, kFmtYuva32},
                                 {kFmtRgb32, kFmtYuva32},
+                                {kFmtYuy2, kFmtPlanar422},
+                                {kFmtPlanar420, kFmtUyvy},
+                                {kFmtRgb32, kFmtPlanar420Interlaced},
                                 {kFmtRgb32, kFmtYuy2},
                                 {kFmtRgb24, kFmtUyvy},
                                 {kFmtRgb24, kFmtYuy2},
@@ -1012,23 +1108,35 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
     struct Case {
         int32_t src, dst;
         K class4, below, planar4, planarBelow;
+        int32_t packedBytes;  // per pixel of the packed side
+        bool chroma422;       // Cr half of width x lines after Cb, not a quarter
     } cases[] = {
         {kFmtPlanar420, kFmtRgb32, K::kernPlanar420ToRgb32AltFlatMmx,
-         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
+         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+         4, false},
         {kFmtPlanar420, kFmtRgb32Studio, K::kernPlanar420ToRgb32AltFlatMmx,
-         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
+         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+         4, false},
         {kFmtRgb32, kFmtPlanar420, K::kernRgb32ToPlanar420FlatMmx, K::kernRgb32ToPlanar420FlatMmx,
-         K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx},
+         K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx, 4, false},
+        {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedFlatMmx,
+         K::kernRgb32ToPlanar420InterlacedFlatMmx, K::kernRgb32ToPlanar420InterlacedMmx,
+         K::kernRgb32ToPlanar420InterlacedMmx, 4, false},
+        {kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420FlatMmx, K::kernUyvyToPlanar420FlatMmx,
+         K::kernUyvyToPlanar420Mmx, K::kernUyvyToPlanar420Mmx, 2, false},
+        {kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422FlatMmx, K::kernUyvyToPlanar422FlatMmx,
+         K::kernUyvyToPlanar422Mmx, K::kernUyvyToPlanar422Mmx, 2, true},
         {kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32FlatMmx,
          K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
-         K::kernPlanar420InterlacedToRgb32Mmx},
+         K::kernPlanar420InterlacedToRgb32Mmx, 4, false},
         {kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32FlatMmx,
          K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
-         K::kernPlanar420InterlacedToRgb32Mmx},
+         K::kernPlanar420InterlacedToRgb32Mmx, 4, false},
         {kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411FlatMmx,
-         K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
+         K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx, 4, false},
         {kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx,
-         K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx},
+         K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx, 4,
+         false},
     };
     const int32_t sizes[][2] = {{32, 16}, {48, 6}, {18, 2}, {6, 4}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
@@ -1041,21 +1149,23 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 SCOPED_TRACE(std::to_string(k.src) + ">" + std::to_string(k.dst) + " class " +
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
-                const bool fromPlanar = isYuv(k.src);
+                const bool fromPlanar = k.src == kFmtPlanar420 || k.src == kFmtPlanar420Interlaced;
                 // The chroma pitch: half the luma pitch, a quarter for 4:1:1.
-                const int32_t across = k.src == kFmtPlanar411 || k.dst == kFmtPlanar411 ? 4 : 2;
-                std::vector<uint8_t> planar(size_t(w) * l * 3 / 2), rgb(size_t(4) * w * l);
+                const int32_t across = k.dst == kFmtPlanar411 ? 4 : 2;
+                const int32_t chromaBytes = k.chroma422 ? w * l / 2 : w * l / 4;
+                std::vector<uint8_t> planar(size_t(w) * l + 2 * size_t(chromaBytes)),
+                    packedSide(size_t(k.packedBytes) * w * l);
                 rng.fill(planar.data(), planar.size());
-                rng.fill(rgb.data(), rgb.size());
-                std::vector<uint8_t> directPlanar = planar, directRgb = rgb;
+                rng.fill(packedSide.data(), packedSide.size());
+                std::vector<uint8_t> directPlanar = planar, directPackedSide = packedSide;
 
                 EngineContext c;
                 c.srcFormat = k.src;
                 c.dstFormat = k.dst;
-                c.srcPlanes[0] = fromPlanar ? planar.data() : rgb.data();
-                c.dstPlanes[0] = fromPlanar ? rgb.data() : planar.data();
-                c.srcPitches[0] = fromPlanar ? w : 4 * w;
-                c.dstPitches[0] = fromPlanar ? 4 * w : w;
+                c.srcPlanes[0] = fromPlanar ? planar.data() : packedSide.data();
+                c.dstPlanes[0] = fromPlanar ? packedSide.data() : planar.data();
+                c.srcPitches[0] = fromPlanar ? w : k.packedBytes * w;
+                c.dstPitches[0] = fromPlanar ? k.packedBytes * w : w;
                 c.width = w;
                 c.lines = l;
                 c.singleBuffer = 1;
@@ -1069,11 +1179,11 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 uint8_t* base = directPlanar.data();
                 three.planes[0] = base;
                 three.planes[1] = base + w * l;
-                three.planes[2] = base + w * l + w * l / 4;
+                three.planes[2] = base + w * l + chromaBytes;
                 three.pitches[0] = w;
                 three.pitches[1] = three.pitches[2] = w / across;
-                packed.planes[0] = directRgb.data();
-                packed.pitches[0] = 4 * w;
+                packed.planes[0] = directPackedSide.data();
+                packed.pitches[0] = k.packedBytes * w;
                 KernelCoefs coefs;
                 double m[4][4] = {}, o[2][4] = {};
                 ASSERT_TRUE(buildKernelCoefs(k.src, k.dst, false, m, false, o, coefs));
@@ -1082,7 +1192,7 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 a.coefs = &coefs;
                 a.bytes[0] = useMmxExt;
                 realKernel(cpuClass == kCpuSse2 ? k.planar4 : k.planarBelow)(a);
-                EXPECT_EQ(rgb, directRgb);
+                EXPECT_EQ(packedSide, directPackedSide);
                 EXPECT_EQ(planar, directPlanar);
             }
     }

@@ -231,6 +231,7 @@ KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const Plane
     a.offsets = run.coefs.offsets;
     a.srcFormat = run.srcFormat;
     a.dstFormat = run.dstFormat;
+    a.alphaMode = version.family->alphaMode;
     a.fill = run.bytes[0];
     a.bytes[0] = run.bytes[0];
     a.bytes[1] = run.bytes[1];

@@ -73,6 +73,9 @@ struct KernelFamily {
     // The kernels write an alpha byte of their own: their first byte
     // argument is alphaFill (random, 255 half the time).
     bool alphaFill = false;
+    // The AlphaMode handed to the kernels that take one as an argument (the
+    // scalar alpha-mode transform); the SIMD kernels of a mode have it fixed.
+    int32_t alphaMode = 0;
 };
 
 // A byte argument's value in a run; kAnyByte: a random byte, 255 half the

@@ -86,6 +86,37 @@ Px refTransform(const Px& in, const Matrix& mx) {
     return out;
 }
 
+Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
+    if (srcFormat != 3 && srcFormat != 4) return refTransform(in, mx);
+    double s[3];
+    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
+    double colour[3];
+    for (int r = 0; r < 3; ++r)
+        colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
+    double a = (in[3] + mx.o[0][3]) + mx.o[1][3];
+    const double k = 1.0 / 255.0;
+    const double black[3] = {128, 16, 128};
+    const double white[3] = {128, 235, 128};
+    switch (mode) {
+    case 0: break;
+    case 1: a = 255 - a; break;
+    case 2:
+        for (double& c : colour) c = c * (a * k);
+        break;
+    case 3:
+        for (double& c : colour) c = c * ((255 - a) * k);
+        a = 255 - a;
+        break;
+    case 4:
+    case 5:
+        for (int r = 0; r < 3; ++r)
+            colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
+        break;
+    case 6: a = 255; break;
+    }
+    return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
+}
+
 uint32_t word(const Px& p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -154,6 +185,26 @@ void refRgbToPlanar420(const Image& in, std::array<Image, 4>& out, int32_t w, in
             }
             out[1].at(cx, cy) = uint8_t(cb / 4);
             out[2].at(cx, cy) = uint8_t(cr / 4);
+        }
+    }
+}
+
+void refRgb32ToPlanar420Interlaced(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                                   const Matrix& mx) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            out[0].at(x, y) = refTransform(rgb32At(in, x, y, w, l), mx)[1];
+    for (int32_t cl = 0; 2 * cl < l; ++cl) {
+        const int32_t o = (cl / 2) * 4 + cl % 2;
+        for (int32_t cx = 0; 2 * cx < w; ++cx) {
+            int32_t cb = 0, cr = 0;
+            for (int32_t i = 0; i < 4; ++i) {
+                const Px t = refTransform(rgb32At(in, 2 * cx + i % 2, o + 2 * (i / 2), w, l), mx);
+                cb += t[0];
+                cr += t[2];
+            }
+            out[1].at(cx, cl) = uint8_t(cb / 4);
+            out[2].at(cx, cl) = uint8_t(cr / 4);
         }
     }
 }
@@ -252,6 +303,64 @@ void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& sha
     planar(planes, pitches);
     ASSERT_TRUE(checkedCall([&] { flat(buffer.plane(0), w); }, {&buffer}));
     EXPECT_TRUE(buffer.matches({copy}));
+}
+
+void refPackedToPlanar422(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            const Px p = packedAt(in[0], yuy2, x, y, w, l);
+            out[0].at(x, y) = p[1];
+            out[0].at(x + 1, y) = packedAt(in[0], yuy2, x + 1, y, w, l)[1];
+            out[1].at(x / 2, y) = p[0];
+            out[2].at(x / 2, y) = p[2];
+        }
+    }
+}
+
+void refPackedToPlanar420(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; y += 2) {
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            for (int32_t i = 0; i < 4; ++i)
+                if (y + i / 2 < l)
+                    out[0].at(x + i % 2, y + i / 2) =
+                        packedAt(in[0], yuy2, x + i % 2, y + i / 2, w, l)[1];
+            const Px a = packedAt(in[0], yuy2, x + 1, y, w, l);
+            const Px b = packedAt(in[0], yuy2, x + 1, y + 1, w, l);
+            out[1].at(x / 2, y / 2) = uint8_t((a[0] + b[0]) / 2);
+            out[2].at(x / 2, y / 2) = uint8_t((a[2] + b[2]) / 2);
+        }
+    }
+}
+
+void refPackedToPlanar420Interlaced(const std::array<Image, 4>& in, std::array<Image, 4>& out,
+                                    bool yuy2, int32_t w, int32_t l) {
+    // Every luma sample inside the picture is written.
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = packedAt(in[0], yuy2, x, y, w, l)[1];
+    for (int32_t cl = 0; 2 * cl < l; ++cl) {
+        const int32_t o = (cl / 2) * 4 + cl % 2;
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px a = packedAt(in[0], yuy2, x + 1, o, w, l);
+            const Px b = packedAt(in[0], yuy2, x + 1, o + 2, w, l);
+            out[1].at(x / 2, cl) = uint8_t((a[0] + b[0]) / 2);
+            out[2].at(x / 2, cl) = uint8_t((a[2] + b[2]) / 2);
+        }
+    }
+}
+
+void refPlanar420ToPacked(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < w; x += 2) {
+            const bool pair = x + 1 < w;
+            setPackedChroma(out[0], yuy2, x, y, pair ? in[1].at(x / 2, y / 2) : uint8_t(kChroma),
+                            pair ? in[2].at(x / 2, y / 2) : uint8_t(kChroma));
+            setPackedLuma(out[0], yuy2, x, y, in[0].at(x, y));
+            if (pair) setPackedLuma(out[0], yuy2, x + 1, y, in[0].at(x + 1, y));
+        }
+    }
 }
 
 }  // namespace tlx::test

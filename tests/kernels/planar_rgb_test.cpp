@@ -57,44 +57,10 @@ TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine) {
 // matrix.
 
 // Pixels past the picture are all-zero RGB through the matrix. Into planar
-// 4:2:0 progressive the kernels are registered with their SIMD versions.
+// 4:2:0, progressive and interlaced, the kernels are registered with their
+// SIMD versions.
 
 using RgbAt = Px (*)(const Image&, int32_t, int32_t, int32_t, int32_t);
-
-TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField) {
-    forEachMatrixCase(
-        [&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-            const int32_t w = c.width, l = c.lines;
-            checkKernel(
-                c, rng, {rgb32Plane(w, l)},
-                {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-                [&](const Images& in, Images& out) {
-                    for (int32_t y = 0; y < l; ++y)
-                        for (int32_t x = 0; x < w; ++x)
-                            out[0].at(x, y) = refTransform(rgb32At(in[0], x, y, w, l), mx)[1];
-                    // Chroma line c: field c % 2, luma lines o and o + 2.
-                    for (int32_t cl = 0; 2 * cl < l; ++cl) {
-                        const int32_t o = (cl / 2) * 4 + cl % 2;
-                        for (int32_t cx = 0; 2 * cx < w; ++cx) {
-                            int32_t cb = 0, cr = 0;
-                            for (int32_t i = 0; i < 4; ++i) {
-                                const Px t = refTransform(
-                                    rgb32At(in[0], 2 * cx + i % 2, o + 2 * (i / 2), w, l), mx);
-                                cb += t[0];
-                                cr += t[2];
-                            }
-                            out[1].at(cx, cl) = uint8_t(cb / 4);
-                            out[2].at(cx, cl) = uint8_t(cr / 4);
-                        }
-                    }
-                },
-                [&](TestPicture& s, TestPicture& d) {
-                    kernRgb32ToPlanar420Interlaced(s.plane(0), d.planes(), w, l, s.pitch(0),
-                                                   d.pitches(), mx.m, mx.o);
-                });
-        },
-        70, 9);
-}
 
 TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
@@ -209,7 +175,8 @@ TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles) {
 // ---------------------------------------------------------------------------
 // Single-buffer forms, with the pitch equal to the width (where the layouts
 // are defined): the same bytes as the planar form on planes laid end to end.
-// Those of progressive 4:2:0 are registered with their SIMD versions.
+// Those into planar 4:2:0, progressive and interlaced, are registered with
+// their SIMD versions.
 
 TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
     Rng rng = Rng::forTest();
@@ -223,14 +190,6 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
             rgb.randomize(rng);
             const uint8_t* src = rgb.plane(0);
             const int32_t sp = rgb.pitch(0);
-            expectFlatEqualsPlanar(
-                rng, w, l, flat420(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) {
-                    kernRgb32ToPlanar420Interlaced(src, p, w, l, sp, q, mx.m, mx.o);
-                },
-                [&](uint8_t* b, int32_t p) {
-                    kernRgb32ToPlanar420InterlacedFlat(src, b, w, l, sp, p, mx.m, mx.o);
-                });
             expectFlatEqualsPlanar(
                 rng, w, l, flat411(w, l),
                 [&](uint8_t* const p[4], const int32_t q[4]) {

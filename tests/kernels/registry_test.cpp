@@ -170,11 +170,7 @@ const std::map<std::string, std::string> kNotRegistrable = {
 const std::set<std::string> kAwaitingRegistration = {
     "kernCopyRows8",
     "kernFillRows8",
-    "kernPlanar420ToUyvy",
-    "kernPlanar420ToYuy2",
     "kernRgb24ToPlanar422",
-    "kernRgb32ToPlanar420Interlaced",
-    "kernRgb32ToPlanar420InterlacedFlat",
     "kernRgb32ToPlanar422",
     "kernRgb32ToRgb32Premul",
     "kernRgb32ToRgb32PremulExact",
@@ -194,11 +190,7 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernUyvyAlphaToUyvyAlphaUnpremulExact",
     "kernUyvyAlphaToYuva32LumaPremul",
     "kernUyvyAlphaToYuva32LumaUnpremul",
-    "kernUyvyToPlanar420",
-    "kernUyvyToPlanar420Flat",
     "kernUyvyToPlanar420Interlaced",
-    "kernUyvyToPlanar422",
-    "kernUyvyToPlanar422Flat",
     "kernUyvyToUyvy10",
     "kernUyvyToYuv24Luma",
     "kernUyvyToYuva32Luma",
@@ -206,9 +198,7 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernYuv24LumaToUyvy",
     "kernYuv24ToUyvy",
     "kernYuva32LumaToUyvyAlpha",
-    "kernYuy2ToPlanar420",
     "kernYuy2ToPlanar420Interlaced",
-    "kernYuy2ToPlanar422",
 };
 
 std::filesystem::path sourceDir() { return TLX_SOURCE_DIR; }

@@ -19,13 +19,17 @@
 #include "kernels/simd/rgb32_block422.h"
 #include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
+#include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
+#include "kernels/simd/yuva32_luma_uyvy_alpha.h"
 #include "kernels/simd/yuva32_uyvy.h"
 
 namespace tlx {
@@ -50,6 +54,8 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToPlanar411FlatMmx, kernRgb32ToPlanar411FlatMmx);
     put(K::kernRgb32ToBlock422Mmx, kernRgb32ToBlock422Mmx);
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
+    put(K::kernRgb32ToPlanar422Mmx, kernRgb32ToPlanar422Mmx);
+    put(K::kernRgb24ToPlanar422Mmx, kernRgb24ToPlanar422Mmx);
     put(K::kernRgb32ToPlanar420InterlacedMmx, kernRgb32ToPlanar420InterlacedMmx);
     put(K::kernRgb32ToPlanar420InterlacedFlatMmx, kernRgb32ToPlanar420InterlacedFlatMmx);
     put(K::kernRgb32ToYuva32BlendBlackMmx, kernRgb32ToYuva32BlendBlackMmx);
@@ -62,6 +68,12 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb24ToYuy2Mmx, kernRgb24ToYuy2Mmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
+    put(K::kernUyvyAlphaToRgb32UnpremulSse, kernUyvyAlphaToRgb32UnpremulSse);
+    put(K::kernUyvyAlphaToRgb32Mmx, kernUyvyAlphaToRgb32Mmx);
+    put(K::kernUyvyAlphaToRgb32PremulMmx, kernUyvyAlphaToRgb32PremulMmx);
+    put(K::kernRgb32ToUyvyAlphaMmx, kernRgb32ToUyvyAlphaMmx);
+    put(K::kernRgb32ToUyvyAlphaPremulMmx, kernRgb32ToUyvyAlphaPremulMmx);
+    put(K::kernYuva32LumaToUyvyAlphaMmx, kernYuva32LumaToUyvyAlphaMmx);
     put(K::kernPlanar420ToUyvySse2, kernPlanar420ToUyvySse2);
     put(K::kernPacked32ToPacked32MatrixSse2, kernPacked32ToPacked32MatrixSse2);
     put(K::kernPacked32ToPacked32MatrixMmx, kernPacked32ToPacked32MatrixMmx);

@@ -28,15 +28,11 @@ inline PlanarRgbCoefs planarRgbCoefs(const KernelCoefs& k) {
             loadWords(k.postOffset)};
 }
 
-// Sample bytes as (b - bias) x 128: the byte in the upper half of a word,
-// shifted down by one, minus 2048 (luma) or 16384 (chroma).
-TLX_SIMD_INLINE __m64 widenLow(__m64 q, __m64 bias) {
-    return _mm_sub_pi16(_mm_srli_pi16(_mm_unpacklo_pi8(_mm_setzero_si64(), q), 1), bias);
-}
+// Sample bytes as (b - bias) x 128: 128 x b minus 2048 (luma) or 16384
+// (chroma).
+TLX_SIMD_INLINE __m64 widenLow(__m64 q, __m64 bias) { return _mm_sub_pi16(widen128Low(q), bias); }
 
-TLX_SIMD_INLINE __m64 widenHigh(__m64 q, __m64 bias) {
-    return _mm_sub_pi16(_mm_srli_pi16(_mm_unpackhi_pi8(_mm_setzero_si64(), q), 1), bias);
-}
+TLX_SIMD_INLINE __m64 widenHigh(__m64 q, __m64 bias) { return _mm_sub_pi16(widen128High(q), bias); }
 
 TLX_SIMD_INLINE __m64 lumaBias() { return _mm_set1_pi16(2048); }
 TLX_SIMD_INLINE __m64 chromaBias() { return _mm_set1_pi16(16384); }

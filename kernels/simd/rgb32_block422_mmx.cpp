@@ -2,7 +2,7 @@
 
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb32_uyvy_words.h"
-#include "kernels/simd/rgb_yuv_words.h"
+#include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 
 namespace tlx {
@@ -11,7 +11,7 @@ namespace simd {
 namespace {
 
 struct BlockRows {
-    PairFormRows pair;
+    Yuv422Rows pair;
     __m64 cbPost, yPost, crPost;  // Q0, Q1 and Q2 in every word
 };
 
@@ -26,8 +26,8 @@ TLX_SIMD_INLINE __m64 bytes8(__m64 w0, __m64 w1, __m64 w2, __m64 w3, __m64 post)
 template <class Ops>
 TLX_SIMD_INLINE void step16(const uint8_t* in, uint8_t* luma, uint8_t* chroma, const BlockRows& r) {
     __m64 q[8];
-    Rgb32Pixels::load8<Ops>(in, q);
-    Rgb32Pixels::load8<Ops>(in + 32, q + 4);
+    Rgb32Load::load8<Ops>(in, q);
+    Rgb32Load::load8<Ops>(in + 32, q + 4);
     for (int h = 0; h < 2; ++h) {
         const __m64* p = q + 4 * h;
         store64(luma + 8 * h, bytes8(pairLuma(p[0], r.pair), pairLuma(p[1], r.pair),

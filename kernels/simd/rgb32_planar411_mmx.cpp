@@ -2,7 +2,8 @@
 
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb32_planar411.h"
-#include "kernels/simd/rgb_yuv_words.h"
+#include "kernels/simd/rgb_pixels.h"
+#include "kernels/simd/rgb_yuv_group_steps.h"
 #include "kernels/simd/simd_frame.h"
 
 namespace tlx {
@@ -22,7 +23,7 @@ TLX_SIMD_INLINE void step(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t
     __m64 sums[8];
     for (int g = 0; g < G; ++g) {
         __m64 q[4];
-        Rgb32Pixels::load8<Ops>(in + 32 * g, q);
+        Rgb32Load::load8<Ops>(in + 32 * g, q);
         store64(luma + 8 * g, floorLuma8<Ops>(q, r.y));
         sums[2 * g] = _mm_add_pi16(pixelSum(q[0]), pixelSum(q[1]));
         sums[2 * g + 1] = _mm_add_pi16(pixelSum(q[2]), pixelSum(q[3]));

@@ -1,7 +1,7 @@
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb32_uyvy_words.h"
-#include "kernels/simd/rgb_yuv_words.h"
+#include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
 
@@ -14,14 +14,14 @@ template <class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k,
                                  const UyvyOffsetWords& words) {
-    const PairFormRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
-                         loadWords(words.pre)};
+    const Yuv422Rows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
+                       loadWords(words.pre)};
     const __m64 post = loadWords(words.post);
     forEachLine<4>(
         src, dst, width, lines, srcPitch, dstPitch,
         [&](const uint8_t* in, uint8_t* out, int32_t x) {
             const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
-            Ops::store(out + 2 * (ptrdiff_t)x, Ops::limit1To254(pairWords<UyvyWords>(
+            Ops::store(out + 2 * (ptrdiff_t)x, Ops::limit1To254(pairBytes<UyvyWordOrder>(
                                                    load64(pixels), load64(pixels + 8), r, post)));
         },
         [&](const uint8_t* in, uint8_t* out, int32_t x0) {

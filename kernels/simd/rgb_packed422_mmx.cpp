@@ -3,7 +3,7 @@
 #include "kernels/scalar/kernel_frame.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb32_uyvy_words.h"
-#include "kernels/simd/rgb_yuv_words.h"
+#include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
 
@@ -72,12 +72,12 @@ struct Rgb24ToYuy2Tail {
 // The offset words in the destination's order of words: (Q0, Q1, Q2, Q1)
 // for UYVY, (Q1, Q0, Q1, Q2) for YUY2.
 struct Uyvy {
-    using Words = UyvyWords;
+    using Order = UyvyWordOrder;
     static __m64 post(const UyvyOffsetWords& w) { return loadWords(w.post); }
 };
 
 struct Yuy2 {
-    using Words = Yuy2Words;
+    using Order = Yuy2WordOrder;
     static __m64 post(const UyvyOffsetWords& w) {
         const int16_t q[4] = {w.post[1], w.post[0], w.post[1], w.post[2]};
         return loadWords(q);
@@ -91,8 +91,8 @@ struct ToPacked422 {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k, const UyvyOffsetWords& words) {
-        const PairFormRows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
-                             loadWords(words.pre)};
+        const Yuv422Rows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
+                           loadWords(words.pre)};
         const __m64 post = Destination::post(words);
         constexpr ptrdiff_t stepBytes = 8 * Source::bytesPerPixel;
         forEachLine<8>(
@@ -102,10 +102,10 @@ struct ToPacked422 {
                 Ops::prefetch(prefetchAddress(pixels, stepBytes));
                 __m64 q[4];
                 Source::template load8<Ops>(pixels, q);
-                using Words = typename Destination::Words;
+                using Order = typename Destination::Order;
                 uint8_t* pairs = out + 2 * (ptrdiff_t)x;
-                Ops::store(pairs, pairWords<Words>(q[0], q[1], r, post));
-                Ops::store(pairs + 8, pairWords<Words>(q[2], q[3], r, post));
+                Ops::store(pairs, pairBytes<Order>(q[0], q[1], r, post));
+                Ops::store(pairs + 8, pairBytes<Order>(q[2], q[3], r, post));
             },
             [&](const uint8_t* in, uint8_t* out, int32_t x0) { Tail::run(in, out, x0, width, k); });
         Ops::fence();
@@ -128,22 +128,22 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
 void kernRgb32ToYuy2Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt) {
     using namespace simd;
-    convert<ToPacked422<Rgb32Pixels, Yuy2, Rgb32ToYuy2Tail>>(src, dst, width, lines, srcPitch,
-                                                             dstPitch, coefs, useMmxExt);
+    convert<ToPacked422<Rgb32Load, Yuy2, Rgb32ToYuy2Tail>>(src, dst, width, lines, srcPitch,
+                                                           dstPitch, coefs, useMmxExt);
 }
 
 void kernRgb24ToUyvyMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt) {
     using namespace simd;
-    convert<ToPacked422<Rgb24Pixels, Uyvy, Rgb24ToUyvyTail>>(src, dst, width, lines, srcPitch,
-                                                             dstPitch, coefs, useMmxExt);
+    convert<ToPacked422<Rgb24Load, Uyvy, Rgb24ToUyvyTail>>(src, dst, width, lines, srcPitch,
+                                                           dstPitch, coefs, useMmxExt);
 }
 
 void kernRgb24ToYuy2Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                         int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs, uint8_t useMmxExt) {
     using namespace simd;
-    convert<ToPacked422<Rgb24Pixels, Yuy2, Rgb24ToYuy2Tail>>(src, dst, width, lines, srcPitch,
-                                                             dstPitch, coefs, useMmxExt);
+    convert<ToPacked422<Rgb24Load, Yuy2, Rgb24ToYuy2Tail>>(src, dst, width, lines, srcPitch,
+                                                           dstPitch, coefs, useMmxExt);
 }
 
 }  // namespace tlx

@@ -5,7 +5,8 @@
 
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
-#include "kernels/simd/rgb_yuv_words.h"
+#include "kernels/simd/rgb_pixels.h"
+#include "kernels/simd/rgb_yuv_group_steps.h"
 #include "kernels/simd/simd_frame.h"
 
 namespace tlx {
@@ -13,11 +14,14 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// The scalar twin of each source layout finishes what the steps leave.
-template <class Layout>
-constexpr KernToPlanarMatrixFn* kTwin = kernRgb32ToPlanar420;
-template <>
-constexpr KernToPlanarMatrixFn* kTwin<Rgb24Pixels> = kernRgb24ToPlanar420;
+// The source layouts with the twin that finishes what the steps leave.
+struct Rgb32Pixels : Rgb32Load {
+    static constexpr KernToPlanarMatrixFn* twin = kernRgb32ToPlanar420;
+};
+
+struct Rgb24Pixels : Rgb24Load {
+    static constexpr KernToPlanarMatrixFn* twin = kernRgb24ToPlanar420;
+};
 
 struct Rows {
     __m64 y, cb, cr;  // coef rows 1, 0 and 2, lanes (B, G, R, A)
@@ -72,7 +76,7 @@ void twinPairEnd(const PairRows& r, int32_t width, int32_t x0, const KernelCoefs
     const size_t bytes = size_t(n) * Layout::bytesPerPixel;
     std::memcpy(pixels, r.s0 + Layout::bytesPerPixel * x0, bytes);
     std::memcpy(pixels + kCopyPitch, r.s1 + Layout::bytesPerPixel * x0, bytes);
-    kTwin<Layout>(pixels, planes, n, 2, kCopyPitch, pitches, k.matrix, k.offsets);
+    Layout::twin(pixels, planes, n, 2, kCopyPitch, pitches, k.matrix, k.offsets);
     std::memcpy(r.y0 + x0, luma, size_t(n));
     std::memcpy(r.y1 + x0, luma + 16, size_t(n));
     std::memcpy(r.cb + x0 / 2, cb, size_t(n + 1) / 2);
@@ -93,8 +97,8 @@ SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t
 template <class Layout>
 void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
               int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k) {
-    kTwin<Layout>(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y).planes, width, 1,
-                  srcPitch, pitches, k.matrix, k.offsets);
+    Layout::twin(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y).planes, width, 1,
+                 srcPitch, pitches, k.matrix, k.offsets);
 }
 
 // One line pair: the steps, then the pair's end through the twin.

@@ -1,7 +1,7 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 (progressive and interlaced), planar 4:1:1, UYVY (with and
-// without an alpha plane, grey or not), YUY2 and Block422, the same-layout
-// copies, the repacks and
+// planar 4:2:0 (progressive and interlaced), 4:2:2 and 4:1:1, UYVY (with
+// and without an alpha plane, grey or not, straight or premultiplied), YUY2,
+// Block422 and luma-first YUVA, the same-layout copies, the repacks and
 // generic matrices between the 32-bit, 24-bit, packed and planar 4:2:2 and
 // 4:2:0 and alpha-plane layouts, and the alpha treatments into YUVA, on
 // every processor class this machine can be capped to. A spy in front of each kernel records the
@@ -42,13 +42,17 @@
 #include "kernels/simd/rgb32_block422.h"
 #include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
+#include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
+#include "kernels/simd/yuva32_luma_uyvy_alpha.h"
 #include "kernels/simd/yuva32_uyvy.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
@@ -108,6 +112,14 @@ public:
         TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixMmx);
+        TLX_SPY(kernRgb32ToPlanar422Mmx);
+        TLX_SPY(kernRgb24ToPlanar422Mmx);
+        TLX_SPY(kernRgb32ToUyvyAlphaMmx);
+        TLX_SPY(kernRgb32ToUyvyAlphaPremulMmx);
+        TLX_SPY(kernYuva32LumaToUyvyAlphaMmx);
+        TLX_SPY(kernUyvyAlphaToRgb32Mmx);
+        TLX_SPY(kernUyvyAlphaToRgb32PremulMmx);
+        TLX_SPY(kernUyvyAlphaToRgb32UnpremulSse);
         TLX_SPY(kernRgb32ToPlanar420InterlacedMmx);
         TLX_SPY(kernRgb32ToPlanar420InterlacedFlatMmx);
         TLX_SPY(kernRgb32ToYuva32BlendBlackMmx);
@@ -185,6 +197,14 @@ RoadKernel realKernel(K id) {
     case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
     case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
     case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
+    case K::kernRgb32ToPlanar422Mmx: return kernRgb32ToPlanar422Mmx;
+    case K::kernRgb24ToPlanar422Mmx: return kernRgb24ToPlanar422Mmx;
+    case K::kernRgb32ToUyvyAlphaMmx: return kernRgb32ToUyvyAlphaMmx;
+    case K::kernRgb32ToUyvyAlphaPremulMmx: return kernRgb32ToUyvyAlphaPremulMmx;
+    case K::kernYuva32LumaToUyvyAlphaMmx: return kernYuva32LumaToUyvyAlphaMmx;
+    case K::kernUyvyAlphaToRgb32Mmx: return kernUyvyAlphaToRgb32Mmx;
+    case K::kernUyvyAlphaToRgb32PremulMmx: return kernUyvyAlphaToRgb32PremulMmx;
+    case K::kernUyvyAlphaToRgb32UnpremulSse: return kernUyvyAlphaToRgb32UnpremulSse;
     case K::kernRgb32ToPlanar420InterlacedMmx: return kernRgb32ToPlanar420InterlacedMmx;
     case K::kernRgb32ToPlanar420InterlacedFlatMmx: return kernRgb32ToPlanar420InterlacedFlatMmx;
     case K::kernRgb32ToYuva32BlendBlackMmx: return kernRgb32ToYuva32BlendBlackMmx;
@@ -222,8 +242,11 @@ bool takesAlphaFill(K id) {
 }
 // The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
 bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
-// The YUY2 to planar 4:2:0 kernel's fast loop is chosen by useSse.
-bool takesUseSse(K id) { return id == K::kernYuy2ToPlanar420Mmx; }
+// The fast loops of the YUY2 to planar 4:2:0 kernel and of the
+// un-premultiplying UYVY-with-alpha kernel are chosen by useSse.
+bool takesUseSse(K id) {
+    return id == K::kernYuy2ToPlanar420Mmx || id == K::kernUyvyAlphaToRgb32UnpremulSse;
+}
 // The scalar twins the road calls itself take no flag.
 bool takesFlag(K id) {
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
@@ -491,6 +514,23 @@ struct EnginePicture {
     static int32_t pictureWidth(Layout layout, int32_t n) {
         return layout == Layout::kPlanar411 ? std::max(4, (n + 3) / 4 * 4) : evenSize(n);
     }
+
+    // Samples a premultiplied picture can hold: each (c - base) scaled by its
+    // alpha / 255 (a pair's chroma by its even pixel's), so alpha 0 holds the
+    // bases.
+    void holdPremultipliedSamples() {
+        Images im = planes->images();
+        Image& uyvy = im[0];
+        const Image& alpha = im[1];
+        for (int32_t y = 0; y < uyvy.lines; ++y)
+            for (int32_t b = 0; b < uyvy.rowBytes; ++b) {
+                const int32_t x = b % 2 ? b / 2 : b / 4 * 2;
+                const int32_t base = b % 2 ? 16 : 128;
+                uint8_t& c = uyvy.at(b, y);
+                c = uint8_t(base + (c - base) * alpha.at(x, y) / 255);
+            }
+        planes->load(0, uyvy);
+    }
 };
 
 // A side's planes and pitches as a kernel takes them.
@@ -539,11 +579,18 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // to 1..254 below class 4. The repacks give their twins' bytes; the generic
 // matrices quantise the transform to 16-bit words (one either way). RGB into
 // YUY2, Block422 and planar 4:1:1 round or floor as into UYVY and 4:2:0, and
-// interlaced 4:2:0 and 4:1:1 to RGB floor their products as 4:2:0 does.
+// interlaced 4:2:0 and 4:1:1 to RGB floor their products as 4:2:0 does. Into
+// 4:2:2 and UYVY with alpha the steps round and limit as into UYVY;
+// premultiplying after that may carry one more step of rounding (two either
+// way). Premultiplying RGB, the steps round to nearest where the twin rounds
+// a half up (one below). Un-premultiplying, the steps' samples may be one
+// off near a half (the reciprocal estimate), which the matrix turns into up
+// to four either way.
 struct Tolerance {
     int below, above;
 };
-constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1};
+constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1}, kTwoEitherWay{2, 2},
+    kFourEitherWay{4, 4};
 
 // The bytes not held to the scalar road: a UYVY pair finished by the row
 // tail takes its chroma from its even pixel where the twin takes the pair's
@@ -637,9 +684,9 @@ PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
                    bool scalarTwin = true) {
     return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
 }
-// One kernel on every class, whole groups only or its own tails.
-PairKernels oneKernel(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip,
-                      int lumaShift = 0) {
+// One kernel on every class.
+PairKernels every(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip = Skip::kNone,
+                  int lumaShift = 0) {
     PairKernels p{src, dst, kernel, kernel, t, skip};
     p.lumaShift = lumaShift;
     return p;
@@ -761,6 +808,31 @@ const PairKernels kPairs[] = {
     packed32Matrix(kFmtYuva32_709, kFmtRgb32),
     packed32Matrix(kFmtYuva32_709, kFmtRgb32Studio),
 
+    every(kFmtRgb32, kFmtPlanar422, K::kernRgb32ToPlanar422Mmx, kOneEitherWay),
+    every(kFmtRgb24, kFmtPlanar422, K::kernRgb24ToPlanar422Mmx, kOneEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlphaPremul709, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlphaPremul709, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    // The twin takes whole pairs; the kernel also writes an odd last pixel.
+    every(kFmtYuva32Luma, kFmtUyvyAlpha, K::kernYuva32LumaToUyvyAlphaMmx, kExact,
+          Skip::kLastOddPixel),
+    every(kFmtUyvyAlphaPremul, kFmtRgb32Premul, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha709, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha709, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha, kFmtRgb32Premul, K::kernUyvyAlphaToRgb32PremulMmx, kFloored),
+    every(kFmtUyvyAlphaPremul, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse, kFourEitherWay),
+    every(kFmtUyvyAlphaPremul, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32UnpremulSse, kFourEitherWay),
+    every(kFmtUyvyAlphaPremul709, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse, kFourEitherWay),
+    every(kFmtUyvyAlphaPremul709, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32UnpremulSse,
+          kFourEitherWay),
+
     repack(kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422Mmx),
     {kFmtYuy2, kFmtPlanar422, K::kernYuy2ToPlanar422Sse2, K::kernYuy2ToPlanar422Mmx, kExact},
     repack(kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420Mmx),
@@ -774,28 +846,25 @@ const PairKernels kPairs[] = {
     alphaMode(kFmtRgb32Clip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
     alphaMode(kFmtRgb32StudioClip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
 
-    oneKernel(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
-    oneKernel(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay,
-              Skip::kEightPixelTail),
-    oneKernel(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
-    oneKernel(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
-    oneKernel(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
-    oneKernel(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
-              Skip::kPastGroupsOf16),
-    oneKernel(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
-              Skip::kPastGroupsOf16),
-    oneKernel(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
-              Skip::kPastGroupsOf8),
-    oneKernel(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
-              Skip::kPastGroupsOf8, 16),
-    oneKernel(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
-              Skip::kPastGroupsOf16),
-    oneKernel(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx,
-              kFloored, Skip::kPastGroupsOf16),
-    oneKernel(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored,
-              Skip::kPastGroupsOf16),
-    oneKernel(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored,
-              Skip::kPastGroupsOf16),
+    every(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, Skip::kPastGroupsOf16),
+    every(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf16),
+    every(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf8),
+    every(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf8, 16),
+    every(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
+    every(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
+    every(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored, Skip::kPastGroupsOf16),
+    every(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -840,6 +909,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         for (uint8_t& b : studio.bytes) b = uint8_t(16 + b % 220);
         src.planes->load(0, studio);
     }
+    if (src.layout == Layout::kUyvyAlpha && isPremultiplied(r.pair.src))
+        src.holdPremultipliedSamples();
     const Images in = src.planes->images();
     const Images before = dst.planes->images();
     for (int i = 0; i < planeCount(dst.layout); ++i) direct.planes->load(i, before[i]);
@@ -906,12 +977,17 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
     // written.
-    // The scalar road has no Uyvy into Rgb32Premul; a premultiplied destination converts as
-    // full-range RGB, its colour not multiplied by the fill.
-    const int32_t scalarDstCode =
-        r.pair.src == kFmtUyvy && r.pair.dst == kFmtRgb32Premul ? kFmtRgb32 : r.pair.dst;
+    // The scalar road has no Uyvy and no premultiplied UyvyAlpha into
+    // Rgb32Premul; their premultiplied destinations convert as full-range RGB
+    // (the colour not multiplied by the fill), the premultiplied UYVY as
+    // straight UYVY.
+    const bool asStraight = (r.pair.src == kFmtUyvy || r.pair.src == kFmtUyvyAlphaPremul) &&
+                            r.pair.dst == kFmtRgb32Premul;
+    const int32_t scalarDstCode = asStraight ? kFmtRgb32 : r.pair.dst;
+    const int32_t scalarSrcCode =
+        asStraight && r.pair.src == kFmtUyvyAlphaPremul ? kFmtUyvyAlpha : r.pair.src;
     const Placement units{false, test::Anchor::End, 0, 4};
-    EnginePicture scalarSrc("scalar source", r.pair.src, r.width, r.lines, units, false, rng);
+    EnginePicture scalarSrc("scalar source", scalarSrcCode, r.width, r.lines, units, false, rng);
     EnginePicture scalarDst("scalar destination", scalarDstCode, r.width, r.lines, units, false,
                             rng);
     for (int i = 0; i < planeCount(src.layout); ++i) scalarSrc.planes->load(i, in[i]);
@@ -1067,7 +1143,12 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
                                 {kFmtRgb32, kFmtBlock422},
                                 {kFmtRgb32Studio, kFmtPlanar411},
                                 {kFmtPlanar420Interlaced, kFmtRgb32},
-                                {kFmtPlanar411, kFmtRgb32Studio}};
+                                {kFmtPlanar411, kFmtRgb32Studio},
+                                {kFmtRgb32, kFmtPlanar422},
+                                {kFmtRgb32, kFmtUyvyAlphaPremul},
+                                {kFmtYuva32Luma, kFmtUyvyAlpha},
+                                {kFmtUyvyAlpha, kFmtRgb32},
+                                {kFmtUyvyAlphaPremul, kFmtRgb32}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         setCpuClassCapForTests(cpuClass);

@@ -141,6 +141,10 @@ Versions scalarForm(NamedKernel k, Oracle oracle);
 // picked by any non-zero flag (1 and 0x80): integer SSE (class 2) or SSE
 // (class 3). The flag follows alphaFill where the family has one.
 Versions loopCopies(NamedKernel k, Oracle oracle, int32_t flaggedClass = kCpuMmxExt);
+// A kernel without a plain-MMX loop: with flag 0 it hands the picture to the
+// family's scalar twin ("twinHandOver", class 1), with any non-zero flag
+// (1 and 0x80) it runs its integer-SSE loop (class 2) or SSE loop (class 3).
+Versions handOverOrLoop(NamedKernel k, Oracle oracle, int32_t flaggedClass = kCpuMmxExt);
 // A kernel with one loop, for processors of cpuClass and up.
 Versions simdVersion(NamedKernel k, int32_t cpuClass, Oracle oracle);
 // Any other set of byte arguments: one run per entry.

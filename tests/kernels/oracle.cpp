@@ -240,6 +240,98 @@ void refRgbToPacked(const Image& in, Image& out, int32_t w, int32_t l, bool rgb2
     }
 }
 
+void refRgbToPlanar422(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
+                       bool block, const Matrix& mx) {
+    const auto at = rgb24 ? rgb24At : rgb32At;
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px p = refTransform(at(in, x, y, w, l), mx);
+            const Px q = refTransform(at(in, x + 1, y, w, l), mx);
+            out[0].at(x, y) = p[1];
+            if (x + 1 < w) out[0].at(x + 1, y) = q[1];
+            const uint8_t cb = uint8_t((p[0] + q[0]) / 2);
+            const uint8_t cr = uint8_t((p[2] + q[2]) / 2);
+            if (block) {
+                out[1].at(refBlockCb(x), y) = cb;
+                if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = cr;
+            } else {
+                out[1].at(x / 2, y) = cb;
+                out[2].at(x / 2, y) = cr;
+            }
+        }
+}
+
+void refUyvyAlphaToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            Px p = packedAt(in[0], false, x, y, w, l);
+            p[3] = in[3].at(x, y);
+            if (rule == AlphaRule::kUnpremultiply) {
+                // Chroma was scaled by the even pixel's alpha.
+                const int32_t chromaAlpha = in[3].at(x - x % 2, y);
+                p = {refUnpremulYuv(p[0], kChroma, chromaAlpha), refUnpremulYuv(p[1], kLuma, p[3]),
+                     refUnpremulYuv(p[2], kChroma, chromaAlpha), p[3]};
+            }
+            Px t = refTransform(p, mx);
+            if (rule == AlphaRule::kPremultiply)
+                t = {refPremulRgbBiased(t[0], t[3]), refPremulRgbBiased(t[1], t[3]),
+                     refPremulRgbBiased(t[2], t[3]), t[3]};
+            out.setUnit(x, y, word(t));
+        }
+}
+
+void refRgb32ToUyvyAlpha(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx) {
+    const auto source = [&](int32_t x, int32_t y) {
+        Px p = bytesOf(in.unit(x, y));
+        if (rule == AlphaRule::kUnpremultiply)
+            p = {refUnpremulRgb(p[0], p[3]), refUnpremulRgb(p[1], p[3]), refUnpremulRgb(p[2], p[3]),
+                 p[3]};
+        return p;
+    };
+    const auto premul = [&](uint8_t v, int32_t base, int32_t a) {
+        return rule == AlphaRule::kPremultiply ? refPremulYuv(v, base, a) : v;
+    };
+    for (int32_t y = 0; y < l; ++y) {
+        int32_t x = 0;
+        for (; x + 2 <= w; x += 2) {
+            const Px tp = refTransform(source(x, y), mx), tq = refTransform(source(x + 1, y), mx);
+            const int32_t a0 = in.at(4 * x + 3, y), a1 = in.at(4 * x + 7, y);
+            out[0].setUnit(
+                x / 2, y,
+                word({premul(uint8_t((tp[0] + tq[0]) / 2), kChroma, a0), premul(tp[1], kLuma, a0),
+                      premul(uint8_t((tp[2] + tq[2]) / 2), kChroma, a0),
+                      premul(tq[1], kLuma, a1)}));
+            out[3].at(x, y) = uint8_t(a0);
+            out[3].at(x + 1, y) = uint8_t(a1);
+        }
+        if (x < w) {  // the last pixel alone, its unit's byte 3 kept
+            const Px t = refTransform(source(x, y), mx);
+            const int32_t a = in.at(4 * x + 3, y);
+            out[0].at(2 * x, y) = premul(t[0], kChroma, a);
+            out[0].at(2 * x + 1, y) = premul(t[1], kLuma, a);
+            out[0].at(2 * x + 2, y) = premul(t[2], kChroma, a);
+            out[3].at(x, y) = uint8_t(a);
+        }
+    }
+}
+
+void refYuva32ToUyvy(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                     bool lumaFirst, bool alphaPlane) {
+    const int cb = lumaFirst ? 1 : 0, luma = lumaFirst ? 0 : 1;
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            const Px p = bytesOf(in.unit(x, y));
+            const Px q = bytesOf(in.unit(x + 1, y));
+            out[0].setUnit(x / 2, y, word({p[cb], p[luma], p[2], q[luma]}));
+            if (alphaPlane) {
+                out[3].at(x, y) = p[3];
+                out[3].at(x + 1, y) = q[3];
+            }
+        }
+}
+
 PlaneSpec rgb32Plane(int32_t w, int32_t l) { return PlaneSpec::units(w, l); }
 PlaneSpec rgb24Plane(int32_t w, int32_t l) { return PlaneSpec::bytes(3 * w, l); }
 PlaneSpec packed422Plane(int32_t w, int32_t l) { return PlaneSpec::units((w + 1) / 2, l); }

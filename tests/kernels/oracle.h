@@ -95,6 +95,35 @@ void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2
 void refRgbToPacked(const Image& in, Image& out, int32_t w, int32_t l, bool rgb24, bool yuy2,
                     bool wholeUnits, const Matrix& mx);
 
+// RGB32 or RGB24 to planar 4:2:2 or Block422 (one chroma line per line, Cb
+// then Cr per 16 pixels behind slot 1): a pair's chroma the truncated mean
+// of its two transformed pixels, a pair cut by the end of the line completed
+// with an all-zero pixel.
+void refRgbToPlanar422(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
+                       bool block, const Matrix& mx);
+
+// How a conversion between 32-bit RGB and UYVY with an alpha plane treats
+// premultiplied colour.
+enum class AlphaRule { kStraight, kPremultiply, kUnpremultiply };
+// UYVY with alpha (slot 3) to RGB32, every pixel: (Cb, Y, Cr, A) through the
+// transform; kPremultiply then scales B, G, R by the result's alpha (biased
+// form), kUnpremultiply first divides the samples (Y by its pixel's alpha,
+// the pair's chroma by its even pixel's).
+void refUyvyAlphaToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx);
+// RGB32 to UYVY with alpha: pairs (chroma the truncated mean of the two
+// transformed pixels), then an odd last pixel with its own chroma and its
+// unit's byte 3 kept; the source alpha bytes to the plane. kPremultiply
+// scales Cb, Cr, Y0 by the even pixel's source alpha and Y1 by the odd
+// one's; kUnpremultiply first divides each source pixel (rule R).
+void refRgb32ToUyvyAlpha(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx);
+// 32-bit YUVA (Cb, Y, Cr, A; Y, Cb, Cr, A when lumaFirst) to UYVY, whole
+// pairs only: the even pixel's chroma, both lumas; with an alpha plane
+// (slot 3) each pixel's A.
+void refYuva32ToUyvy(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                     bool lumaFirst, bool alphaPlane);
+
 // Layout conversions between packed 4:2:2 (Uyvy, or Yuy2 where `yuy2` says
 // so) and planar 4:2:2 or 4:2:0, as the scalar kernels state them; the SIMD
 // repackers write the same bytes. Each writes into `out` (the destination

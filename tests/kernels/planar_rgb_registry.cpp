@@ -58,20 +58,9 @@ void refRgb32ToPlanar411(const Images& in, Images& out, const KernelRun& r) {
     }
 }
 
-// One chroma plane behind slots 1 and 2, Cb then Cr per group of 16 pixels;
-// a Cr whose place falls past the line is not written.
+// One chroma plane behind slots 1 and 2, Cb then Cr per group of 16 pixels.
 void refRgb32ToBlock422(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    const Matrix mx = matrixOf(r.coefs);
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; x += 2) {
-            const Px p = transformedAt(in[0], x, y, w, l, mx);
-            const Px q = transformedAt(in[0], x + 1, y, w, l, mx);
-            out[0].at(x, y) = p[1];
-            if (x + 1 < w) out[0].at(x + 1, y) = q[1];
-            out[1].at(refBlockCb(x), y) = uint8_t((p[0] + q[0]) / 2);
-            if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = uint8_t((p[2] + q[2]) / 2);
-        }
+    refRgbToPlanar422(in[0], out, r.width, r.lines, false, true, matrixOf(r.coefs));
 }
 
 void refInterlacedSteps(const Images& in, Images& out, const KernelRun& r) {

@@ -91,51 +91,22 @@ TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour) {
     });
 }
 
-// 4:2:2 destinations: Planar422, or Block422 (one chroma plane behind slots
-// 1 and 2, Cb then Cr per group of 16 pixels).
-void checkRgbToPlanar422(bool rgb24, bool block) {
+// Block422 (one chroma plane behind slots 1 and 2, Cb then Cr per group of
+// 16 pixels); planar 4:2:2, the twin of the SIMD kernels, is in the registry.
+TEST(RgbToPlanar, Rgb32ToBlock422WritesChromaInBlockOrder) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
-        const RgbAt at = rgb24 ? rgb24At : rgb32At;
-        auto oracle = [&](const Images& in, Images& out) {
-            for (int32_t y = 0; y < l; ++y) {
-                for (int32_t x = 0; x < w; x += 2) {
-                    const Px p = refTransform(at(in[0], x, y, w, l), mx);
-                    const Px q = refTransform(at(in[0], x + 1, y, w, l), mx);
-                    out[0].at(x, y) = p[1];
-                    if (x + 1 < w) out[0].at(x + 1, y) = q[1];
-                    const uint8_t cb = uint8_t((p[0] + q[0]) / 2);
-                    const uint8_t cr = uint8_t((p[2] + q[2]) / 2);
-                    if (block) {
-                        out[1].at(refBlockCb(x), y) = cb;
-                        if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = cr;
-                    } else {
-                        out[1].at(x / 2, y) = cb;
-                        out[2].at(x / 2, y) = cr;
-                    }
-                }
-            }
-        };
-        auto call = [&](TestPicture& s, TestPicture& d) {
-            KernToPlanarMatrixFn* fn = block   ? kernRgb32ToBlock422
-                                       : rgb24 ? kernRgb24ToPlanar422
-                                               : kernRgb32ToPlanar422;
-            fn(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), mx.m, mx.o);
-        };
-        const PlaneSpec source = rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l);
-        if (block)
-            checkKernel(c, rng, {source}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
-                        oracle, call);
-        else
-            checkKernel(c, rng, {source},
-                        {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)}, oracle,
-                        call);
+        checkKernel(
+            c, rng, {rgb32Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
+            [&](const Images& in, Images& out) {
+                refRgbToPlanar422(in[0], out, w, l, false, true, mx);
+            },
+            [&](TestPicture& s, TestPicture& d) {
+                kernRgb32ToBlock422(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), mx.m,
+                                    mx.o);
+            });
     });
 }
-
-TEST(RgbToPlanar, Rgb32ToPlanar422AveragesPairs) { checkRgbToPlanar422(false, false); }
-TEST(RgbToPlanar, Rgb24ToPlanar422AveragesPairs) { checkRgbToPlanar422(true, false); }
-TEST(RgbToPlanar, Rgb32ToBlock422WritesChromaInBlockOrder) { checkRgbToPlanar422(false, true); }
 
 TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles) {
     struct Block {

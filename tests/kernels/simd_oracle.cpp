@@ -54,6 +54,17 @@ int32_t mulHigh(int32_t a, int32_t k) {
     return p >= 0 ? p / 65536 : -((-int64_t(p) + 65535) / 65536);
 }
 
+Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k) {
+    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
+                          wrap16(128 * uyv[1] + k.preOffset[1]),
+                          wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
+    Px out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = satU8(wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4);
+    out[3] = alpha;
+    return out;
+}
+
 namespace {
 
 double laneOf(const Px& in, const KernelCoefs& k, int c) { return double(in[c]) + k.offsets[0][c]; }
@@ -85,6 +96,18 @@ Px refTailOffsetInner(const Px& in, const KernelCoefs& k) {
     }
     out[3] = alphaOf(in, k);
     return out;
+}
+
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]) {
+    int32_t lanes[4];
+    for (int c = 0; c < 4; ++c) lanes[c] = wrap16(p[c] + pre[c]);
+    return wrap16(wrap32(int64_t(dot4(lanes, row)) + 4096) >> 13);
+}
+
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]) {
+    int32_t sums[4];
+    for (int c = 0; c < 4; ++c) sums[c] = a[c] + b[c];
+    return wrap16(wrap32(int64_t(dot4(sums, row)) + 8192) >> 14);
 }
 
 uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {

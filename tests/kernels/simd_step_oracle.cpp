@@ -1,6 +1,6 @@
 #include "kernels/simd_step_oracle.h"
 
-#include <algorithm>
+#include <array>
 
 namespace tlx::test {
 
@@ -23,41 +23,20 @@ PairWords pairWordsOf(const KernelCoefs& k) {
     return w;
 }
 
-// Y = ((S + 4096) >> 13) of the pixel's lanes with the pre words, its low 16
-// bits plus Q1, saturated.
+// The pair form's luma word plus Q1, saturated.
 uint8_t pairFormLuma(const Px& p, const KernelCoefs& k, const PairWords& w) {
-    int32_t lanes[4];
-    for (int c = 0; c < 4; ++c) lanes[c] = wrap16(p[c] + w.pre[c]);
-    const int32_t s = wrap32(int64_t(dot4(lanes, k.coef[1])) + 4096) >> 13;
-    return satU8(wrap16(int32_t(wrap16(s)) + w.post[1]));
+    return satU8(wrap16(refPairLumaWord(p, w.pre, k.coef[1]) + w.post[1]));
 }
 
-// C_r = ((U + 8192) >> 14) of the plain lane sums, low 16 bits plus Q_r,
-// saturated.
+// Its chroma word of row r plus Q_r, saturated.
 uint8_t pairFormChroma(const Px& a, const Px& b, int r, const KernelCoefs& k, const PairWords& w) {
-    int32_t sums[4];
-    for (int c = 0; c < 4; ++c) sums[c] = a[c] + b[c];
-    const int32_t u = wrap32(int64_t(dot4(sums, k.coef[r])) + 8192) >> 14;
-    return satU8(wrap16(int32_t(wrap16(u)) + w.post[r]));
+    return satU8(wrap16(refPairChromaWord(a, b, k.coef[r]) + w.post[r]));
 }
 
 Px rgbAt(const Image& in, int32_t x, int32_t y, RgbLayout source) {
     if (source == RgbLayout::k24)
         return {in.at(3 * x, y), in.at(3 * x + 1, y), in.at(3 * x + 2, y), 0};
     return bytesOf(in.unit(x, y));
-}
-
-// The floored group form.
-uint8_t groupFormLuma(const Px& p, const KernelCoefs& k) {
-    int32_t lanes[4];
-    for (int c = 0; c < 4; ++c) lanes[c] = p[c];
-    const int32_t t = dot4(lanes, k.coef[1]) >> 13;
-    return limit1To254(uint8_t(std::min(255, satU8(t) + 16)));
-}
-
-uint8_t groupFormChroma(const int32_t sums[4], const int16_t row[4]) {
-    const int32_t t = dot4(sums, row) >> 15;
-    return limit1To254(satU8(wrap16(t + 128)));
 }
 
 }  // namespace
@@ -118,14 +97,14 @@ void expectRgb32ToPlanar411(const Image& in, Images& out, int32_t w, int32_t l,
     const int32_t x1 = w - w % 8;
     for (int32_t y = 0; y < l; ++y)
         for (int32_t x = 0; x < x1; x += 4) {
-            int32_t sums[4] = {};
+            std::array<int32_t, 4> sums{};
             for (int32_t i = 0; i < 4; ++i) {
                 const Px p = bytesOf(in.unit(x + i, y));
-                out[0].at(x + i, y) = groupFormLuma(p, k);
-                for (int c = 0; c < 4; ++c) sums[c] += p[c];
+                out[0].at(x + i, y) = refStepLuma420({p[0], p[1], p[2], p[3]}, k);
+                for (size_t c = 0; c < 4; ++c) sums[c] += p[c];
             }
-            out[1].at(x / 4, y) = groupFormChroma(sums, k.coef[0]);
-            out[2].at(x / 4, y) = groupFormChroma(sums, k.coef[2]);
+            out[1].at(x / 4, y) = refStepChroma420(sums, k.coef[0]);
+            out[2].at(x / 4, y) = refStepChroma420(sums, k.coef[2]);
         }
 }
 

@@ -23,16 +23,25 @@ TLX_SIMD_INLINE __m64 roundShift(__m64 s) {
     return low16Signed(_mm_srai_pi32(_mm_add_pi32(s, _mm_set1_pi32(1 << (Shift - 1))), Shift));
 }
 
-// [Y0, Y1] of the two pixels of quadword q, 32-bit lanes.
-TLX_SIMD_INLINE __m64 pairLuma(__m64 q, const Yuv422Rows& r) {
-    return roundShift<13>(addPairSums(_mm_madd_pi16(_mm_add_pi16(lowPixel(q), r.pre), r.y),
-                                      _mm_madd_pi16(_mm_add_pi16(highPixel(q), r.pre), r.y)));
+// [Y0, Y1] of two pixels given as their lanes a and b, 32-bit lanes.
+TLX_SIMD_INLINE __m64 pairLuma(__m64 a, __m64 b, const Yuv422Rows& r) {
+    return roundShift<13>(addPairSums(_mm_madd_pi16(_mm_add_pi16(a, r.pre), r.y),
+                                      _mm_madd_pi16(_mm_add_pi16(b, r.pre), r.y)));
 }
 
-// [Cb, Cr] of the pair in q, 32-bit lanes; the pre words take no part.
-TLX_SIMD_INLINE __m64 pairChroma(__m64 q, const Yuv422Rows& r) {
-    const __m64 t = pixelSum(q);
+// [Cb, Cr] of the pair of lanes a and b, 32-bit lanes; the pre words take no
+// part.
+TLX_SIMD_INLINE __m64 pairChroma(__m64 a, __m64 b, const Yuv422Rows& r) {
+    const __m64 t = _mm_add_pi16(a, b);
     return roundShift<14>(addPairSums(_mm_madd_pi16(t, r.cb), _mm_madd_pi16(t, r.cr)));
+}
+
+// The same of the two pixels of quadword q.
+TLX_SIMD_INLINE __m64 pairLuma(__m64 q, const Yuv422Rows& r) {
+    return pairLuma(lowPixel(q), highPixel(q), r);
+}
+TLX_SIMD_INLINE __m64 pairChroma(__m64 q, const Yuv422Rows& r) {
+    return pairChroma(lowPixel(q), highPixel(q), r);
 }
 
 // The two pixels of quadword q: their luma (Y0, Y1) and the pair's (Cb, Cr),

@@ -655,17 +655,13 @@ enum class After { kNone, kCopyAlpha, kFillAlpha, kPremultiply, kFillAndPremulti
 // Whether byte b of a line of plane i is left out.
 using SkipByte = std::function<bool(int32_t plane, int32_t b)>;
 
-// lumaShift moves the scalar road's plane 0 on the view's first `lines`
-// lines before the comparison.
 ::testing::AssertionResult nearScalarRoad(const Images& got, const Images& twin, Tolerance t,
-                                          const SkipByte& skipByte, int lumaShift = 0,
-                                          int32_t lines = 0) {
+                                          const SkipByte& skipByte) {
     for (int s = 0; s < 4; ++s)
         for (int32_t y = 0; y < got[s].lines; ++y)
             for (int32_t x = 0; x < got[s].rowBytes; ++x) {
                 if (skipByte && skipByte(s, x)) continue;
-                const int want = int(twin[s].at(x, y)) + (s == 0 && y < lines ? lumaShift : 0);
-                const int d = int(got[s].at(x, y)) - want;
+                const int d = int(got[s].at(x, y)) - int(twin[s].at(x, y));
                 if (d < -t.below || d > t.above)
                     return ::testing::AssertionFailure()
                            << "plane " << s << " byte " << x << " of line " << y << ": "
@@ -687,9 +683,6 @@ struct PairKernels {
     // multiples of 4, as those layouts have them.
     bool wholeUnitPitches = false;
     int32_t alphaMode = 0;  // the context's, for the alpha treatments into YUVA
-    // Studio-range RGB into planar 4:1:1: the kernel subtracts no input
-    // offset, so its luma lies 16 above the twin's.
-    int lumaShift = 0;
     // Class 3 with the extensions on, where it has a kernel of its own.
     K sse = K::none;
 };
@@ -724,11 +717,8 @@ PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
     return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
 }
 // One kernel on every class.
-PairKernels every(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip = Skip::kNone,
-                  int lumaShift = 0) {
-    PairKernels p{src, dst, kernel, kernel, t, skip};
-    p.lumaShift = lumaShift;
-    return p;
+PairKernels every(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip = Skip::kNone) {
+    return {src, dst, kernel, kernel, t, skip};
 }
 // A repack whose kernels on some class, or their twin, step whole units.
 PairKernels repackInUnits(int32_t src, int32_t dst, K class4, K below) {
@@ -951,7 +941,7 @@ const PairKernels kPairs[] = {
     every(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
           Skip::kPastGroupsOf8),
     every(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
-          Skip::kPastGroupsOf8, 16),
+          Skip::kPastGroupsOf8),
     every(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
           Skip::kPastGroupsOf16),
     every(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
@@ -1144,8 +1134,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
             return (w % 2 != 0 && pixel >= w - 1) || (byte % 2 == chroma && pixel >= x0);
         };
     }
-    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip,
-                               r.pair.lumaShift, r.lines));
+    EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip));
 }
 
 Placement randomPlacement(Rng& rng, const PairKernels& p) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/engine_format.h"
+#include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd_oracle.h"
 
@@ -32,15 +34,18 @@ Planes411 convert8(const std::vector<Px>& pixels, const KernelCoefs& k) {
     return first;
 }
 
-// The kernels' own offsets: no input offset, 16 added to luma after its
-// saturation, 128 to chroma, each byte limited to 1..254, nothing rounded.
-// Rows (B, G, R, A) over 8 pixels: the first group's bytes are checked.
+// The block's input offsets added to every pixel's bytes before the rows,
+// the kernels' own output offsets: 16 added to luma after its saturation,
+// 128 to chroma, each byte limited to 1..254, nothing rounded. Rows and
+// input offsets (B, G, R, A) over 8 pixels: the first group's bytes are
+// checked.
 TEST(SimdRgb32ToPlanar411, FloorsOwnOffsetsAndLimits) {
     struct Case {
         const char* what;
         double cb[4], y[4], cr[4];
         Px group[4];
         int luma0, cb0, cr0;
+        double in[4] = {};  // the input offsets
     };
     const Case cases[] = {
         {"all zero, whatever the rows",
@@ -87,6 +92,33 @@ TEST(SimdRgb32ToPlanar411, FloorsOwnOffsetsAndLimits) {
          116,
          178,
          128},
+        {"input offset before the rows",
+         {},
+         {0, 1, 0, 0},
+         {},
+         {{0, 100, 0, 0}},
+         100,
+         128,
+         128,
+         {0, -16, 0, 0}},
+        {"input offset before the saturation",
+         {},
+         {0, 1, 0, 0},
+         {},
+         {{0, 10, 0, 0}},
+         16,
+         128,
+         128,
+         {0, -16, 0, 0}},
+        {"input offsets truncated, in the group's sums",
+         {-1, 0, 0, 0},
+         {},
+         {0, 0, 0, 1},
+         {{10, 0, 0, 4}, {11, 0, 0, 4}, {12, 0, 0, 4}, {13, 0, 0, 4}},
+         16,
+         132,
+         140,
+         {-16.9, 0, 0, 8.5}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -98,17 +130,57 @@ TEST(SimdRgb32ToPlanar411, FloorsOwnOffsetsAndLimits) {
         }
         std::vector<Px> pixels(t.group, t.group + 4);
         pixels.resize(8, Px{});
-        // The source range and the caller's offsets do not reach the kernel.
+        // The source code and the caller's output offsets do not reach the
+        // kernel.
         for (int32_t source : {kFmtRgb32, kFmtRgb32Studio}) {
             Matrix withOffsets = mx;
-            for (int c = 0; c < 3; ++c) {
-                withOffsets.o[0][c] = source == kFmtRgb32 ? 0 : -16;
-                withOffsets.o[1][c] = c == 1 ? 16.5 : 128.5;
-            }
+            for (int c = 0; c < 4; ++c) withOffsets.o[0][c] = t.in[c];
+            for (int c = 0; c < 3; ++c) withOffsets.o[1][c] = c == 1 ? 40.5 : 100.5;
             const Planes411 out = convert8(pixels, coefsFor(source, kFmtPlanar411, withOffsets));
             EXPECT_EQ(out.y[0], t.luma0) << "source " << source;
             EXPECT_EQ(out.cb[0], t.cb0) << "source " << source;
             EXPECT_EQ(out.cr[0], t.cr0) << "source " << source;
+        }
+    }
+}
+
+// Studio-range RGB with the pair's own transform: its input offsets reach
+// the kernel, so studio black gives luma 16 (not 32) and every group is
+// within one of the scalar twin, as full-range RGB is.
+TEST(SimdRgb32ToPlanar411, StudioRangeTakesItsInputOffsets) {
+    // Groups of four equal pixels (B, G, R, A): black, white, grey, red,
+    // green, blue, then two of four different pixels.
+    const Px colours[8][4] = {
+        {{16, 16, 16, 0}, {16, 16, 16, 0}, {16, 16, 16, 0}, {16, 16, 16, 0}},
+        {{235, 235, 235, 255}, {235, 235, 235, 255}, {235, 235, 235, 255}, {235, 235, 235, 255}},
+        {{126, 126, 126, 9}, {126, 126, 126, 9}, {126, 126, 126, 9}, {126, 126, 126, 9}},
+        {{16, 16, 235, 0}, {16, 16, 235, 0}, {16, 16, 235, 0}, {16, 16, 235, 0}},
+        {{16, 235, 16, 0}, {16, 235, 16, 0}, {16, 235, 16, 0}, {16, 235, 16, 0}},
+        {{235, 16, 16, 0}, {235, 16, 16, 0}, {235, 16, 16, 0}, {235, 16, 16, 0}},
+        {{20, 200, 90, 1}, {100, 30, 220, 2}, {60, 60, 61, 3}, {233, 17, 140, 4}},
+        {{16, 17, 18, 0}, {19, 20, 21, 0}, {22, 23, 24, 0}, {25, 26, 27, 0}},
+    };
+    std::vector<uint8_t> in;
+    for (const auto& group : colours)
+        for (const Px& p : group) in.insert(in.end(), p.begin(), p.end());
+    const KernelCoefs k =
+        coefsFor(kFmtRgb32Studio, kFmtPlanar411, defaultMatrix(kFmtRgb32Studio, kFmtPlanar411));
+    std::vector<uint8_t> y(32), cb(8), cr(8), twinY(32), twinCb(8), twinCr(8);
+    uint8_t* const planes[4] = {y.data(), cb.data(), cr.data(), nullptr};
+    uint8_t* const twinPlanes[4] = {twinY.data(), twinCb.data(), twinCr.data(), nullptr};
+    const int32_t pitches[4] = {32, 8, 8, 0};
+    kernRgb32ToPlanar411(in.data(), twinPlanes, 32, 1, 128, pitches, k.matrix, k.offsets);
+    for (uint8_t flag : flagValues()) {
+        SCOPED_TRACE("useMmxExt " + std::to_string(flag));
+        kernRgb32ToPlanar411Mmx(in.data(), planes, 32, 1, 128, pitches, k, flag);
+        EXPECT_EQ(y[0], 16);
+        EXPECT_EQ(cb[0], 128);
+        EXPECT_EQ(cr[0], 128);
+        EXPECT_EQ(y[4], 235);
+        for (size_t i = 0; i < 32; ++i) EXPECT_NEAR(y[i], twinY[i], 1) << "pixel " << i;
+        for (size_t g = 0; g < 8; ++g) {
+            EXPECT_NEAR(cb[g], twinCb[g], 1) << "group " << g;
+            EXPECT_NEAR(cr[g], twinCr[g], 1) << "group " << g;
         }
     }
 }

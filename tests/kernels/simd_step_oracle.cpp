@@ -94,14 +94,20 @@ void expectRgb32ToBlock422(const Image& in, Image& luma, Image& chroma, int32_t 
 
 void expectRgb32ToPlanar411(const Image& in, Images& out, int32_t w, int32_t l,
                             const KernelCoefs& k) {
+    int32_t pre[4];
+    for (size_t c = 0; c < 4; ++c) pre[c] = refOffsetWord(k.offsets[0][c]);
     const int32_t x1 = w - w % 8;
     for (int32_t y = 0; y < l; ++y)
         for (int32_t x = 0; x < x1; x += 4) {
             std::array<int32_t, 4> sums{};
             for (int32_t i = 0; i < 4; ++i) {
                 const Px p = bytesOf(in.unit(x + i, y));
-                out[0].at(x + i, y) = refStepLuma420({p[0], p[1], p[2], p[3]}, k);
-                for (size_t c = 0; c < 4; ++c) sums[c] += p[c];
+                std::array<int32_t, 4> lanes;
+                for (size_t c = 0; c < 4; ++c) {
+                    lanes[c] = wrap16(p[c] + pre[c]);
+                    sums[c] = wrap16(sums[c] + lanes[c]);
+                }
+                out[0].at(x + i, y) = refStepLuma420(lanes, k);
             }
             out[1].at(x / 4, y) = refStepChroma420(sums, k.coef[0]);
             out[2].at(x / 4, y) = refStepChroma420(sums, k.coef[2]);

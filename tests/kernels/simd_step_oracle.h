@@ -25,7 +25,8 @@ void expectRgbToPacked422(const Image& in, Image& out, int32_t w, int32_t l, Rgb
 void expectRgb32ToBlock422(const Image& in, Image& luma, Image& chroma, int32_t w, int32_t l,
                            const KernelCoefs& k);
 
-// RGB32 to planar 4:1:1 (slots 0 to 2 of out): whole groups of 8 pixels.
+// RGB32 to planar 4:1:1 (slots 0 to 2 of out): whole groups of 8 pixels,
+// each pixel's lanes with the truncated input offsets added (16-bit).
 void expectRgb32ToPlanar411(const Image& in, Images& out, int32_t w, int32_t l,
                             const KernelCoefs& k);
 

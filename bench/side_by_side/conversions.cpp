@@ -128,9 +128,17 @@ public:
     ClassicPair(const FrameFormat& s, const FrameFormat& d, int32_t w, int32_t h, int32_t q,
                 uint32_t seed)
         : src(s, w, h, false), dst(d, w, h, true), quality(q) {
+        // Line by line of plane 0's pitch, then each plane that other
+        // libraries read on its own lines, so that chroma lines follow each
+        // other as luma lines do.
         const int32_t pitch = src.desc.pitch;
         fillOrdinary(src.desc.plane0, pitch, int32_t(src.bytes / size_t(pitch)), pitch, seed);
         source = src.image(s);
+        for (int32_t p = 0; p < planeCountOf(source.format); ++p) {
+            const PlaneExtent e = planeExtent(source.format, p, w, h);
+            fillOrdinary(source.planes[p], source.pitches[p], e.rows, source.pitches[p],
+                         seed + uint32_t(p));
+        }
         destination = dst.image(d);
         sourceBytes = src.bytes;
         destinationBytes = dst.bytes;
@@ -459,18 +467,29 @@ Catalogue catalogue(bool everyClassicRvoPair) {
     return out;
 }
 
-void dropFailures(Catalogue& c, int32_t w, int32_t h) {
+void dropFailures(Catalogue& c, const std::vector<std::pair<int32_t, int32_t>>& sizes) {
     std::vector<Conversion> kept;
     for (Conversion& conv : c.conversions) {
-        auto pair = conv.make(conv, w, h, 1);
-        const int32_t r = pair->convert();
-        const bool failed = conv.api == "TlxConvert" ? r < 0 : r != 0;
-        if (failed) {
-            c.notTimed.push_back({conv.name, "answers " + hex(r)});
+        std::vector<std::string> answers;
+        bool engine = false;
+        for (const auto& [w, h] : sizes) {
+            auto pair = conv.make(conv, w, h, 1);
+            const int32_t r = pair->convert();
+            if (conv.api == "TlxConvert" ? r < 0 : r != 0) {
+                conv.failsAt.push_back({w, h});
+                answers.push_back(std::to_string(w) + "x" + std::to_string(h) + " " + hex(r));
+                continue;
+            }
+            if (auto* rvo = dynamic_cast<RvoPair*>(pair.get())) engine = rvo->engineConverts();
+        }
+        std::string why = "answers";
+        for (const std::string& a : answers) why += (why.size() > 7 ? ", " : " ") + a;
+        if (conv.failsAt.size() == sizes.size()) {
+            c.notTimed.push_back({conv.name, why});
             continue;
         }
-        if (auto* rvo = dynamic_cast<RvoPair*>(pair.get()))
-            conv.road = rvo->engineConverts() ? "engine" : "classic";
+        if (!answers.empty()) c.notTimed.push_back({conv.name, why + " (timed at the others)"});
+        if (conv.api == "TlxConvertRvo") conv.road = engine ? "engine" : "classic";
         kept.push_back(std::move(conv));
     }
     c.conversions = std::move(kept);

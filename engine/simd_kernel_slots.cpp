@@ -95,6 +95,7 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToYuva32InvertPremulMmx, kernRgb32ToYuva32InvertPremulMmx);
     put(K::kernRgb32ToUyvyAlphaUnpremulSse, kernRgb32ToUyvyAlphaUnpremulSse);
     put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
+    put(K::kernRgb32ToRgb32PremulSse2, kernRgb32ToRgb32PremulSse2);
     put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);
     put(K::kernYuy2ToPlanar420Mmx, kernYuy2ToPlanar420Mmx);
     put(K::kernYuy2ToPlanar422Sse2, kernYuy2ToPlanar422Sse2);
@@ -105,6 +106,7 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToPlanar422FlatMmx, kernUyvyToPlanar422FlatMmx);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
     put(K::kernUyvyAlphaToUyvyAlphaPremulMmx, kernUyvyAlphaToUyvyAlphaPremulMmx);
+    put(K::kernUyvyAlphaToUyvyAlphaPremulSse2, kernUyvyAlphaToUyvyAlphaPremulSse2);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse2, kernUyvyAlphaToUyvyAlphaUnpremulSse2);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse, kernUyvyAlphaToUyvyAlphaUnpremulSse);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);

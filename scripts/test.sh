@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: x86-64 (optimised), 32-bit x86
-# (optimised, where the toolchain is present) and x86-64 under the address and
-# undefined-behaviour sanitizers. Exhaustive sweeps run in the optimised legs.
+# (optimised, where the toolchain is present), and both under the address and
+# undefined-behaviour sanitizers (the 32-bit pointer arithmetic is where
+# wrapped offsets show). Exhaustive sweeps run in the optimised legs only.
 #   TLX_REQUIRE_M32=1   a missing 32-bit toolchain is a failure
-#   TLX_LEGS="x86-64 m32 sanitize"   the legs to run (default: all three)
+#   TLX_LEGS="x86-64 m32 sanitize sanitize-m32"   the legs to run (default: all four)
 #   TLX_BUILD_ROOT      where the build folders go (default: build/)
 set -euo pipefail
 
@@ -11,7 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${TLX_BUILD_ROOT:-$root/build}
 jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
 [ "$jobs" -gt 8 ] && [ -z "${TLX_JOBS:-}" ] && jobs=8
-legs=${TLX_LEGS:-"x86-64 m32 sanitize"}
+legs=${TLX_LEGS:-"x86-64 m32 sanitize sanitize-m32"}
 
 have_m32() {
     local probe
@@ -21,6 +22,18 @@ have_m32() {
         rm -rf "$probe"; return 0
     fi
     rm -rf "$probe"; return 1
+}
+
+# True when the 32-bit toolchain is present; otherwise the leg is skipped,
+# or the run fails under TLX_REQUIRE_M32=1.
+m32_available() {
+    have_m32 && return 0
+    if [ "${TLX_REQUIRE_M32:-0}" = 1 ]; then
+        echo "error: no 32-bit toolchain (g++ -m32) and TLX_REQUIRE_M32=1" >&2
+        exit 1
+    fi
+    echo "==> [$1] SKIPPED: no 32-bit toolchain (install g++-multilib)"
+    return 1
 }
 
 run_leg() {
@@ -41,18 +54,19 @@ for leg in $legs; do
     x86-64)
         run_leg x86-64 -DCMAKE_BUILD_TYPE=Release ;;
     m32)
-        if have_m32; then
+        if m32_available m32; then
             run_leg m32 -DCMAKE_BUILD_TYPE=Release -DTLX_M32=ON
-        elif [ "${TLX_REQUIRE_M32:-0}" = 1 ]; then
-            echo "error: no 32-bit toolchain (g++ -m32) and TLX_REQUIRE_M32=1" >&2
-            exit 1
-        else
-            echo "==> [m32] SKIPPED: no 32-bit toolchain (install g++-multilib)"
         fi ;;
     sanitize)
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             run_leg sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_SANITIZE=ON \
             -DTLX_EXHAUSTIVE_TESTS=OFF -DTLX_BENCH=OFF ;;
+    sanitize-m32)
+        if m32_available sanitize-m32; then
+            ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+                run_leg sanitize-m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_M32=ON \
+                -DTLX_SANITIZE=ON -DTLX_EXHAUSTIVE_TESTS=OFF
+        fi ;;
     *)
         echo "unknown leg: $leg" >&2; exit 2 ;;
     esac

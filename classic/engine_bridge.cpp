@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "classic/field_pieces.h"
 #include "engine/engine_context.h"
 #include "interface/coef_set.h"
 #include "interface/export_guard.h"
@@ -127,7 +128,10 @@ Picture* pictureFromFrame(const FrameDesc* f) {
     const int32_t fieldOrder = pictureFieldOrder(f->fieldOrder);
     if (fieldOrder < 0) return nullptr;
     const uint32_t p = absInt32(f->pitch);
-    const FramePictureLayout layout = pictureLayoutOf(*f, p);
+    FramePictureLayout layout = pictureLayoutOf(*f, p);
+    // A field piece's chroma (or alpha) lines lie at its field's own pitch.
+    if (const PieceGeometry* piece = pieceGeometryOf(*f))
+        layout.chromaPitch = absInt32(piece->secondPitch);
     const bool bottomUp = f->pitch < 0;
 
     uint8_t* planes[3] = {f->plane0, f->plane1, f->plane2};

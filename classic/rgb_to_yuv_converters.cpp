@@ -33,7 +33,7 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
     // A block is two pixels of two lines, or four pixels of one line; only
     // whole blocks are converted, so nothing lands outside the frame.
     const int32_t blockWidth = is420 ? 2 : 4, blockHeight = is420 ? 2 : 1;
-    const ptrdiff_t chromaPitch = is420 ? d->pitch / 2 : d->pitch / 4;
+    const ptrdiff_t chromaPitch = chromaPitchOf(*d);
     for (int32_t y = 0; y + blockHeight <= d->height; y += blockHeight) {
         for (int32_t x = 0; x + blockWidth <= d->width; x += blockWidth) {
             double cb = 0.0, cr = 0.0;
@@ -72,7 +72,7 @@ TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d
     const __m64 cbRow = word(set.rgbToYuvFixed[1]), crRow = word(set.rgbToYuvFixed[2]);
     const __m64 zero = _mm_setzero_si64();
     const __m64 byteMask = _mm_set1_pi32(0xFF), chromaOffset = _mm_set1_pi32(128);
-    const ptrdiff_t chromaPitch = d->pitch / 2;
+    const ptrdiff_t chromaPitch = chromaPitchOf(*d);
     for (int32_t line = 0; line < d->height; ++line) {
         const uint8_t* in = s->plane0 + static_cast<ptrdiff_t>(line) * s->pitch;
         uint8_t* yOut = d->plane0 + static_cast<ptrdiff_t>(line) * d->pitch;
@@ -147,7 +147,7 @@ int32_t liftZeroSamples(FrameDesc* f) {
     if (f->colourSpace != TLX_CS_YUV420 && f->colourSpace != TLX_CS_YUV411) return 0;
     completePlanes(f);
     const bool is420 = f->colourSpace == TLX_CS_YUV420;
-    const ptrdiff_t chromaPitch = is420 ? f->pitch / 2 : f->pitch / 4;
+    const ptrdiff_t chromaPitch = chromaPitchOf(*f);
     const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4,
                   chromaLines = is420 ? f->height / 2 : f->height;
     liftZeros(f->plane0, f->pitch, f->width, f->height);
@@ -168,7 +168,7 @@ int32_t liftZeroSamplesMmx(FrameDesc* f) {
         const bool is420 = cs == TLX_CS_YUV420;
         const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4,
                       chromaLines = is420 ? f->height / 2 : f->height;
-        const int32_t chromaPitch = is420 ? f->pitch / 2 : f->pitch / 4;
+        const int32_t chromaPitch = chromaPitchOf(*f);
         liftZeroBytesMmx(f->plane0, f->pitch, f->width, f->height);
         liftZeroBytesMmx(f->plane1, chromaPitch, chromaWidth, chromaLines);
         liftZeroBytesMmx(f->plane2, chromaPitch, chromaWidth, chromaLines);
@@ -268,15 +268,15 @@ int32_t convBgraToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
 
 int32_t convBgraToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
+    // The alpha plane the caller named, or where the derivation puts it.
+    completePlanes(d);
     FrameDesc colour = *d;
     colour.layout = TLX_LAYOUT_UYVY;
     const int32_t r = rgbToYuvViaEngine(s, &colour);
     if (r < 0) return r;
-    FrameDesc alpha = colour;
-    alpha.plane0 = colour.plane1 != nullptr
-                       ? colour.plane1
-                       : offsetPointer(d->plane0, int64_t{d->height} * d->pitch);
-    alpha.pitch = d->pitch / 2;
+    FrameDesc alpha = *d;
+    alpha.plane0 = d->plane1;
+    alpha.pitch = chromaPitchOf(*d);
     alpha.layout = TLX_LAYOUT_PACKED;
     return extractAlphaPlane(&alpha, s);
 }

@@ -70,6 +70,7 @@ struct PlanarSource {
     int32_t width, height, pitch;
     ChromaMode mode;
     const uint8_t *y, *cb, *cr;
+    int32_t chromaPitch;  // between two chroma lines
 };
 struct PackedTarget {
     int32_t width, height;

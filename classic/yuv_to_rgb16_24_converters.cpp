@@ -11,6 +11,7 @@
 
 #include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
+#include "classic/frame_lines.h"
 #include "classic/planar_to_packed.h"
 #include "classic/yuv_to_rgb16_24.h"
 #include "classic/yuv_to_rgb_mmx.h"
@@ -104,7 +105,8 @@ int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode
 
     // The rounded-up width goes back to the caller when every line has room
     // for it; otherwise each line gets only the pixels that fit.
-    const int64_t fit = absInt32(d->pitch) / bytesPerPixel;
+    // A field piece's lines own the frame's pitch, not the piece's.
+    const int64_t fit = lineBytesOf(*d) / bytesPerPixel;
     const int32_t pixels = int32_t(fit < w8 ? fit : w8);
     if (pixels == w8) d->width = pixels;
     kernel(scratch.get(), scratchPitch, d->plane0, d->height, pixels, d->pitch, 0, set);

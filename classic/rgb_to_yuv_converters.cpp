@@ -30,26 +30,34 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
     const double* k = set.rgbToYuv;
     const ptrdiff_t n = bitsPerPixel / 8;
     const bool is420 = mode == kChroma420;
-    // A block is two pixels of two lines, or four pixels of one line; only
-    // whole blocks are converted, so nothing lands outside the frame.
+    // A block is two pixels of two lines, or four pixels of one line. A block
+    // cut by the frame's edge still gives its pixels their luma; its chroma
+    // is the mean of the pixels it has, stored where the chroma planes hold
+    // a sample for it (width / 2 or / 4 samples, height / 2 lines for 4:2:0).
     const int32_t blockWidth = is420 ? 2 : 4, blockHeight = is420 ? 2 : 1;
+    const int32_t chromaColumns = d->width / blockWidth;
+    const int32_t chromaRows = is420 ? d->height / 2 : d->height;
     const ptrdiff_t chromaPitch = chromaPitchOf(*d);
-    for (int32_t y = 0; y + blockHeight <= d->height; y += blockHeight) {
-        for (int32_t x = 0; x + blockWidth <= d->width; x += blockWidth) {
+    for (int32_t y = 0; y < d->height; y += blockHeight) {
+        for (int32_t x = 0; x < d->width; x += blockWidth) {
             double cb = 0.0, cr = 0.0;
+            int pixels = 0;
             for (int i = 0; i < 4; ++i) {
                 const int32_t px = x + (is420 ? i & 1 : i), py = y + (is420 ? i >> 1 : 0);
+                if (px >= d->width || py >= d->height) continue;
                 const uint8_t* p = s->plane0 + static_cast<ptrdiff_t>(py) * s->pitch + px * n;
                 d->plane0[static_cast<ptrdiff_t>(py) * d->pitch + px] =
                     clampToByte(rowOf(k, kYR, kYG, kYB, p) + 16.5);
                 // The block's chroma is the mean before any limit.
                 cb += rowOf(k, kCbR, kCbG, kCbB, p) + 128.5;
                 cr += rowOf(k, kCrR, kCrG, kCrB, p) + 128.5;
+                ++pixels;
             }
-            const ptrdiff_t c =
-                static_cast<ptrdiff_t>(is420 ? y / 2 : y) * chromaPitch + x / blockWidth;
-            d->plane1[c] = clampToByte(cb / 4);
-            d->plane2[c] = clampToByte(cr / 4);
+            const int32_t column = x / blockWidth, row = is420 ? y / 2 : y;
+            if (column >= chromaColumns || row >= chromaRows) continue;
+            const ptrdiff_t c = static_cast<ptrdiff_t>(row) * chromaPitch + column;
+            d->plane1[c] = clampToByte(cb / pixels);
+            d->plane2[c] = clampToByte(cr / pixels);
         }
     }
     return 0;

@@ -73,19 +73,21 @@ void cropPlane0(FrameDesc* f, int32_t x, int32_t y, int32_t w, int32_t h, int32_
 }
 
 int32_t cropByFormat(FrameDesc* f, int32_t x, int32_t y, int32_t w, int32_t h) {
-    const int64_t p = f->pitch;
+    // Chroma moves by whole chroma lines of the frame's chroma pitch: with
+    // odd pitches a product halved afterwards lands between lines.
+    const int64_t cp = chromaPitch(f->colourSpace, f->layout, f->pitch);
     switch (formatIndexOf(*f)) {
     case kIndexPlanar420:
     case kIndexPlanar420Twin:
-        moveChroma(f, p * (y / 2) / 2 + x / 2);
+        moveChroma(f, (y / 2) * cp + x / 2);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
     case kIndexPlanar411:
-        moveChroma(f, p * y / 4 + x / 4);
+        moveChroma(f, y * cp + x / 4);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
     case kIndexPlanar422:
-        moveChroma(f, p * y / 2 + x / 2);
+        moveChroma(f, y * cp + x / 2);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
     case kIndexYuy2:

@@ -4,9 +4,14 @@
 // read-only. Each table holds the reproducers of one rule.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "classic/converter_table.h"
+#include "classic/converters.h"
+#include "interface/frame.h"
 #include "support/guarded_frame.h"
 #include "tlxconv.h"
 
@@ -189,6 +194,63 @@ TEST(FrameReach, PiecesAndCropsWriteOnlyTheirLinesPixels) {
             EXPECT_EQ(whole.changed(lines.line(y) + x), inCrop) << "line " << y << " byte " << x;
         }
     EXPECT_TRUE(whole.onlyPixelsChanged());
+}
+
+// One (colour space, layout) of every FormatIndex the converter table is
+// indexed by, and one without an index.
+const FrameDesc kEveryFormat[] = {
+    frameShape(kYuv420, kPlanar, 16, 8, 16),
+    frameShape(kYuv411, kPlanar, 16, 8, 16),
+    frameShape(kYuv422, kPlanar, 16, 8, 16),
+    frameShape(kYuv420, kPacked, 16, 8, 16),
+    frameShape(kYuv411, kPacked, 16, 8, 16),
+    frameShape(kYuv422, kPacked, 16, 8, 32),
+    frameShape(kRgb32, kPacked, 16, 8, 64),
+    frameShape(kYuv422, TLX_LAYOUT_UYVY, 16, 8, 32),
+    frameShape(kRgb24, kPacked, 16, 8, 48),
+    frameShape(TLX_CS_RGB555, kPacked, 16, 8, 32),
+    frameShape(kRgb565, kPacked, 16, 8, 32),
+    frameShape(TLX_CS_BLOCK422, kPacked, 16, 8, 16),
+    frameShape(kYuv422, kAlpha, 16, 8, 16),
+    frameShape(kYuv422, TLX_LAYOUT_UYVY_ALPHA, 16, 8, 32),
+    frameShape(TLX_CS_YUVA444, kPacked, 16, 8, 64),
+    frameShape(TLX_CS_YUV444, kPlanar, 16, 8, 16),
+};
+
+// Every pair in every quality class: a null first plane on either side is a
+// pointer error, and lines without a pixel (a width of 0 or below) are
+// answered at once, whatever the height, with nothing written.
+TEST(FrameReach, NullPlanesAndEmptyLinesAreAnsweredAtOnce) {
+    for (const FrameDesc& source : kEveryFormat) {
+        for (const FrameDesc& destination : kEveryFormat) {
+            for (const int32_t quality : {0, 5000, 10000}) {
+                SCOPED_TRACE(testing::describeShape(source) + " into " +
+                             testing::describeShape(destination) + ", quality " +
+                             std::to_string(quality));
+                const bool converts =
+                    converterFor(qualityClass(quality), formatIndexOf(source),
+                                 formatIndexOf(destination)) != &notImplementedConverter;
+                GuardedFrame s(source, PlaneStorage::kOneBlock, 1);
+                GuardedFrame d(destination, PlaneStorage::kOneBlock, 2);
+                for (const bool nullSource : {true, false}) {
+                    FrameDesc a = s.desc(), b = d.desc();
+                    (nullSource ? a : b).plane0 = nullptr;
+                    EXPECT_EQ(TlxConvert(&a, &b, quality), converts ? E_POINTER : E_NOTIMPL);
+                }
+                for (const int32_t width : {0, -3}) {
+                    for (const bool emptySource : {true, false}) {
+                        FrameDesc a = s.desc(), b = d.desc();
+                        FrameDesc& empty = emptySource ? a : b;
+                        empty.width = width;
+                        empty.height = INT32_MAX;
+                        empty.pitch = 0;
+                        EXPECT_EQ(convertGuarded(s, a, d, b, quality), E_NOTIMPL);
+                        EXPECT_TRUE(d.unchanged());
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -82,8 +82,11 @@ Oracle blockOracle(int32_t perSpan, bool halfRows) {
     };
 }
 
+// The colour goes through TlxConvert, which answers lines without a pixel at
+// once.
 Oracle withOpaqueAlpha(const Oracle& colour) {
     return [colour](const Planes& in, Planes& out, const RunInfo& run) {
+        if (run.width <= 0) return E_NOTIMPL;
         const int32_t r = colour(in, out, run);
         for (int32_t y = 0; y < run.height; ++y)
             for (int32_t x = 0; x < run.width; ++x) out[3].at(x, y) = 255;
@@ -148,9 +151,6 @@ TEST(ToPlanar422Alpha, ColourThroughTheTableThenOpaqueAlpha) {
                     notImplemented);
 }
 
-// The alpha plane follows Cr only where the caller placed both chroma planes;
-// with Cr left to derive it lies at plane0 + 2 x height x pitch, never at an
-// address made from a null plane.
 // The alpha plane lies where every reader of the layout finds it,
 // 2 x height x pitch past plane0, wherever the chroma planes lie.
 TEST(ToPlanar422Alpha, AlphaPlaneWhereTheLayoutPutsIt) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "frame/frame.h"
 #include "interface/coef_set.h"
-#include "interface/frame.h"
 #include "tlxconv.h"
 
 namespace tlx {

@@ -2,8 +2,7 @@
 
 #include "classic/converter_table.h"
 #include "classic/field_adapters.h"
-#include "interface/export_guard.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {
@@ -66,17 +65,3 @@ int32_t convertFrames(FrameDesc* s, FrameDesc* d, int32_t quality) {
 }
 
 }  // namespace tlx
-
-using namespace tlx;
-
-extern "C" int32_t TlxConvert(FrameDesc* source, FrameDesc* destination, int32_t quality) {
-    // A converter that throws leaves a failure, not a success, and whatever
-    // it wrote before.
-    return guardedExport([&] {
-        if (source == nullptr || destination == nullptr) return E_POINTER;
-        // A zero pitch would put every line on line 0.
-        completePitch(source);
-        completePitch(destination);
-        return convertFrames(source, destination, quality);
-    });
-}

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "classic/converters.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 

@@ -1,5 +1,5 @@
-// The engine bridge: frames as pictures for the general engine, pictures as
-// frames for the classic road, and the picture-view export between them.
+// The engine bridge: frames as pictures for the general engine, and pictures
+// as frames for the classic road.
 #include "classic/engine_bridge.h"
 
 #include <atomic>
@@ -7,9 +7,8 @@
 
 #include "classic/field_pieces.h"
 #include "engine/engine_context.h"
+#include "frame/frame.h"
 #include "interface/coef_set.h"
-#include "interface/export_guard.h"
-#include "interface/frame.h"
 #include "platform/numeric.h"
 
 namespace tlx {
@@ -253,22 +252,3 @@ int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
 }
 
 }  // namespace tlx
-
-extern "C" int32_t TlxConvertRvo(const PictureView* source, const PictureView* destination,
-                                 const double matrix[4][4], const double offsets[2][4],
-                                 int32_t quality) {
-    return tlx::guardedExport([&] {
-        if (source == nullptr || destination == nullptr) return E_POINTER;
-        tlx::EngineContext context;
-        if (context.convert(source, destination, tlx::kLibraryConversionPath, matrix, offsets) == 0)
-            return 0;
-        // The classic road knows no caller transform.
-        if (matrix != nullptr || offsets != nullptr) return E_NOTIMPL;
-        FrameDesc s{}, d{};
-        int32_t r = tlx::frameFromPictureView(source, &s);
-        if (r < 0) return r;
-        r = tlx::frameFromPictureView(destination, &d);
-        if (r < 0) return r;
-        return TlxConvert(&s, &d, quality);
-    });
-}

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "classic/frame_lines.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "classic/field_pieces.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "tlxconv.h"
 
 namespace tlx {

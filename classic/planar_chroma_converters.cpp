@@ -7,7 +7,7 @@
 
 #include "classic/converters.h"
 #include "classic/frame_lines.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

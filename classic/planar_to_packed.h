@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "classic/packed422_rows.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "tlxconv.h"
 
 namespace tlx {

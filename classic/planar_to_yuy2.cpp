@@ -7,7 +7,7 @@
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "classic/converters.h"
 #include "classic/frame_lines.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "platform/numeric.h"
 
 namespace tlx {

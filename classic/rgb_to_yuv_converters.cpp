@@ -12,7 +12,7 @@
 #include "classic/frame_lines.h"
 #include "classic/rgb_to_yuv.h"
 #include "classic/yuv_to_rgb_mmx.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "classic/frame_lines.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "scaler/scaler_library.h"
 
 namespace tlx {

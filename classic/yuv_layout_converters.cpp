@@ -11,8 +11,8 @@
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
 #include "classic/scaler_chroma.h"
-#include "interface/fill.h"
-#include "interface/frame.h"
+#include "frame/fill.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {
@@ -58,7 +58,8 @@ int32_t planar422ToPacked(FrameDesc* s, const FrameDesc* d) {
 // (one Cb and one Cr each); the pixels of a last partial group are left
 // alone, so no write passes the line.
 template <PackedOrder Order>
-int32_t planar411ToPacked(FrameDesc* s, const FrameDesc* d) {
+int32_t planar411ToPacked(FrameDesc* s, FrameDesc* d) {
+    if (!sameSize(s, d)) return E_NOTIMPL;
     completePlanes(s);
     const ptrdiff_t groups = s->width / 4;
     const int32_t chromaPitch = chromaPitchOf(*s);
@@ -165,14 +166,31 @@ int32_t convYuv444ToPlanar420(FrameDesc* s, FrameDesc* d) {
                             chromaPitch, samples, d->fieldOrder);
 }
 
-int32_t convPlanar411ToYuy2(FrameDesc* s, FrameDesc* d) {
-    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode411,
-                                              &planar411ToPacked<PackedOrder::kYuy2>);
+// The 16-pixel forms and the 4-pixel form share one body: it steps by whole
+// groups of 4, which covers every multiple of 16 as well.
+int32_t convPlanar411ToYuy2Mmx(FrameDesc* s, FrameDesc* d) {
+    return planar411ToPacked<PackedOrder::kYuy2>(s, d);
+}
+int32_t convPlanar411ToUyvyMmx(FrameDesc* s, FrameDesc* d) {
+    return planar411ToPacked<PackedOrder::kUyvy>(s, d);
+}
+int32_t convPlanar411ToYuy2Scalar(FrameDesc* s, FrameDesc* d) {
+    return planar411ToPacked<PackedOrder::kYuy2>(s, d);
 }
 
+int32_t convPlanar411ToYuy2(FrameDesc* s, FrameDesc* d) {
+    const ConverterFn sameSizeBody =
+        s->width % 16 == 0 ? &convPlanar411ToYuy2Mmx : &convPlanar411ToYuy2Scalar;
+    return planarToPacked<PackedOrder::kYuy2>(s, d, kChromaMode411, sameSizeBody);
+}
+
+// Widths off the 16-pixel step are written in Uyvy order directly rather
+// than as Yuy2 swapped afterwards: the swap would also turn the untouched
+// last pair of a width of 4k + 2.
 int32_t convPlanar411ToUyvy(FrameDesc* s, FrameDesc* d) {
-    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode411,
-                                              &planar411ToPacked<PackedOrder::kUyvy>);
+    const ConverterFn sameSizeBody =
+        s->width % 16 == 0 ? &convPlanar411ToUyvyMmx : &planar411ToPacked<PackedOrder::kUyvy>;
+    return planarToPacked<PackedOrder::kUyvy>(s, d, kChromaMode411, sameSizeBody);
 }
 
 int32_t convPlanar411ToYuy2Hq(FrameDesc* s, FrameDesc* d) {

@@ -12,7 +12,7 @@
 #include "classic/scaler_chroma.h"
 #include "classic/yuv_to_bgra.h"
 #include "classic/yuv_to_rgb_mmx.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

@@ -7,7 +7,7 @@
 #include "classic/colour_converter_checks.h"
 #include "classic/frame_lines.h"
 #include "classic/yuv_to_bgra.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

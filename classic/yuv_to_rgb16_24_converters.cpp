@@ -15,7 +15,7 @@
 #include "classic/planar_to_packed.h"
 #include "classic/yuv_to_rgb16_24.h"
 #include "classic/yuv_to_rgb_mmx.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

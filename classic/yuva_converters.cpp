@@ -10,7 +10,7 @@
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/scaler_chroma.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

@@ -1,6 +1,6 @@
 #include "interface/coef_set.h"
 
-#include "interface/library_lifecycle.h"
+#include "platform/library_slots.h"
 #include "platform/thread_slots.h"
 #include "tlxconv.h"
 
@@ -79,12 +79,13 @@ int32_t buildCoefSet(int32_t selector, CoefSet* out) {
 
 int32_t getThreadCoefSet(CoefSet* out) {
     // pthread keys report no read error, so a missing slot is the only one.
-    if (coefSelectorSlot == platform::kNoSlot) return E_FAIL;
-    return buildCoefSet(slotValueToSelector(platform::slotGet(coefSelectorSlot)), out);
+    if (platform::coefSelectorSlot == platform::kNoSlot) return E_FAIL;
+    return buildCoefSet(slotValueToSelector(platform::slotGet(platform::coefSelectorSlot)), out);
 }
 
 int32_t setThreadCoefSelector(int32_t selector) {
-    return platform::slotSet(coefSelectorSlot, selectorToSlotValue(selector)) ? 0 : E_FAIL;
+    void* const value = selectorToSlotValue(selector);
+    return platform::slotSet(platform::coefSelectorSlot, value) ? 0 : E_FAIL;
 }
 
 CoefMatrix rgbToYuvMatrix(const CoefSet& c) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "frame/frame.h"
 #include "interface/export_guard.h"
-#include "interface/frame.h"
 
 namespace tlx {
 namespace {

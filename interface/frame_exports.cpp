@@ -1,6 +1,6 @@
 // TlxFrameSize and the entry points that do no work.
+#include "frame/frame.h"
 #include "interface/export_guard.h"
-#include "interface/frame.h"
 
 using namespace tlx;
 

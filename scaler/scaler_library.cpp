@@ -4,8 +4,8 @@
 #include <mutex>
 #include <new>
 
-#include "interface/library_lifecycle.h"
 #include "platform/exit_routines.h"
+#include "platform/library_slots.h"
 #include "scaler/sibling_library.h"
 
 namespace tlx {
@@ -124,8 +124,8 @@ void ScalerThreadState::close() {
 }
 
 ScalerThreadState* getScalerThreadState(bool create) {
-    if (scalerStateSlot == platform::kNoSlot) return nullptr;
-    auto* state = static_cast<ScalerThreadState*>(platform::slotGet(scalerStateSlot));
+    if (platform::scalerStateSlot == platform::kNoSlot) return nullptr;
+    auto* state = static_cast<ScalerThreadState*>(platform::slotGet(platform::scalerStateSlot));
     if (!create) return state;
     // An instance made by a scaler library that has been freed since (the
     // exit routine ran) is dropped, never passed to another load.
@@ -136,7 +136,7 @@ ScalerThreadState* getScalerThreadState(bool create) {
     if (fresh) {
         state = new (std::nothrow) ScalerThreadState();
         if (state == nullptr) return nullptr;
-        if (!platform::slotSet(scalerStateSlot, state)) {
+        if (!platform::slotSet(platform::scalerStateSlot, state)) {
             delete state;
             return nullptr;
         }
@@ -146,7 +146,7 @@ ScalerThreadState* getScalerThreadState(bool create) {
     MorfaCreateFn createFn = g_api.MorfaCreate.load(std::memory_order_acquire);
     if (createFn != nullptr) state->instance = createFn();
     if (state->instance == nullptr) {
-        platform::slotSet(scalerStateSlot, nullptr);
+        platform::slotSet(platform::scalerStateSlot, nullptr);
         destroyState(state);
         return nullptr;
     }
@@ -196,8 +196,8 @@ void releaseScalerThreadState(void* state) {
 }
 
 void releaseScalerThreadState() {
-    void* state = platform::slotGet(scalerStateSlot);
-    if (state != nullptr && platform::slotSet(scalerStateSlot, nullptr))
+    void* state = platform::slotGet(platform::scalerStateSlot);
+    if (state != nullptr && platform::slotSet(platform::scalerStateSlot, nullptr))
         releaseScalerThreadState(state);
 }
 

@@ -4,10 +4,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=${TLX_BUILD_ROOT:-$root/build}/tool
+jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
+[ "$jobs" -gt 8 ] && [ -z "${TLX_JOBS:-}" ] && jobs=8
 mkdir -p "$dir"
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTLX_TESTS=OFF -DTLX_BENCH=OFF >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 4)" --target tlxconvert vltrMorfa >"$dir.build.log" 2>&1 \
-    || cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 4)" --target tlxconvert >"$dir.build.log" 2>&1 \
+cmake --build "$dir" -j "$jobs" --target tlxconvert vltrMorfa >"$dir.build.log" 2>&1 \
+    || cmake --build "$dir" -j "$jobs" --target tlxconvert >"$dir.build.log" 2>&1 \
     || { tail -n 100 "$dir.build.log"; exit 1; }
 exec "$dir/tools/tlxconvert" "$@"

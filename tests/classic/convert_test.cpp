@@ -6,7 +6,7 @@
 
 #include "classic/convert.h"
 #include "classic/converter_table.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "interface/test_memory.h"
 #include "support/converter_cell.h"
 #include "support/frame_desc.h"

@@ -10,7 +10,7 @@
 
 #include "classic/converter_table.h"
 #include "classic/field_adapters.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "interface/test_memory.h"
 #include "support/converter_cell.h"
 #include "support/frame_desc.h"

@@ -11,7 +11,7 @@
 
 #include "classic/converter_table.h"
 #include "classic/converters.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "support/guarded_frame.h"
 #include "tlxconv.h"
 

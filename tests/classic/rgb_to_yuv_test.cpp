@@ -15,7 +15,7 @@
 #include "cpu/cpu_info.h"
 #include "engine_switch.h"
 #include "interface/coef_set.h"
-#include "interface/library_lifecycle.h"
+#include "platform/library_slots.h"
 #include "support/processor_state.h"
 
 namespace tlx {
@@ -428,11 +428,11 @@ TEST_P(RgbToYuvFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
     const FrameDesc destination =
         testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
 
-    const platform::SlotIndex saved = coefSelectorSlot;
-    coefSelectorSlot = platform::kNoSlot;
+    const platform::SlotIndex saved = platform::coefSelectorSlot;
+    platform::coefSelectorSlot = platform::kNoSlot;
     FrameDesc src = s.desc, dst = destination;
     const int32_t r = f.fn(&src, &dst);
-    coefSelectorSlot = saved;
+    platform::coefSelectorSlot = saved;
     EXPECT_EQ(r, E_FAIL);
 
     for (const auto& [w, h] : {std::pair{0, 4}, std::pair{16, 0}, std::pair{16, -4}}) {

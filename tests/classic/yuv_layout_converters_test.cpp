@@ -177,6 +177,14 @@ TEST(YuvLayoutConverters, PlanarToPacked) {
                          planar411ToPackedOracle(Order::kYuy2));
     checkConversionCases({kPlanar411, kUyvy, convPlanar411ToUyvy, kAllClasses}, cases, rng,
                          planar411ToPackedOracle(Order::kUyvy));
+    // The 16-pixel and 4-pixel forms that the two choose between by width,
+    // called directly.
+    checkConversionCases({kPlanar411, kYuy2, convPlanar411ToYuy2Mmx, {}}, cases, rng,
+                         planar411ToPackedOracle(Order::kYuy2));
+    checkConversionCases({kPlanar411, kUyvy, convPlanar411ToUyvyMmx, {}}, cases, rng,
+                         planar411ToPackedOracle(Order::kUyvy));
+    checkConversionCases({kPlanar411, kYuy2, convPlanar411ToYuy2Scalar, {}}, cases, rng,
+                         planar411ToPackedOracle(Order::kYuy2));
     FrameCase fc;
     fc.width = 16;
     fc.height = 2;
@@ -184,6 +192,8 @@ TEST(YuvLayoutConverters, PlanarToPacked) {
                     16, 4);
     checkConversion({kPlanar422, kUyvy, convPlanar422ToUyvy, kAllClasses}, fc, rng, notImplemented,
                     8, 2);
+    checkConversion({kPlanar411, kYuy2, convPlanar411ToYuy2Mmx, {}}, fc, rng, notImplemented, 32,
+                    2);
 }
 
 // Quality class 2 interpolates the chroma of 720-pixel lines; other widths,

@@ -14,7 +14,7 @@
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
 #include "interface/coef_set.h"
-#include "interface/library_lifecycle.h"
+#include "platform/library_slots.h"
 #include "scaler_on_offer.h"
 #include "support/processor_state.h"
 
@@ -628,11 +628,11 @@ TEST_P(YuvToBgraFailures, NothingIsWrittenWithoutCoefficientsPixelsOrPlanes) {
         testing::makeFrameDesc(f.colourSpace, f.layout, 16, 4, 16, frame.data());
 
     // The thread's coefficients cannot be read.
-    const platform::SlotIndex saved = coefSelectorSlot;
-    coefSelectorSlot = platform::kNoSlot;
+    const platform::SlotIndex saved = platform::coefSelectorSlot;
+    platform::coefSelectorSlot = platform::kNoSlot;
     FrameDesc s = source, dst = d.desc;
     const int32_t r = f.fn(&s, &dst);
-    coefSelectorSlot = saved;
+    platform::coefSelectorSlot = saved;
     EXPECT_EQ(r, E_FAIL);
     EXPECT_TRUE(d.untouched());
 

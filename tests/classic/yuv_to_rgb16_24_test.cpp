@@ -11,7 +11,7 @@
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
 #include "interface/coef_set.h"
-#include "interface/library_lifecycle.h"
+#include "platform/library_slots.h"
 #include "support/processor_state.h"
 
 namespace tlx {
@@ -234,11 +234,11 @@ TEST_P(YuvToRgb16And24Failures, NothingIsWrittenWithoutCoefficientsPixelsOrPlane
     PackedFrame d(f.target.colourSpace, TLX_LAYOUT_PACKED, f.target.bytesPerPixel, 12, 4,
                   16 * f.target.bytesPerPixel);
 
-    const platform::SlotIndex saved = coefSelectorSlot;
-    coefSelectorSlot = platform::kNoSlot;
+    const platform::SlotIndex saved = platform::coefSelectorSlot;
+    platform::coefSelectorSlot = platform::kNoSlot;
     FrameDesc src = s.desc, dst = d.desc;
     const int32_t r = f.fn(&src, &dst);
-    coefSelectorSlot = saved;
+    platform::coefSelectorSlot = saved;
     EXPECT_EQ(r, E_FAIL);
     EXPECT_EQ(dst.width, 12);
 

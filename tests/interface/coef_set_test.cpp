@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "interface/coef_set.h"
-#include "interface/library_lifecycle.h"
+#include "platform/library_slots.h"
 #include "tlxconv.h"
 
 namespace tlx {
@@ -206,8 +206,8 @@ TEST_F(CoefTest, EachThreadHasItsOwnSelector) {
 // Without the thread's slot nothing can be read or stored, and nothing is
 // written.
 TEST_F(CoefTest, MissingSlotFailsEveryUser) {
-    const platform::SlotIndex saved = coefSelectorSlot;
-    coefSelectorSlot = platform::kNoSlot;
+    const platform::SlotIndex saved = platform::coefSelectorSlot;
+    platform::coefSelectorSlot = platform::kNoSlot;
     CoefSet set{};
     set.lumaScale = 9.0;
     Triple t{1, 2, 3};
@@ -215,7 +215,7 @@ TEST_F(CoefTest, MissingSlotFailsEveryUser) {
     const int32_t results[] = {getThreadCoefSet(&set),        TlxSwitchCSCoef(1),
                                Tlx_RGB_YUV(&t.a, &t.b, &t.c), Tlx_YUV_RGB(&t.a, &t.b, &t.c),
                                Tlx_ReadCoef_RGBYUV(m),        Tlx_ReadCoef_YUVRGB(m)};
-    coefSelectorSlot = saved;
+    platform::coefSelectorSlot = saved;
     for (int32_t r : results) EXPECT_EQ(r, E_FAIL);
     EXPECT_EQ(set.lumaScale, 9.0);
     EXPECT_EQ(t.a, 1);

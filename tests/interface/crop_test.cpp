@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "frame/frame.h"
 #include "interface/crop.h"
-#include "interface/frame.h"
 #include "support/frame_desc.h"
 #include "support/guarded_frame.h"
 #include "test_memory.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interface/fill.h"
+#include "frame/fill.h"
 #include "support/frame_desc.h"
 #include "test_memory.h"
 #include "tlxconv.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "interface/frame.h"
+#include "frame/frame.h"
 #include "support/frame_desc.h"
 #include "test_memory.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "interface/frame.h"
-#include "interface/frame_utils.h"
+#include "frame/frame.h"
+#include "frame/frame_utils.h"
 #include "support/frame_desc.h"
 #include "test_memory.h"
 

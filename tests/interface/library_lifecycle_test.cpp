@@ -1,4 +1,4 @@
-#include "interface/library_lifecycle.h"
+#include "lifecycle/library_lifecycle.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -13,9 +13,9 @@ namespace tlx {
 namespace {
 
 TEST(LibraryLifecycle, BothSlotsExistAfterLoad) {
-    EXPECT_NE(scalerStateSlot, platform::kNoSlot);
-    EXPECT_NE(coefSelectorSlot, platform::kNoSlot);
-    EXPECT_NE(scalerStateSlot, coefSelectorSlot);
+    EXPECT_NE(platform::scalerStateSlot, platform::kNoSlot);
+    EXPECT_NE(platform::coefSelectorSlot, platform::kNoSlot);
+    EXPECT_NE(platform::scalerStateSlot, platform::coefSelectorSlot);
 }
 
 // The two lowest free keys; glibc hands keys out lowest first.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "interface/library_lifecycle.h"
+#include "platform/library_slots.h"
 #include "tlxconv.h"
 
 namespace tlx {
@@ -23,9 +23,9 @@ TEST(ResultCodes, HaveTheirInterfaceValues) {
 }
 
 TEST(Load, AllocatesBothThreadSlots) {
-    EXPECT_NE(scalerStateSlot, platform::kNoSlot);
-    EXPECT_NE(coefSelectorSlot, platform::kNoSlot);
-    EXPECT_NE(scalerStateSlot, coefSelectorSlot);
+    EXPECT_NE(platform::scalerStateSlot, platform::kNoSlot);
+    EXPECT_NE(platform::coefSelectorSlot, platform::kNoSlot);
+    EXPECT_NE(platform::scalerStateSlot, platform::coefSelectorSlot);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "interface/fill.h"
+#include "frame/fill.h"
 
 #include <cstring>
 
-#include "interface/export_guard.h"
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {
@@ -106,14 +105,3 @@ int32_t fillByFormat(FrameDesc* f, int32_t c1, int32_t c2, int32_t c3) {
 }
 
 }  // namespace tlx
-
-using namespace tlx;
-
-extern "C" int32_t TlxFillFrame(FrameDesc* frame, int32_t c1, int32_t c2, int32_t c3) {
-    return guardedExport([&] {
-        if (frame == nullptr) return E_POINTER;
-        completePitch(frame);
-        completePlanes(frame);
-        return fillByFormat(frame, c1, c2, c3);
-    });
-}

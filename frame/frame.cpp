@@ -1,4 +1,4 @@
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 

@@ -3,14 +3,9 @@
 // unloads; no other translation unit has a dynamically initialised global.
 #pragma once
 
-#include "platform/thread_slots.h"
+#include "platform/library_slots.h"
 
 namespace tlx {
-
-// The two per-thread slots: the thread's ScalerThreadState pointer and its
-// CoefSelector. kNoSlot until the library has attached.
-extern platform::SlotIndex scalerStateSlot;
-extern platform::SlotIndex coefSelectorSlot;
 
 // Process attach after the static set-up: allocates the two slots (scaler
 // state first). Failures are stored as kNoSlot and noticed by the users.

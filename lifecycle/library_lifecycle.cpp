@@ -1,14 +1,12 @@
-#include "interface/library_lifecycle.h"
+#include "lifecycle/library_lifecycle.h"
 
 #include "classic/converter_table.h"
 #include "cpu/cpu_info.h"
 #include "platform/exit_routines.h"
+#include "platform/library_slots.h"
 #include "scaler/scaler_library.h"
 
 namespace tlx {
-
-platform::SlotIndex scalerStateSlot = platform::kNoSlot;
-platform::SlotIndex coefSelectorSlot = platform::kNoSlot;
 
 namespace {
 
@@ -19,15 +17,17 @@ void onThreadExitWithScalerState(void* state) { releaseScalerThreadState(state);
 }  // namespace
 
 void processAttach() {
-    scalerStateSlot = platform::slotAlloc(&onThreadExitWithScalerState);
-    coefSelectorSlot = platform::slotAlloc(nullptr);
+    platform::scalerStateSlot = platform::slotAlloc(&onThreadExitWithScalerState);
+    platform::coefSelectorSlot = platform::slotAlloc(nullptr);
 }
 
 void processDetach() {
     // The unloading thread gets no slot destructor call: release its state here.
     releaseScalerThreadState();
-    if (scalerStateSlot != platform::kNoSlot) platform::slotFree(scalerStateSlot);
-    if (coefSelectorSlot != platform::kNoSlot) platform::slotFree(coefSelectorSlot);
+    if (platform::scalerStateSlot != platform::kNoSlot)
+        platform::slotFree(platform::scalerStateSlot);
+    if (platform::coefSelectorSlot != platform::kNoSlot)
+        platform::slotFree(platform::coefSelectorSlot);
     // The slot variables keep their values, as the platform's indexes would.
 }
 

@@ -1,8 +1,8 @@
-#include "interface/frame_utils.h"
+#include "frame/frame_utils.h"
 
 #include <cstddef>
 
-#include "interface/frame.h"
+#include "frame/frame.h"
 
 namespace tlx {
 namespace {

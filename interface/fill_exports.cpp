@@ -1,0 +1,15 @@
+// TlxFillFrame.
+#include "frame/fill.h"
+#include "frame/frame.h"
+#include "interface/export_guard.h"
+
+using namespace tlx;
+
+extern "C" int32_t TlxFillFrame(FrameDesc* frame, int32_t c1, int32_t c2, int32_t c3) {
+    return guardedExport([&] {
+        if (frame == nullptr) return E_POINTER;
+        completePitch(frame);
+        completePlanes(frame);
+        return fillByFormat(frame, c1, c2, c3);
+    });
+}

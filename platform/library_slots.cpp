@@ -1,0 +1,8 @@
+#include "platform/library_slots.h"
+
+namespace tlx::platform {
+
+SlotIndex scalerStateSlot = kNoSlot;
+SlotIndex coefSelectorSlot = kNoSlot;
+
+}  // namespace tlx::platform

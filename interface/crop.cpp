@@ -108,7 +108,7 @@ using namespace tlx;
 extern "C" int32_t TlxCropFrame(FrameDesc* frame, int32_t x, int32_t y, int32_t w, int32_t h) {
     return guardedExport([&] {
         if (frame == nullptr) return E_POINTER;
-        completePitch(frame);
+        if (!completePitch(frame)) return E_NOTIMPL;
         completePlanes(frame);
         const CropAlignment align = cropAlignmentOf(formatIndexOf(*frame), frame->fieldOrder);
         int32_t xy[2] = {x, y};

@@ -82,6 +82,12 @@ void expectSound(const Reproducer& c) {
 // have one layout, which TlxFrameSize reports and every conversion keeps to.
 TEST(FrameReach, FieldStorageAndAlphaPlanesStayInsideTheReportedSize) {
     const Reproducer cases[] = {
+        {"Yuy2, separate fields", frameShape(kYuv422, kPacked, 16, 8, 32, 4),
+         frameShape(kYuv422, kPacked, 16, 8, 32, 4), 0},
+        {"Yuy2, separate fields into interleaved", frameShape(kYuv422, kPacked, 16, 8, 32, 5),
+         frameShape(kYuv422, TLX_LAYOUT_UYVY, 16, 8, 32, 3), 0},
+        {"planar 4:2:0 bottom-up, separate, shifted", frameShape(kYuv420, kPlanar, 16, 12, -16, 5),
+         frameShape(kYuv420, kPlanar, 16, 12, -16, 6), 0},
         {"planar 4:2:2 bottom-up, separate fields", frameShape(kYuv422, kPlanar, 16, 8, -16, 4),
          frameShape(kYuv422, kPlanar, 16, 8, -16, 4), 0},
         {"planar 4:2:2 bottom-up, separate into Yuy2", frameShape(kYuv422, kPlanar, 16, 8, -16, 4),

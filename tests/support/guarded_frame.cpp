@@ -276,6 +276,57 @@ int32_t convertGuarded(GuardedFrame& source, FrameDesc s, GuardedFrame& destinat
     return ::testing::AssertionSuccess();
 }
 
+GuardedPicture::GuardedPicture(const PictureFormat& format) : format_(format) {
+    // The builder's own layout of each buffer, then the same layout over
+    // blocks of exactly its size.
+    Picture probe(&format_, 1, 1);
+    uint8_t* planes[4] = {};
+    int32_t pitches[4] = {};
+    uint32_t buffers = 0;
+    for (uint32_t i = 0; i < probe.planeCount() && buffers < 4; ++i) {
+        if (i > 0 && probe.planeBuffer(i) == probe.planeBuffer(i - 1)) continue;
+        const uint32_t bytes = probe.planeImageSize(i);
+        blocks_.push_back(std::make_unique<GuardedBlock>(bytes, 7 + buffers));
+        planes[buffers] = blocks_.back()->data();
+        pitches[buffers] = probe.planePitch(i) != 0 ? probe.planePitch(i) : int32_t(bytes);
+        ++buffers;
+    }
+    picture_ = std::make_unique<Picture>(planes, pitches, &format_, 1, 1);
+    snapshot();
+}
+
+void GuardedPicture::addAlphaPlane() {
+    const int32_t w = format_.width, h = format_.height;
+    blocks_.push_back(std::make_unique<GuardedBlock>(size_t(w) * h, 99));
+    PlaneDesc alpha;
+    alpha.initExtraPlane(0.0f, w, h, format_.fieldOrder, 0, 8);
+    ASSERT_GE(picture_->addPlane(blocks_.back()->data(), w, alpha, 1, 1), 0);
+    snapshot();
+}
+
+void GuardedPicture::snapshot() {
+    pages_.clear();
+    for (const auto& b : blocks_) pages_.emplace_back(b->pages(), b->pages() + b->pageBytes());
+}
+
+::testing::AssertionResult GuardedPicture::nothingWrittenOutside() const {
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+        const GuardedBlock& b = *blocks_[k];
+        for (size_t i = 0; i < b.pageBytes(); ++i) {
+            const uint8_t* at = b.pages() + i;
+            const bool inside = at >= b.data() && at < b.data() + b.size();
+            if (!inside && *at != pages_[k][i])
+                return ::testing::AssertionFailure() << "written outside block " << k;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+PictureFormat pictureFormat(int32_t w, int32_t h, int32_t model, int32_t sampling, int32_t order,
+                            int32_t planar, int32_t fields) {
+    return PictureFormat(w, h, model, sampling, order, planar, fields, 0, 0, 1.0f, 0);
+}
+
 std::string describeShape(const FrameDesc& f) {
     return std::to_string(f.colourSpace) + "/" + std::to_string(f.layout) + " " +
            std::to_string(f.width) + "x" + std::to_string(f.height) + " p " +

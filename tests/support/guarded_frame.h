@@ -20,6 +20,9 @@
 //                  addressed from their top line, the last in memory.
 //   convertGuarded TlxConvert on fresh descriptors of both frames, the source
 //                  read-only during the call.
+//   GuardedPicture a host picture over caller memory: each buffer a block as
+//                  large as the builder lays it out (pitch x rows; a buffer of
+//                  one row, its row), ending at a guard page.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "tlxconv.h"
+#include "tlxconv_picture.h"
 
 namespace tlx::testing {
 
@@ -132,6 +136,28 @@ int32_t convertGuarded(GuardedFrame& source, FrameDesc sourceDesc, GuardedFrame&
 
 // The pixels of two frames of one format and size are equal, plane by plane.
 ::testing::AssertionResult samePixels(const GuardedFrame& a, const GuardedFrame& b);
+
+class GuardedPicture {
+public:
+    explicit GuardedPicture(const PictureFormat& format);
+    // An extra plane (alpha) of one byte per pixel in a block of its own.
+    void addAlphaPlane();
+    Picture* picture() const { return picture_.get(); }
+    // The blocks' contents become the reference.
+    void snapshot();
+    // No byte of the blocks' pages outside the blocks changed.
+    ::testing::AssertionResult nothingWrittenOutside() const;
+
+private:
+    PictureFormat format_;
+    std::vector<std::unique_ptr<GuardedBlock>> blocks_;
+    std::unique_ptr<Picture> picture_;
+    std::vector<std::vector<uint8_t>> pages_;
+};
+
+PictureFormat pictureFormat(int32_t width, int32_t height, int32_t colourModel, int32_t sampling,
+                            int32_t componentOrder, int32_t planar,
+                            int32_t fieldOrder = kFieldsProgressive);
 
 // "cs/layout wxh p fo" for traces.
 std::string describeShape(const FrameDesc& shape);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/simd/simd_tails.h"
 
 namespace tlx::simd {

@@ -9,7 +9,7 @@
 // the integer-SSE one. Neither prefetches or stores non-temporally.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/scalar/kernel_frame.h"
 #include "kernels/simd/mmx_ops.h"
 

@@ -4,7 +4,7 @@
 // double-precision tail with KernelCoefs' matrix and offsets.
 #pragma once
 
-#include "engine/kernel_coefs.h"
+#include "kernels/kernel_coefs.h"
 #include "kernels/kernel_signatures.h"
 
 namespace tlx {

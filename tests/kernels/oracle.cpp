@@ -125,6 +125,70 @@ int32_t refInterlacedChromaLine(int32_t y) { return (y / 4) * 2 + y % 2; }
 int32_t refBlockCb(int32_t x) { return (x - x % 16) + (x % 16) / 2; }
 int32_t refBlockCr(int32_t x) { return refBlockCb(x) + 8; }
 
+void refPlanar420ToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, int32_t l,
+                         bool interlaced, const Matrix& mx) {
+    const int32_t chromaLines = (l + 1) / 2;
+    for (int32_t y = 0; y < l; ++y) {
+        const int32_t cy = interlaced ? refInterlacedChromaLine(y) : y / 2;
+        for (int32_t x = 0; x < w; ++x) {
+            const bool has = cy < chromaLines;
+            const Px px = {has ? in[1].at(x / 2, cy) : uint8_t(kChroma), in[0].at(x, y),
+                           has ? in[2].at(x / 2, cy) : uint8_t(kChroma), 0};
+            out.setUnit(x, y, word(refTransform(px, mx)));
+        }
+    }
+}
+
+void refRgbToPlanar420(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
+                       const Matrix& mx) {
+    const auto at = rgb24 ? rgb24At : rgb32At;
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = refTransform(at(in, x, y, w, l), mx)[1];
+    for (int32_t cy = 0; 2 * cy < l; ++cy) {
+        for (int32_t cx = 0; 2 * cx < w; ++cx) {
+            int32_t cb = 0, cr = 0;
+            for (int32_t i = 0; i < 4; ++i) {
+                const Px t = refTransform(at(in, 2 * cx + i % 2, 2 * cy + i / 2, w, l), mx);
+                cb += t[0];
+                cr += t[2];
+            }
+            out[1].at(cx, cy) = uint8_t(cb / 4);
+            out[2].at(cx, cy) = uint8_t(cr / 4);
+        }
+    }
+}
+
+void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2, bool rgb24,
+                    uint8_t fill, const Matrix& mx) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            Px p = packedAt(in, yuy2, x, y, w, l);
+            p[3] = rgb24 ? 0 : fill;
+            const Px t = refTransform(p, mx);
+            if (rgb24) {
+                for (int i = 0; i < 3; ++i) out.at(3 * x + i, y) = t[i];
+            } else {
+                out.setUnit(x, y, word(t));
+            }
+        }
+    }
+}
+
+void refRgbToPacked(const Image& in, Image& out, int32_t w, int32_t l, bool rgb24, bool yuy2,
+                    bool wholeUnits, const Matrix& mx) {
+    const auto at = rgb24 ? rgb24At : rgb32At;
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px p = refTransform(at(in, x, y, w, l), mx);
+            const Px q = refTransform(at(in, x + 1, y, w, l), mx);
+            setPackedChroma(out, yuy2, x, y, uint8_t((p[0] + q[0]) / 2),
+                            uint8_t((p[2] + q[2]) / 2));
+            setPackedLuma(out, yuy2, x, y, p[1]);
+            if (x + 1 < w || wholeUnits) setPackedLuma(out, yuy2, x + 1, y, q[1]);
+        }
+    }
+}
+
 PlaneSpec rgb32Plane(int32_t w, int32_t l) { return PlaneSpec::units(w, l); }
 PlaneSpec rgb24Plane(int32_t w, int32_t l) { return PlaneSpec::bytes(3 * w, l); }
 PlaneSpec packed422Plane(int32_t w, int32_t l) { return PlaneSpec::units((w + 1) / 2, l); }

@@ -65,6 +65,27 @@ int32_t refInterlacedChromaLine(int32_t y);
 int32_t refBlockCb(int32_t x);
 int32_t refBlockCr(int32_t x);
 
+// The scalar conversions through the transform, pixel by pixel.
+// Planar 4:2:0 (interlaced: each field's own chroma lines) to RGB32: each
+// chroma sample over the pixels it covers, neutral where a line maps past
+// the chroma planes, alpha input 0.
+void refPlanar420ToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, int32_t l,
+                         bool interlaced, const Matrix& mx);
+// RGB32 or RGB24 to planar 4:2:0: the luma of every pixel, the chroma of a
+// 2x2 block the truncated mean of its four transformed pixels (all-zero RGB
+// past the picture).
+void refRgbToPlanar420(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
+                       const Matrix& mx);
+// Packed 4:2:2 to RGB32 (alpha input `fill`) or RGB24: both pixels of a pair
+// take the pair's chroma.
+void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2, bool rgb24,
+                    uint8_t fill, const Matrix& mx);
+// RGB32 or RGB24 to packed 4:2:2: a pair's chroma the truncated mean of its
+// two transformed pixels, a pair cut by the end of the line completed with
+// an all-zero pixel whose luma only kernRgb24ToYuy2 writes (wholeUnits).
+void refRgbToPacked(const Image& in, Image& out, int32_t w, int32_t l, bool rgb24, bool yuy2,
+                    bool wholeUnits, const Matrix& mx);
+
 // Plane shapes.
 PlaneSpec rgb32Plane(int32_t w, int32_t l);
 PlaneSpec rgb24Plane(int32_t w, int32_t l);

@@ -10,6 +10,7 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
+// UYVY to RGB32 and RGB32 to UYVY are registered with their SIMD versions.
 void checkPackedToRgb(bool yuy2, bool rgb24) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const uint8_t fill = rng.byte();
@@ -17,31 +18,19 @@ void checkPackedToRgb(bool yuy2, bool rgb24) {
         checkKernel(
             c, rng, {packed422Plane(w, l)}, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)},
             [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x < w; ++x) {
-                        Px p = packedAt(in[0], yuy2, x, y, w, l);
-                        p[3] = rgb24 ? 0 : fill;
-                        const Px t = refTransform(p, mx);
-                        if (rgb24) {
-                            for (int i = 0; i < 3; ++i) out[0].at(3 * x + i, y) = t[i];
-                        } else {
-                            out[0].setUnit(x, y, word(t));
-                        }
-                    }
-                }
+                refPackedToRgb(in[0], out[0], w, l, yuy2, rgb24, fill, mx);
             },
             [&](TestPicture& s, TestPicture& d) {
                 if (rgb24)
                     (yuy2 ? kernYuy2ToRgb24 : kernUyvyToRgb24)(s.plane(0), d.plane(0), w, l,
                                                                s.pitch(0), d.pitch(0), mx.m, mx.o);
                 else
-                    (yuy2 ? kernYuy2ToRgb32 : kernUyvyToRgb32)(
-                        s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), fill, mx.m, mx.o);
+                    kernYuy2ToRgb32(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), fill,
+                                    mx.m, mx.o);
             });
     });
 }
 
-TEST(PackedToRgb, UyvyToRgb32GivesBothPixelsThePairsChroma) { checkPackedToRgb(false, false); }
 TEST(PackedToRgb, Yuy2ToRgb32GivesBothPixelsThePairsChroma) { checkPackedToRgb(true, false); }
 TEST(PackedToRgb, UyvyToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(false, true); }
 TEST(PackedToRgb, Yuy2ToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(true, true); }
@@ -51,31 +40,19 @@ TEST(PackedToRgb, Yuy2ToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(t
 void checkRgbToPacked(bool rgb24, bool yuy2) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
-        const bool wholeUnits = rgb24 && yuy2;
         checkKernel(
             c, rng, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)}, {packed422Plane(w, l)},
             [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x < w; x += 2) {
-                        auto at = rgb24 ? rgb24At : rgb32At;
-                        const Px p = refTransform(at(in[0], x, y, w, l), mx);
-                        const Px q = refTransform(at(in[0], x + 1, y, w, l), mx);
-                        setPackedChroma(out[0], yuy2, x, y, uint8_t((p[0] + q[0]) / 2),
-                                        uint8_t((p[2] + q[2]) / 2));
-                        setPackedLuma(out[0], yuy2, x, y, p[1]);
-                        if (x + 1 < w || wholeUnits) setPackedLuma(out[0], yuy2, x + 1, y, q[1]);
-                    }
-                }
+                refRgbToPacked(in[0], out[0], w, l, rgb24, yuy2, rgb24 && yuy2, mx);
             },
             [&](TestPicture& s, TestPicture& d) {
-                KernPackedMatrixFn* fn = rgb24 ? (yuy2 ? kernRgb24ToYuy2 : kernRgb24ToUyvy)
-                                               : (yuy2 ? kernRgb32ToYuy2 : kernRgb32ToUyvy);
+                KernPackedMatrixFn* fn =
+                    rgb24 ? (yuy2 ? kernRgb24ToYuy2 : kernRgb24ToUyvy) : kernRgb32ToYuy2;
                 fn(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), mx.m, mx.o);
             });
     });
 }
 
-TEST(RgbToPacked, Rgb32ToUyvyAveragesPairs) { checkRgbToPacked(false, false); }
 TEST(RgbToPacked, Rgb32ToYuy2AveragesPairs) { checkRgbToPacked(false, true); }
 TEST(RgbToPacked, Rgb24ToUyvyAveragesPairs) { checkRgbToPacked(true, false); }
 TEST(RgbToPacked, Rgb24ToYuy2WritesWholeUnits) { checkRgbToPacked(true, true); }

@@ -13,39 +13,20 @@ using Images = std::array<Image, 4>;
 // ---------------------------------------------------------------------------
 // Planar YUV to Rgb32.
 
-void expectPlanar420ToRgb32(const Images& in, Image& out, int32_t w, int32_t l, bool interlaced,
-                            const Matrix& mx) {
-    const int32_t chromaLines = (l + 1) / 2;
-    for (int32_t y = 0; y < l; ++y) {
-        const int32_t cy = interlaced ? refInterlacedChromaLine(y) : y / 2;
-        for (int32_t x = 0; x < w; ++x) {
-            const bool has = cy < chromaLines;
-            const Px px = {has ? in[1].at(x / 2, cy) : uint8_t(kChroma), in[0].at(x, y),
-                           has ? in[2].at(x / 2, cy) : uint8_t(kChroma), 0};
-            out.setUnit(x, y, word(refTransform(px, mx)));
-        }
-    }
-}
-
-void checkPlanar420ToRgb32(bool interlaced) {
+// Planar 4:2:0 progressive into RGB32 is registered with its SIMD versions.
+TEST(PlanarToRgb, Planar420InterlacedTakesEachFieldsChromaLines) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
         checkKernel(
             c, rng, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
             {rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                expectPlanar420ToRgb32(in, out[0], w, l, interlaced, mx);
-            },
+            [&](const Images& in, Images& out) { refPlanar420ToRgb32(in, out[0], w, l, true, mx); },
             [&](TestPicture& s, TestPicture& d) {
-                (interlaced ? kernPlanar420InterlacedToRgb32 : kernPlanar420ToRgb32)(
-                    s.srcPlanes(), d.plane(0), w, l, s.pitches(), d.pitch(0), mx.m, mx.o);
+                kernPlanar420InterlacedToRgb32(s.srcPlanes(), d.plane(0), w, l, s.pitches(),
+                                               d.pitch(0), mx.m, mx.o);
             });
     });
 }
-
-TEST(PlanarToRgb, Planar420RepeatsEachChromaSampleOverItsBlock) { checkPlanar420ToRgb32(false); }
-
-TEST(PlanarToRgb, Planar420InterlacedTakesEachFieldsChromaLines) { checkPlanar420ToRgb32(true); }
 
 TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
@@ -75,44 +56,10 @@ TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine) {
 // RGB to planar YUV. Pixels past the picture are all-zero RGB through the
 // matrix.
 
+// Pixels past the picture are all-zero RGB through the matrix. Into planar
+// 4:2:0 progressive the kernels are registered with their SIMD versions.
+
 using RgbAt = Px (*)(const Image&, int32_t, int32_t, int32_t, int32_t);
-
-void expectRgbToPlanar420(const Image& in, Images& out, int32_t w, int32_t l, RgbAt at,
-                          const Matrix& mx) {
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = refTransform(at(in, x, y, w, l), mx)[1];
-    for (int32_t cy = 0; 2 * cy < l; ++cy) {
-        for (int32_t cx = 0; 2 * cx < w; ++cx) {
-            int32_t cb = 0, cr = 0;
-            for (int32_t i = 0; i < 4; ++i) {
-                const Px t = refTransform(at(in, 2 * cx + i % 2, 2 * cy + i / 2, w, l), mx);
-                cb += t[0];
-                cr += t[2];
-            }
-            out[1].at(cx, cy) = uint8_t(cb / 4);
-            out[2].at(cx, cy) = uint8_t(cr / 4);
-        }
-    }
-}
-
-void checkRgbToPlanar420(bool rgb24) {
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)},
-            {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                expectRgbToPlanar420(in[0], out, w, l, rgb24 ? rgb24At : rgb32At, mx);
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                (rgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420)(
-                    s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), mx.m, mx.o);
-            });
-    });
-}
-
-TEST(RgbToPlanar, Rgb32ToPlanar420AveragesTransformedBlocks) { checkRgbToPlanar420(false); }
-TEST(RgbToPlanar, Rgb24ToPlanar420AveragesTransformedBlocks) { checkRgbToPlanar420(true); }
 
 TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField) {
     forEachMatrixCase(
@@ -262,6 +209,7 @@ TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles) {
 // ---------------------------------------------------------------------------
 // Single-buffer forms, with the pitch equal to the width (where the layouts
 // are defined): the same bytes as the planar form on planes laid end to end.
+// Those of progressive 4:2:0 are registered with their SIMD versions.
 
 TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
     Rng rng = Rng::forTest();
@@ -278,14 +226,6 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
             expectFlatEqualsPlanar(
                 rng, w, l, flat420(w, l),
                 [&](uint8_t* const p[4], const int32_t q[4]) {
-                    kernRgb32ToPlanar420(src, p, w, l, sp, q, mx.m, mx.o);
-                },
-                [&](uint8_t* b, int32_t p) {
-                    kernRgb32ToPlanar420Flat(src, b, w, l, sp, p, mx.m, mx.o);
-                });
-            expectFlatEqualsPlanar(
-                rng, w, l, flat420(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) {
                     kernRgb32ToPlanar420Interlaced(src, p, w, l, sp, q, mx.m, mx.o);
                 },
                 [&](uint8_t* b, int32_t p) {
@@ -299,8 +239,8 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
                 [&](uint8_t* b, int32_t p) {
                     kernRgb32ToPlanar411Flat(src, b, w, l, sp, p, mx.m, mx.o);
                 });
-            // Reading forms: the same guarded buffer read both ways.
-            for (bool interlaced : {false, true}) {
+            // The reading form: the same guarded buffer read both ways.
+            {
                 const FlatShape shape = flat420(w, l);
                 TestPicture buffer("flat source", {PlaneSpec::bytes(shape.bytes, 1)}, Placement{},
                                    rng);
@@ -308,13 +248,12 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
                 const uint8_t* base = buffer.plane(0);
                 const uint8_t* planes[4] = {base, base + shape.cb, base + shape.cr, nullptr};
                 const int32_t pitches[4] = {w, shape.chromaPitch, shape.chromaPitch, 0};
-                (interlaced ? kernPlanar420InterlacedToRgb32 : kernPlanar420ToRgb32)(
-                    planes, outA.plane(0), w, l, pitches, outA.pitch(0), mx.m, mx.o);
+                kernPlanar420InterlacedToRgb32(planes, outA.plane(0), w, l, pitches, outA.pitch(0),
+                                               mx.m, mx.o);
                 ASSERT_TRUE(checkedCall(
                     [&] {
-                        (interlaced ? kernPlanar420InterlacedToRgb32Flat
-                                    : kernPlanar420ToRgb32Flat)(base, outB.plane(0), w, l, w,
-                                                                outB.pitch(0), mx.m, mx.o);
+                        kernPlanar420InterlacedToRgb32Flat(base, outB.plane(0), w, l, w,
+                                                           outB.pitch(0), mx.m, mx.o);
                     },
                     {&buffer, &outB}));
                 EXPECT_TRUE(outB.matches(outA.images()));

@@ -9,75 +9,11 @@
 namespace tlx::test {
 namespace {
 
+// The steps of each kernel against their arithmetic, on every width, tail
+// and placement, are in the registry (rgb32_uyvy_registry.cpp); here worked
+// cases and what differs between the kernels on purpose.
+
 enum class Kernel { Mmx, Sse2 };
-
-struct Words {
-    int32_t pre[4];   // (P0, P1, P2, P1)
-    int32_t post[4];  // (Q0, Q1, Q2, Q1)
-};
-
-Words wordsOf(const KernelCoefs& k) {
-    Words w;
-    for (int c = 0; c < 3; ++c) {
-        w.pre[c] = refOffsetWord(k.offsets[0][c]);
-        w.post[c] = refOffsetWord(k.offsets[1][c]);
-    }
-    w.pre[3] = w.pre[1];
-    w.post[3] = w.post[1];
-    return w;
-}
-
-// The 32-bit result as a word: its low 16 bits (MMX) or saturated (SSE2).
-int32_t toWord(Kernel kernel, int32_t v) { return kernel == Kernel::Mmx ? wrap16(v) : sat16(v); }
-
-// One pair word from pixels a and b by the loops' arithmetic.
-uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs& k,
-                     const Words& w) {
-    int32_t wa[4], wb[4], t[4];
-    for (int c = 0; c < 4; ++c) {
-        wa[c] = wrap16(a[c] + w.pre[c]);
-        wb[c] = wrap16(b[c] + w.pre[c]);
-        t[c] = kernel == Kernel::Mmx ? a[c] + b[c] : wrap16(wa[c] + wb[c]);
-    }
-    const auto luma = [&](const int32_t* lanes) {
-        return toWord(kernel, wrap32(int64_t(dot4(lanes, k.coef[1])) + 4096) >> 13);
-    };
-    const auto chroma = [&](int r) {
-        return toWord(kernel, wrap32(int64_t(dot4(t, k.coef[r])) + 8192) >> 14);
-    };
-    const int32_t words[4] = {chroma(0) + w.post[0], luma(wa) + w.post[1], chroma(2) + w.post[2],
-                              luma(wb) + w.post[3]};
-    uint32_t out = 0;
-    for (int i = 0; i < 4; ++i) {
-        uint8_t byte = satU8(wrap16(words[i]));
-        if (kernel == Kernel::Mmx) byte = limit1To254(byte);
-        out |= uint32_t(byte) << (8 * i);
-    }
-    return out;
-}
-
-// Pairs of whole steps by the loops, the pixels after them one by one by the
-// row tail: an even pixel writes Cb, Y, Cr of its pair word, an odd one Y.
-void expectRgb32ToUyvy(const Image& in, Image& out, int32_t w, int32_t l, Kernel kernel,
-                       const KernelCoefs& k) {
-    const Words words = wordsOf(k);
-    const int32_t x0 = w - w % (kernel == Kernel::Mmx ? 4 : 16);
-    for (int32_t y = 0; y < l; ++y) {
-        for (int32_t x = 0; x < x0; x += 2)
-            out.setUnit(
-                x / 2, y,
-                refStepPair(bytesOf(in.unit(x, y)), bytesOf(in.unit(x + 1, y)), kernel, k, words));
-        for (int32_t x = x0; x < w; ++x) {
-            const Px yuv = refTailOffsetInner(bytesOf(in.unit(x, y)), k);
-            if (x % 2)
-                setPackedLuma(out, false, x, y, yuv[1]);
-            else {
-                setPackedLuma(out, false, x, y, yuv[1]);
-                setPackedChroma(out, false, x, y, yuv[0], yuv[2]);
-            }
-        }
-    }
-}
 
 void run(Kernel kernel, const uint8_t* src, uint8_t* dst, int32_t w, int32_t l, int32_t srcPitch,
          int32_t dstPitch, const KernelCoefs& k, uint8_t useMmxExt) {
@@ -89,46 +25,6 @@ void run(Kernel kernel, const uint8_t* src, uint8_t* dst, int32_t w, int32_t l, 
 
 constexpr int32_t kSources[] = {kFmtRgb32, kFmtRgb32Studio, kFmtRgb32Premul};
 constexpr int32_t kDestinations[] = {kFmtUyvy, kFmtUyvy709};
-
-void checkRgb32ToUyvy(Kernel kernel, uint8_t useMmxExt, const std::vector<KernelCase>& cases,
-                      Rng& rng) {
-    SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
-    forCases(cases, [&](const KernelCase& c) {
-        const KernelCoefs k = pickCoefs(rng, kSources[rng.below(3)], kDestinations[rng.below(2)]);
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb32Plane(w, l)}, {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                expectRgb32ToUyvy(in[0], out[0], w, l, kernel, k);
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                run(kernel, s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, useMmxExt);
-            });
-    });
-}
-
-TEST(SimdRgb32ToUyvy, MmxStepsThenTheRowTail) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (uint8_t flag : flagValues()) checkRgb32ToUyvy(Kernel::Mmx, flag, kernelCases(rng), rng);
-}
-
-TEST(SimdRgb32ToUyvy, Sse2StepsThenTheRowTail) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    checkRgb32ToUyvy(Kernel::Sse2, 0, kernelCases(rng), rng);
-}
-
-// A source plane and pitch that are multiples of 16 take the aligned loads.
-TEST(SimdRgb32ToUyvy, Sse2AlignedSourceGivesTheSameBytes) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    std::vector<KernelCase> cases;
-    for (int32_t w = 4; w <= 68; w += 4)
-        for (int32_t l = 1; l <= 3; ++l)
-            cases.push_back({w, l, Placement{l == 2, Anchor::Start, 0, 16}});
-    checkRgb32ToUyvy(Kernel::Sse2, 0, cases, rng);
-}
 
 // The cases named with the kernels: rows (B, G, R, A), offsets row 0 zero
 // and row 1 (128.5, 16.5, 128.5, 0.5) unless a case says otherwise.
@@ -247,26 +143,6 @@ TEST(SimdRgb32ToUyvy, RoundingLimitsAndChromaOfThePair) {
                           std::vector<uint8_t>(out.begin(), out.begin() + 4))
                     << (kernel == Kernel::Mmx ? "MMX" : "SSE2") << ", useMmxExt " << int(flag);
             }
-        }
-    }
-}
-
-// Width 5: one MMX step (bytes 0..7), pixel 4 in the row tail (bytes 8..10,
-// byte 11 kept); the SSE2 kernel takes all five pixels in the tail. Width 17:
-// one SSE2 step, pixel 16 in the tail. Width 1: bytes 0..2 only.
-TEST(SimdRgb32ToUyvy, OddWidthsKeepTheLastPairsByte3) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (int32_t w : {1, 5, 17, 33}) {
-        const KernelCoefs k = coefsFor(kFmtRgb32, kFmtUyvy, defaultMatrix(kFmtRgb32, kFmtUyvy));
-        std::vector<uint8_t> in(size_t(4 * w));
-        rng.fill(in.data(), in.size());
-        for (Kernel kernel : {Kernel::Mmx, Kernel::Sse2}) {
-            std::vector<uint8_t> out(size_t(4 * ((w + 1) / 2)) + 4, 0xA5);
-            run(kernel, in.data(), out.data(), w, 1, 4 * w, 2 * w + 2, k, 1);
-            EXPECT_EQ(0xA5, out[size_t(2 * w + 1)]) << "byte 3 of the last pair, width " << w;
-            EXPECT_EQ(std::vector<uint8_t>(4, 0xA5),
-                      std::vector<uint8_t>(out.end() - 4, out.end()));
         }
     }
 }

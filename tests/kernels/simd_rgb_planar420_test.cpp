@@ -8,91 +8,9 @@
 namespace tlx::test {
 namespace {
 
-std::array<int32_t, 4> lanesAt(const Image& img, bool rgb24, int32_t x, int32_t y, int32_t w,
-                               int32_t l) {
-    const Px p = rgb24 ? rgb24At(img, x, y, w, l) : rgb32At(img, x, y, w, l);
-    return {p[0], p[1], p[2], p[3]};
-}
-
-// Y = min(254, 16 + sat(floor(S / 8192))), S over all four lanes.
-uint8_t refLuma(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {
-    const int32_t v = dot4(lanes.data(), k.coef[1]) >> 13;
-    return limit1To254(uint8_t(std::min(255, satU8(v) + 16)));
-}
-
-// floor(S / 32768) + 128 on the block's lane sums, then 1..254.
-uint8_t refChroma(const std::array<int32_t, 4>& sums, const int16_t row[4]) {
-    const int32_t v = dot4(sums.data(), row) >> 15;
-    return limit1To254(satU8(wrap16(v + 128)));
-}
-
-// Whole line pairs, pixels of whole 16-pixel steps: the fixed-point
-// arithmetic; everything else (the ends of the pairs and the last line of an
-// odd count) as the scalar twin converts it.
-void expectRgbToPlanar420(const Images& in, Images& out, int32_t w, int32_t l, bool rgb24,
-                          const KernelCoefs& k) {
-    ImagePlanes dst = planesOf(out);
-    (rgb24 ? kernRgb24ToPlanar420 : kernRgb32ToPlanar420)(
-        in[0].bytes.data(), dst.planes, w, l, in[0].rowBytes, dst.pitches, k.matrix, k.offsets);
-    const int32_t x0 = w - w % 16;
-    for (int32_t y = 0; y + 1 < l; y += 2) {
-        for (int32_t x = 0; x < x0; x += 2) {
-            std::array<int32_t, 4> sums{};
-            for (int32_t i = 0; i < 4; ++i) {
-                const auto lanes = lanesAt(in[0], rgb24, x + i % 2, y + i / 2, w, l);
-                out[0].at(x + i % 2, y + i / 2) = refLuma(lanes, k);
-                for (int c = 0; c < 4; ++c) sums[c] += lanes[c];
-            }
-            out[1].at(x / 2, y / 2) = refChroma(sums, k.coef[0]);
-            out[2].at(x / 2, y / 2) = refChroma(sums, k.coef[2]);
-        }
-    }
-}
-
-void checkRgbToPlanar420(bool rgb24, uint8_t useMmxExt) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
-    forEachCase(rng, [&](const KernelCase& c) {
-        const KernelCoefs k = pickCoefs(rng, rgb24 ? kFmtRgb24 : kFmtRgb32, kFmtPlanar420);
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)},
-            {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-            [&](const Images& in, Images& out) { expectRgbToPlanar420(in, out, w, l, rgb24, k); },
-            [&](TestPicture& s, TestPicture& d) {
-                (rgb24 ? kernRgb24ToPlanar420Mmx : kernRgb32ToPlanar420Mmx)(
-                    s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), k, useMmxExt);
-            });
-    });
-}
-
-TEST(SimdRgbToPlanar420, Rgb32BlocksInFixedPointAndTheRestAsTheTwin) {
-    for (uint8_t flag : flagValues()) checkRgbToPlanar420(false, flag);
-}
-
-TEST(SimdRgbToPlanar420, Rgb24BlocksInFixedPointAndTheRestAsTheTwin) {
-    for (uint8_t flag : flagValues()) checkRgbToPlanar420(true, flag);
-}
-
-// A 32-bit source whose pitch is not a multiple of 4 (frames may carry one):
-// the ends of the line pairs come from the same lines as the steps.
-TEST(SimdRgbToPlanar420, SourcePitchesOffTheWordGrid) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    forCases(offGridPitchCases(), [&](const KernelCase& c) {
-        const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420);
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {PlaneSpec::bytes(4 * w, l)},
-            {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-            [&](const Images& in, Images& out) { expectRgbToPlanar420(in, out, w, l, false, k); },
-            [&](TestPicture& s, TestPicture& d) {
-                kernRgb32ToPlanar420Mmx(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), k,
-                                        1);
-            });
-    });
-}
+// The steps against their arithmetic, on every width, tail and placement,
+// and the single-buffer forms are in the registry
+// (rgb_planar420_registry.cpp); here worked cases.
 
 // A 16 x 2 picture of one colour: the steps' limits and offsets, whatever the
 // caller's offsets.
@@ -134,28 +52,6 @@ TEST(SimdRgbToPlanar420, StepsAddFixedOffsetsAndLimitTheirBytes) {
             kernRgb32ToPlanar420Mmx(src.data(), planes, 16, 2, 64, pitches, k, flag);
             EXPECT_EQ(std::vector<uint8_t>(32, t.y), luma);
             EXPECT_EQ(std::vector<uint8_t>(8, t.u), cb);
-        }
-    }
-}
-
-TEST(SimdRgbToPlanar420, SingleBufferMatchesThePlaneArrays) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    const int32_t sizes[][2] = {{32, 16}, {64, 32}, {48, 6}, {38, 4}, {18, 2}};
-    for (const auto& size : sizes) {
-        const int32_t w = size[0], l = size[1];
-        const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420);
-        std::vector<uint8_t> src(size_t(4) * w * l);
-        rng.fill(src.data(), src.size());
-        for (uint8_t flag : flagValues()) {
-            expectFlatEqualsPlanar(
-                rng, w, l, flat420(w, l),
-                [&](uint8_t* const planes[4], const int32_t pitches[4]) {
-                    kernRgb32ToPlanar420Mmx(src.data(), planes, w, l, 4 * w, pitches, k, flag);
-                },
-                [&](uint8_t* base, int32_t pitch) {
-                    kernRgb32ToPlanar420FlatMmx(src.data(), base, w, l, 4 * w, pitch, k, flag);
-                });
         }
     }
 }

@@ -8,121 +8,12 @@
 namespace tlx::test {
 namespace {
 
-// MMX steps: lanes 128 x sample + preOffset (the alpha input 0), the full
-// dot product of each row, >> 16, + postOffset, >> 4, saturated.
-Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
-    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
-                          wrap16(128 * uyv[1] + k.preOffset[1]),
-                          wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
-    Px out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = satU8(wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4);
-    out[3] = alphaFill;
-    return out;
-}
-
-// SSE2 steps: five coefficients, whole-sample pre-offsets; the post words
-// when the first is above 8, otherwise a rounding half in their place.
-Px refSse2Pixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
-    const int32_t u = uyv[0] + (k.preOffset[0] >> 7);
-    const int32_t y = uyv[1] + (k.preOffset[1] >> 7);
-    const int32_t v = uyv[2] + (k.preOffset[2] >> 7);
-    const int64_t luma = int64_t(k.coef[0][1]) * y;
-    const int32_t s[3] = {wrap32(luma + int64_t(k.coef[0][0]) * u),
-                          wrap32(luma + int64_t(k.coef[1][0]) * u + int64_t(k.coef[1][2]) * v),
-                          wrap32(luma + int64_t(k.coef[2][2]) * v)};
-    const bool post = k.offsetPaired[1][0] > 8;
-    Px out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = post ? satU8(wrap16(sat16(s[r] >> 9) + k.offsetPaired[1][r]) >> 4)
-                      : satU8(sat16(wrap32(int64_t(s[r]) + 4096) >> 13));
-    out[3] = alphaFill;
-    return out;
-}
-
-enum class Kernel { Mmx, Sse2 };
-
-int32_t stepOf(Kernel kernel, uint8_t useMmxExt) {
-    return kernel == Kernel::Sse2 ? 16 : useMmxExt ? 8 : 4;
-}
-
-void expectUyvyToRgb32(const Image& in, Image& out, int32_t w, int32_t l, Kernel kernel,
-                       uint8_t useMmxExt, uint8_t alphaFill, const KernelCoefs& k) {
-    const int32_t x0 = w - w % stepOf(kernel, useMmxExt);
-    for (int32_t y = 0; y < l; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const Px uyv = packedAt(in, false, x, y, w, l);  // (Cb, Y, Cr)
-            Px rgb;
-            if (x >= x0)
-                rgb = refTailColumnOrder({uyv[0], uyv[1], uyv[2], alphaFill}, k);
-            else if (kernel == Kernel::Sse2)
-                rgb = refSse2Pixel(uyv, alphaFill, k);
-            else
-                rgb = refMmxPixel(uyv, alphaFill, k);
-            out.setUnit(x, y, word(rgb));
-        }
-    }
-}
+// The steps of each kernel against their arithmetic, on every width, tail
+// and placement, are in the registry (uyvy_rgb32_registry.cpp); here what
+// differs between the kernels on purpose and worked colours.
 
 constexpr int32_t kSources[] = {kFmtUyvy, kFmtUyvy709};
 constexpr int32_t kDestinations[] = {kFmtRgb32, kFmtRgb32Studio, kFmtRgb32Premul};
-
-KernelCoefs pickUyvyCoefs(Rng& rng) {
-    return pickCoefs(rng, kSources[rng.below(2)], kDestinations[rng.below(3)]);
-}
-
-void run(Kernel kernel, const TestPicture& s, TestPicture& d, int32_t w, int32_t l,
-         const KernelCoefs& k, uint8_t alphaFill, uint8_t useMmxExt) {
-    if (kernel == Kernel::Sse2)
-        kernUyvyToRgb32Sse2(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, alphaFill);
-    else
-        kernUyvyToRgb32Mmx(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), k, alphaFill,
-                           useMmxExt);
-}
-
-void checkUyvyToRgb32(Kernel kernel, uint8_t useMmxExt, const std::vector<KernelCase>& cases,
-                      Rng& rng) {
-    SCOPED_TRACE("useMmxExt " + std::to_string(useMmxExt));
-    forCases(cases, [&](const KernelCase& c) {
-        const KernelCoefs k = pickUyvyCoefs(rng);
-        const uint8_t alphaFill = rng.coin() ? 255 : rng.byte();
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)}, {rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                expectUyvyToRgb32(in[0], out[0], w, l, kernel, useMmxExt, alphaFill, k);
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                run(kernel, s, d, w, l, k, alphaFill, useMmxExt);
-            });
-    });
-}
-
-TEST(SimdUyvyToRgb32, MmxStepsThenTheTail) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    for (uint8_t flag : flagValues()) checkUyvyToRgb32(Kernel::Mmx, flag, kernelCases(rng), rng);
-}
-
-TEST(SimdUyvyToRgb32, Sse2StepsThenTheTail) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    checkUyvyToRgb32(Kernel::Sse2, 0, kernelCases(rng), rng);
-}
-
-// Both planes and both pitches multiples of 16 take the aligned loads and
-// 16-byte stores (and, with alphaFill 255 and no post words, the copy that
-// only sets byte 3): the same bytes. Any other placement must not fault.
-TEST(SimdUyvyToRgb32, Sse2AlignedAndUnalignedPlacementsGiveTheSameBytes) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    std::vector<KernelCase> cases;
-    for (int32_t w = 8; w <= 72; w += 8)
-        for (int32_t l = 1; l <= 3; ++l)
-            for (bool bottomUp : {false, true})
-                cases.push_back({w, l, Placement{bottomUp, Anchor::Start, 0, 16}});
-    checkUyvyToRgb32(Kernel::Sse2, 0, cases, rng);
-}
 
 // With the engine's own transforms the SSE2 steps (rounding half added for
 // full range) give exactly the MMX kernel's bytes, and the MMX kernel gives

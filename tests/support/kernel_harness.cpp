@@ -48,6 +48,12 @@ size_t roundUp(size_t v, size_t m) { return (v + m - 1) / m * m; }
 
 int32_t roundUp32(int32_t v, int32_t m) { return (v + m - 1) / m * m; }
 
+std::string hexByte(uint8_t b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
+}
+
 }  // namespace
 
 uint64_t baseSeed() {
@@ -178,7 +184,7 @@ bool GuardedPlane::isPictureByte(size_t offset) const {
 }
 
 // ---------------------------------------------------------------------------
-TestPicture::TestPicture(const char* name, std::initializer_list<PlaneSpec> slots,
+TestPicture::TestPicture(const char* name, const std::vector<PlaneSpec>& slots,
                          const Placement& placement, Rng& rng)
     : name_(name) {
     if (slots.size() > 4) throw std::invalid_argument("more than four slots");
@@ -233,18 +239,19 @@ void TestPicture::load(int slot, const Image& image) { owned_[slot]->load(image)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult TestPicture::matches(const std::array<Image, 4>& expected) const {
+::testing::AssertionResult TestPicture::matches(const std::array<Image, 4>& expected, int below,
+                                                int above) const {
     for (int i = 0; i < 4; ++i) {
         if (!owned_[i]) continue;
-        ::testing::AssertionResult r =
-            sameImage(expected[i], owned_[i]->image(), name_ + " slot " + std::to_string(i));
+        ::testing::AssertionResult r = sameImage(
+            expected[i], owned_[i]->image(), name_ + " slot " + std::to_string(i), below, above);
         if (!r) return r;
     }
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult sameImage(const Image& expected, const Image& actual,
-                                     const std::string& name) {
+                                     const std::string& name, int below, int above) {
     if (expected.rowBytes != actual.rowBytes || expected.lines != actual.lines)
         return ::testing::AssertionFailure()
                << name << ": shape " << actual.rowBytes << "x" << actual.lines << ", expected "
@@ -252,7 +259,8 @@ void TestPicture::load(int slot, const Image& image) { owned_[slot]->load(image)
     size_t differing = 0;
     size_t first = 0;
     for (size_t i = 0; i < expected.bytes.size(); ++i) {
-        if (expected.bytes[i] != actual.bytes[i]) {
+        const int d = int(actual.bytes[i]) - int(expected.bytes[i]);
+        if (d < -below || d > above) {
             if (differing++ == 0) first = i;
         }
     }
@@ -260,8 +268,11 @@ void TestPicture::load(int slot, const Image& image) { owned_[slot]->load(image)
     const size_t row = size_t(expected.rowBytes);
     return ::testing::AssertionFailure()
            << name << ": " << differing << " byte(s) differ; first at byte " << first % row
-           << " of line " << first / row << ": " << int(actual.bytes[first]) << ", expected "
-           << int(expected.bytes[first]);
+           << " of line " << first / row << ": " << hexByte(actual.bytes[first]) << ", expected "
+           << hexByte(expected.bytes[first])
+           << (below || above ? " (within -" + std::to_string(below) + "/+" +
+                                    std::to_string(above) + " allowed)"
+                              : std::string());
 }
 
 // ---------------------------------------------------------------------------

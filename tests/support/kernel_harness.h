@@ -166,8 +166,8 @@ private:
 
 class TestPicture {
 public:
-    TestPicture(const char* name, std::initializer_list<PlaneSpec> slots,
-                const Placement& placement, Rng& rng);
+    TestPicture(const char* name, const std::vector<PlaneSpec>& slots, const Placement& placement,
+                Rng& rng);
     ~TestPicture();
     TestPicture(const TestPicture&) = delete;
     TestPicture& operator=(const TestPicture&) = delete;
@@ -183,7 +183,9 @@ public:
     std::array<Image, 4> images() const;
     void load(int slot, const Image& image);
     ::testing::AssertionResult intact() const;
-    ::testing::AssertionResult matches(const std::array<Image, 4>& expected) const;
+    // Every byte of every plane within below / above of the expected one.
+    ::testing::AssertionResult matches(const std::array<Image, 4>& expected, int below = 0,
+                                       int above = 0) const;
 
 private:
     std::string name_;
@@ -194,7 +196,7 @@ private:
 };
 
 ::testing::AssertionResult sameImage(const Image& expected, const Image& actual,
-                                     const std::string& name);
+                                     const std::string& name, int below = 0, int above = 0);
 
 // ---------------------------------------------------------------------------
 struct KernelCase {
@@ -256,8 +258,8 @@ inline Placement otherEnd(Placement p) {
 }
 
 template <class Oracle, class Call>
-void checkKernel(const KernelCase& c, Rng& rng, std::initializer_list<PlaneSpec> sourceSlots,
-                 std::initializer_list<PlaneSpec> destinationSlots, Oracle&& oracle, Call&& call) {
+void checkKernel(const KernelCase& c, Rng& rng, const std::vector<PlaneSpec>& sourceSlots,
+                 const std::vector<PlaneSpec>& destinationSlots, Oracle&& oracle, Call&& call) {
     TestPicture src("source", sourceSlots, c.placement, rng);
     TestPicture dst("destination", destinationSlots, otherEnd(c.placement), rng);
     src.randomize(rng);

@@ -1,0 +1,465 @@
+// Every registered kernel version against its oracle through the kernel
+// harness, and the registry against the kernels that exist: every kernel
+// declared under kernels/ and every kernel the SIMD road has is registered,
+// with the pairs and processor classes the road runs it with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/simd_kernels.h"
+#include "engine/simd_road_table.h"
+#include "kernels/kernel_registry.h"
+#include "kernels/simd_oracle.h"
+
+namespace tlx::test {
+namespace {
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", v);
+    return text;
+}
+
+std::string describe(const KernelRun& r) {
+    std::string s = "bytes " + hex(r.bytes[0]) + " " + hex(r.bytes[1]);
+    if (r.srcFormat >= 0)
+        s += ", block of " + std::to_string(r.srcFormat) + ">" + std::to_string(r.dstFormat);
+    return s;
+}
+
+int32_t machineClass() {
+    const int32_t saved = cpuClassCapForTests();
+    setCpuClassCapForTests(kCpuSse2);
+    const int32_t c = engineCpuInfo().getCpuClass();
+    setCpuClassCapForTests(saved);
+    return c;
+}
+
+// Planes 16-byte aligned with pitches of whole 16 bytes where their lines
+// allow it, which SIMD kernels may test for and take faster loads on.
+std::vector<KernelCase> alignedCases() {
+    std::vector<KernelCase> cases;
+    for (int32_t w = 4; w <= 72; w += 4)
+        for (int32_t l = 1; l <= 3; ++l)
+            for (bool bottomUp : {false, true})
+                cases.push_back({w, l, Placement{bottomUp, Anchor::Start, 0, 16}});
+    return cases;
+}
+
+// A few pictures of many lines and steps.
+std::vector<KernelCase> largeCases() {
+    return {{64, 32, Placement{}}, {32, 16, Placement{true}}, {130, 9, Placement{}}};
+}
+
+void runCase(const KernelVersion& v, size_t bytes, const KernelCase& c, Rng& rng,
+             bool bytePitches) {
+    if (!runsAt(v, c.width, c.lines)) return;
+    const KernelRun run = drawRun(v, bytes, c.width, c.lines, rng);
+    SCOPED_TRACE(describe(run));
+    Sides s = sidesOf(v, c.width, c.lines);
+    if (bytePitches)
+        for (std::vector<PlaneSpec>* side : {&s.src, &s.dst})
+            for (PlaneSpec& p : *side) p.unit = 1;
+    TestPicture src("source", s.src, c.placement, rng);
+    TestPicture dst("destination", s.dst, otherEnd(c.placement), rng);
+    src.randomize(rng);
+    dst.randomize(rng);
+    const Images in = src.images();
+    Images expected = dst.images();
+    expectOf(v, in, expected, run);
+    const PlaneSet srcPlanes = planeSetOf(src), dstPlanes = planeSetOf(dst);
+    const KernelArgs a = argsOf(v, srcPlanes, dstPlanes, run);
+    ASSERT_TRUE(checkedCall([&] { v.fn(a); }, {&src, &dst}));
+    EXPECT_TRUE(dst.matches(expected, v.tolerance.below, v.tolerance.above));
+    EXPECT_TRUE(src.matches(in));
+}
+
+class RegisteredKernel : public ::testing::TestWithParam<const KernelVersion*> {
+protected:
+    void SetUp() override {
+        const KernelVersion& v = *GetParam();
+        if (machineClass() < v.cpuClass)
+            GTEST_SKIP() << v.label() << " needs processor class " << v.cpuClass
+                         << ", this machine has " << machineClass();
+    }
+};
+
+// Every width from 0 to past four steps of 16 and every line count to 5,
+// each with its own placement (bottom-up, against either guard page, origins
+// off alignment, guard bytes between lines); aligned placements; pitches
+// off the layout's units where the version steps them exactly; every byte
+// argument the version is registered with.
+TEST_P(RegisteredKernel, MatchesItsOracle) {
+    const KernelVersion& v = *GetParam();
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    for (size_t b = 0; b < v.bytes.size(); ++b) {
+        std::vector<std::pair<std::vector<KernelCase>, bool>> sets = {
+            {kernelCases(rng), false}, {alignedCases(), false}, {largeCases(), false}};
+        if (v.anyPitch) sets.push_back({offGridPitchCases(), true});
+        for (const auto& [cases, bytePitches] : sets) {
+            for (const KernelCase& c : cases) {
+                SCOPED_TRACE(c.describe() + (bytePitches ? ", pitches off the units" : ""));
+                runCase(v, b, c, rng, bytePitches);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// The engine holds counts as signed words: a count of 0 or below converts
+// nothing and reads nothing outside the pictures.
+TEST_P(RegisteredKernel, ConvertsNothingForNegativeCounts) {
+    const KernelVersion& v = *GetParam();
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    const int32_t counts[][2] = {{8, -1}, {8, INT32_MIN}, {-8, 4}, {INT32_MIN, 4}, {-1, -1}};
+    for (const auto& count : counts) {
+        SCOPED_TRACE("width " + std::to_string(count[0]) + ", lines " + std::to_string(count[1]));
+        const KernelRun run = drawRun(v, 0, 8, 4, rng);
+        const Sides s = sidesOf(v, 8, 4);
+        TestPicture src("source", s.src, Placement{}, rng);
+        TestPicture dst("destination", s.dst, Placement{true}, rng);
+        src.randomize(rng);
+        dst.randomize(rng);
+        const Images in = src.images(), before = dst.images();
+        const PlaneSet srcPlanes = planeSetOf(src), dstPlanes = planeSetOf(dst);
+        KernelArgs a = argsOf(v, srcPlanes, dstPlanes, run);
+        a.width = count[0];
+        a.lines = count[1];
+        ASSERT_TRUE(checkedCall([&] { v.fn(a); }, {&src, &dst}));
+        EXPECT_TRUE(dst.matches(before));
+        EXPECT_TRUE(src.matches(in));
+    }
+}
+
+std::string paramName(const ::testing::TestParamInfo<const KernelVersion*>& info) {
+    std::string name = std::string(info.param->family->name) + "_" + info.param->label();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, RegisteredKernel, ::testing::ValuesIn(registeredVersions()),
+                         paramName);
+
+// ---------------------------------------------------------------------------
+// The registry against the tree.
+
+// Kernels that are not registered, and why.
+const std::map<std::string, std::string> kNotRegistrable = {
+    {"kernRgb32ToPlanar420ByValue",
+     "a template over the block type that calls the registered kernRgb32ToPlanar420"},
+    {"kernRgb24ToPlanar420ByValue",
+     "a template over the block type that calls the registered kernRgb24ToPlanar420"},
+};
+
+// Scalar kernels whose tests have not moved onto the registry yet; a kernel
+// leaves this list when its family registers it.
+const std::set<std::string> kAwaitingRegistration = {
+    "kernBlock422ToUyvy",
+    "kernCopyRows32",
+    "kernCopyRows8",
+    "kernFillRows8",
+    "kernPacked32ToPacked32Matrix",
+    "kernPlanar411ToRgb32",
+    "kernPlanar420InterlacedToRgb32",
+    "kernPlanar420InterlacedToRgb32Flat",
+    "kernPlanar420ToUyvy",
+    "kernPlanar420ToYuy2",
+    "kernRgb24ToPlanar422",
+    "kernRgb24ToRgb32",
+    "kernRgb24ToUyvy",
+    "kernRgb24ToYuy2",
+    "kernRgb32ToBlock422",
+    "kernRgb32ToPlanar411",
+    "kernRgb32ToPlanar411Flat",
+    "kernRgb32ToPlanar420Interlaced",
+    "kernRgb32ToPlanar420InterlacedFlat",
+    "kernRgb32ToPlanar422",
+    "kernRgb32ToRgb24",
+    "kernRgb32ToRgb32Premul",
+    "kernRgb32ToRgb32PremulExact",
+    "kernRgb32ToRgb32Unpremul",
+    "kernRgb32ToRgb32UnpremulExact",
+    "kernRgb32ToUyvyAlpha",
+    "kernRgb32ToUyvyAlphaPremul",
+    "kernRgb32ToUyvyAlphaUnpremul",
+    "kernRgb32ToYuva32Fixed601",
+    "kernRgb32ToYuva32Luma",
+    "kernRgb32ToYuva32LumaPremul",
+    "kernRgb32ToYuy2",
+    "kernUyvyAlphaToRgb32",
+    "kernUyvyAlphaToRgb32Premul",
+    "kernUyvyAlphaToRgb32Unpremul",
+    "kernUyvyAlphaToUyvyAlphaPremul",
+    "kernUyvyAlphaToUyvyAlphaUnpremul",
+    "kernUyvyAlphaToUyvyAlphaUnpremulExact",
+    "kernUyvyAlphaToYuva32",
+    "kernUyvyAlphaToYuva32Luma",
+    "kernUyvyAlphaToYuva32LumaPremul",
+    "kernUyvyAlphaToYuva32LumaUnpremul",
+    "kernUyvyToBlock422",
+    "kernUyvyToPlanar420",
+    "kernUyvyToPlanar420Flat",
+    "kernUyvyToPlanar420Interlaced",
+    "kernUyvyToPlanar422",
+    "kernUyvyToPlanar422Flat",
+    "kernUyvyToRgb24",
+    "kernUyvyToUyvy10",
+    "kernUyvyToUyvyGrey",
+    "kernUyvyToUyvyMatrix",
+    "kernUyvyToYuv24Luma",
+    "kernUyvyToYuva32",
+    "kernUyvyToYuva32Luma",
+    "kernUyvyToYuva32LumaPremul",
+    "kernUyvyToYuy2",
+    "kernYuv24LumaToUyvy",
+    "kernYuv24ToUyvy",
+    "kernYuva32LumaToUyvyAlpha",
+    "kernYuva32ToUyvy",
+    "kernYuva32ToUyvyAlpha",
+    "kernYuy2ToPlanar420",
+    "kernYuy2ToPlanar420Interlaced",
+    "kernYuy2ToPlanar422",
+    "kernYuy2ToRgb24",
+    "kernYuy2ToRgb32",
+    "kernYuy2ToUyvy",
+};
+
+std::filesystem::path sourceDir() { return TLX_SOURCE_DIR; }
+
+std::vector<std::filesystem::path> filesUnder(const char* folder, const char* extension) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(sourceDir() / folder))
+        if (e.is_regular_file() && e.path().extension() == extension) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool identifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool isKernelName(const std::string& word) {
+    return word.size() > 4 && word.compare(0, 4, "kern") == 0 &&
+           std::isupper(static_cast<unsigned char>(word[4]));
+}
+
+// The words of a line up to its first ';' or '(' and the character that
+// ended them.
+std::vector<std::string> leadingWords(const std::string& line, char& end) {
+    std::vector<std::string> words;
+    std::string word;
+    end = '\0';
+    for (char c : line) {
+        if (identifierChar(c) || c == ':') {
+            word += c;
+            continue;
+        }
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+        if (c == ';' || c == '(' || c == '/' || c == '{' || c == '=') {
+            end = c;
+            break;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// The kern... functions a header line declares: through a family's type
+// (`KernPackedFn kernA;`) or with an argument list of its own
+// (`void kernA(...`).
+std::vector<std::string> kernelsDeclaredBy(const std::string& line) {
+    char end = '\0';
+    const std::vector<std::string> words = leadingWords(line, end);
+    std::vector<std::string> names;
+    if (words.size() < 2) return names;
+    const std::string& type = words[0];
+    const bool familyType = type.size() > 6 && type.compare(0, 4, "Kern") == 0 &&
+                            type.compare(type.size() - 2, 2, "Fn") == 0;
+    if (familyType && end == ';') {
+        for (size_t i = 1; i < words.size(); ++i)
+            if (isKernelName(words[i])) names.push_back(words[i]);
+    } else if (end == '(' && isKernelName(words.back()) && words.back() != type) {
+        names.push_back(words.back());
+    }
+    return names;
+}
+
+std::map<std::string, std::string> declaredKernels() {
+    std::map<std::string, std::string> found;  // name -> header
+    for (const auto& header : filesUnder("kernels", ".h")) {
+        std::istringstream text(readFile(header));
+        const std::string where = std::filesystem::relative(header, sourceDir()).string();
+        for (std::string line; std::getline(text, line);)
+            for (const std::string& name : kernelsDeclaredBy(line)) found[name] = where;
+    }
+    return found;
+}
+
+std::set<std::string> registeredNames() {
+    std::set<std::string> names;
+    for (const KernelVersion* v : registeredVersions()) names.insert(v->kernel);
+    return names;
+}
+
+TEST(Registry, EveryKernelIsRegistered) {
+    const std::map<std::string, std::string> declared = declaredKernels();
+    const std::set<std::string> registered = registeredNames();
+    ASSERT_GT(declared.size(), 20u) << "no kernel declarations found under " << sourceDir();
+    for (const auto& [name, header] : declared) {
+        const bool listed = kNotRegistrable.count(name) || kAwaitingRegistration.count(name);
+        EXPECT_TRUE(registered.count(name) || listed)
+            << name << " (" << header
+            << ") is not registered: add it to its family's registration file under "
+               "tests/kernels/ (docs/kernels.md)";
+        EXPECT_FALSE(registered.count(name) && listed)
+            << name << " is registered: take it off the lists of registry_test.cpp";
+    }
+    for (const auto& [name, why] : kNotRegistrable)
+        EXPECT_TRUE(declared.count(name)) << name << " is listed but no longer declared";
+    for (const std::string& name : kAwaitingRegistration)
+        EXPECT_TRUE(declared.count(name)) << name << " is listed but no longer declared";
+
+    // Every kernel the SIMD road has landed.
+    clearSimdKernelsForTests();
+    for (size_t id = 1; id < kSimdKernelCount; ++id) {
+        const std::string name = kSimdKernelInfo[id].name;
+        if (simdKernel(uint8_t(id)).present()) {
+            EXPECT_TRUE(registered.count(name) || kAwaitingRegistration.count(name))
+                << name << " has joined the SIMD road but is not registered";
+        }
+    }
+}
+
+TEST(Registry, EveryFamilyHasOneScalarTwinAndUniqueVersions) {
+    std::map<const KernelFamily*, int> twins;
+    std::set<std::string> labels;
+    for (const KernelVersion* v : registeredVersions()) {
+        twins[v->family] += v->scalarTwin ? 1 : 0;
+        EXPECT_TRUE(labels.insert(paramName({v, 0})).second) << v->label() << " registered twice";
+        EXPECT_TRUE(v->fn.present()) << v->label();
+        EXPECT_FALSE(v->bytes.empty()) << v->label();
+    }
+    for (const auto& [family, count] : twins)
+        EXPECT_EQ(count, 1) << family->name << " needs exactly one scalarTwin";
+}
+
+// The road runs a kernel with the blocks of its row's pairs and, on the
+// lowest class that takes it, with the flag byte that class gives: the
+// registry must test those.
+struct RoadUse {
+    const SimdRow* row;
+    RoadStep step;
+    int32_t lowestClass;
+};
+
+std::vector<RoadUse> roadUses() {
+    std::vector<RoadUse> uses;
+    for (size_t i = 0; i < simdRowCount(); ++i) {
+        const SimdRow& r = simdRows()[i];
+        for (const SimdChoice* c : {&r.main, &r.flat}) {
+            uses.push_back({&r, c->sse2, kCpuSse2});
+            uses.push_back({&r, c->base, kCpuMmx});
+            uses.push_back({&r, c->sse, kCpuSse});
+        }
+        for (const RoadStep& s : r.after) uses.push_back({&r, s, kCpuMmx});
+        if (r.kind == SimdRowKind::kAlphaMode)
+            for (int32_t mode = 0; mode <= 6; ++mode)
+                uses.push_back({&r, simdAlphaModeStep(mode), kCpuMmx});
+        if (r.kind == SimdRowKind::kPremultipliedDestination)
+            uses.push_back({&r, simdPremultiplyIntoDestinationStep(), kCpuMmx});
+    }
+    return uses;
+}
+
+TEST(Registry, RoadKernelsAreRegisteredForTheirPairsAndClasses) {
+    clearSimdKernelsForTests();
+    for (const RoadUse& use : roadUses()) {
+        const RoadStep& s = use.step;
+        if (s.kernel == 0 || !simdKernel(s.kernel).present()) continue;
+        const std::string name = kSimdKernelInfo[s.kernel].name;
+        if (kAwaitingRegistration.count(name)) continue;
+        std::vector<const KernelVersion*> versions;
+        for (const KernelVersion* v : registeredVersions())
+            if (v->kernel == name) versions.push_back(v);
+        ASSERT_FALSE(versions.empty()) << name << " is not registered";
+        SCOPED_TRACE(name);
+
+        if (s.extra == StepExtra::kCoefs)
+            for (size_t p = 0; p < use.row->pairCount; ++p) {
+                const SimdPair pair = use.row->pairs[p];
+                const auto& pairs = versions[0]->family->pairs;
+                EXPECT_TRUE(std::any_of(
+                    pairs.begin(), pairs.end(),
+                    [&](const FormatPair& f) { return f.src == pair.src && f.dst == pair.dst; }))
+                    << "the road runs it on " << int(pair.src) << ">" << int(pair.dst)
+                    << ", its family " << versions[0]->family->name << " is not run on that pair";
+            }
+
+        // Which byte is the road's useMmxExt or useSse, if any, and the lowest
+        // class that sets it.
+        const int flag =
+            s.bytes == StepBytes::kX || s.bytes == StepBytes::kXStream || s.bytes == StepBytes::kS
+                ? 0
+            : s.bytes == StepBytes::kFX ? 1
+                                        : -1;
+        const int32_t flaggedClass = s.bytes == StepBytes::kS ? kCpuSse : kCpuMmxExt;
+        const auto covered = [&](int32_t cpuClass, bool flagSet) {
+            for (const KernelVersion* v : versions)
+                for (const ByteArgs& b : v->bytes)
+                    if (v->cpuClass <= cpuClass &&
+                        (flag < 0 || (flagSet ? b.value[flag] > 0 : b.value[flag] == 0)))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(covered(use.lowestClass, false))
+            << "the road runs it from class " << use.lowestClass << (flag >= 0 ? ", flag 0" : "")
+            << "; no version registered for that";
+        if (flag >= 0 && use.lowestClass < flaggedClass) {
+            EXPECT_TRUE(covered(flaggedClass, true))
+                << "the road runs it from class " << flaggedClass
+                << " with its flag set; no version registered for that";
+        }
+    }
+}
+
+// Layers point one way: the kernels know the coefficient block they are
+// handed, and nothing of the engine or what stands above it.
+TEST(Registry, KernelsIncludeNothingAboveThem) {
+    const char* const above[] = {"engine/", "classic/", "interface/",
+                                 "scaler/", "picture/", "cpu/"};
+    for (const char* extension : {".h", ".cpp"})
+        for (const auto& file : filesUnder("kernels", extension)) {
+            std::istringstream text(readFile(file));
+            for (std::string line; std::getline(text, line);) {
+                const size_t include = line.find("#include \"");
+                if (include == std::string::npos) continue;
+                const std::string path = line.substr(include + 10);
+                for (const char* folder : above)
+                    EXPECT_NE(path.compare(0, std::strlen(folder), folder), 0)
+                        << std::filesystem::relative(file, sourceDir()).string() << ": " << line;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace tlx::test

@@ -203,8 +203,6 @@ struct PiecePair {
     int64_t destinationLines;
 };
 
-// Both pairs of field pieces, the first then the second; the first negative
-// result stops the work.
 // Runs call(source, destination) on the two pieces, each registered for
 // the call.
 template <class Call>
@@ -214,6 +212,9 @@ int32_t withPieces(Piece& source, Piece& destination, Call call) {
     if (!sourceScope.registered() || !destinationScope.registered()) return E_FAIL;
     return call(&source.desc, &destination.desc);
 }
+
+// Both pairs of field pieces, the first then the second; the first negative
+// result stops the work.
 
 int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d,
                           const PiecePair (&pairs)[2]) {

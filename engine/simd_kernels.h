@@ -81,7 +81,7 @@ namespace tlx {
     X(kernUyvyAlphaToYuva32Mmx, kAS1)              \
     X(kernYuva32ToUyvyAlphaMmx, kAD1)              \
     X(kernYuva32LumaToUyvyAlphaMmx, kAD1)          \
-    X(kernUyvyAlphaToYuva32LumaSse2, kAS)          \
+    X(kernUyvyAlphaToYuva32LumaSse2, kAS1)         \
     X(kernRgb32ToRgb24Mmx, kP1)                    \
     X(kernRgb24ToRgb32Mmx, kP2)                    \
     X(kernRgb32ToRgb32PremulMmx, kP1)              \

@@ -79,7 +79,8 @@ int32_t runSimdRoad(EngineContext& c) {
     const CpuInfo& cpu = engineCpuInfo();
     const bool sse2 = cpu.hasSse2();
     const RoadFlags flags{uint8_t(cpu.hasMmxExt() && c.disableMmxExt == 0 ? 1 : 0),
-                          uint8_t(cpu.hasSse() && c.disableMmxExt == 0 ? 1 : 0)};
+                          uint8_t(cpu.hasSse() && c.disableMmxExt == 0 ? 1 : 0),
+                          uint8_t(sse2 ? 1 : 0)};
 
     const Plan plan = planFor(*row, c, sse2, flags);
     RoadKernel kernels[3];

@@ -18,7 +18,7 @@ void checkCopy(KernCopyRowsFn* kernel, PlaneSpec (*plane)(int32_t w, int32_t l))
     });
 }
 
-TEST(CopyRows, Copy32MovesCountUnitsPerLine) { checkCopy(kernCopyRows32, rgb32Plane); }
+// The 32-bit copy is registered with its SIMD versions.
 TEST(CopyRows, Copy8MovesCountBytesPerLine) { checkCopy(kernCopyRows8, bytePlane); }
 
 TEST(CopyRows, Fill8SetsCountBytesPerLine) {

@@ -157,52 +157,6 @@ TEST(PlanarToPacked, Yuv24ToUyvyAveragesPairsWithZeroPastTheLine) {
     });
 }
 
-TEST(Block422, UyvyToBlock422PlacesPairChromaInBlockOrder) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x < w; ++x)
-                        out[0].at(x, y) = packedAt(in[0], false, x, y, w, l)[1];
-                    for (int32_t x = 0; x < w; x += 2) {
-                        const Px odd = packedAt(in[0], false, x + 1, y, w, l);  // 128 past the line
-                        out[1].at(refBlockCb(x), y) = odd[0];
-                        if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = odd[2];
-                    }
-                }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernUyvyToBlock422(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches());
-            });
-    });
-}
-
-TEST(Block422, Block422ToUyvyReadsPairChromaFromBlockOrder) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x < w; x += 2) {
-                        const bool pair = x + 1 < w;
-                        const uint8_t cb = pair ? in[1].at(refBlockCb(x), y) : uint8_t(kChroma);
-                        const uint8_t cr = pair && refBlockCr(x) < w ? in[1].at(refBlockCr(x), y)
-                                                                     : uint8_t(kChroma);
-                        setPackedChroma(out[0], false, x, y, cb, cr);
-                        setPackedLuma(out[0], false, x, y, in[0].at(x, y));
-                        if (pair) setPackedLuma(out[0], false, x + 1, y, in[0].at(x + 1, y));
-                    }
-                }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernBlock422ToUyvy(s.srcPlanes(), d.plane(0), w, l, s.pitches(), d.pitch(0));
-            });
-    });
-}
-
 TEST(Block422, RoundTripRestoresWholeGroups) {
     Rng rng = Rng::forTest();
     const int32_t w = 32, l = 3;

@@ -11,7 +11,9 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
-enum class Repack { UyvyToYuy2, Yuy2ToUyvy, Grey };
+// The grey form and the UYVY matrix change are registered with their SIMD
+// versions.
+enum class Repack { UyvyToYuy2, Yuy2ToUyvy };
 
 void checkRepack(Repack kind) {
     const bool srcYuy2 = kind == Repack::Yuy2ToUyvy;
@@ -25,19 +27,14 @@ void checkRepack(Repack kind) {
                     for (int32_t x = 0; x + 2 <= w; x += 2) {
                         const Px p = packedAt(in[0], srcYuy2, x, y, w, l);
                         const Px q = packedAt(in[0], srcYuy2, x + 1, y, w, l);
-                        if (kind == Repack::Grey)
-                            setPackedChroma(out[0], false, x, y, 128, 128);
-                        else
-                            setPackedChroma(out[0], dstYuy2, x, y, p[0], p[2]);
+                        setPackedChroma(out[0], dstYuy2, x, y, p[0], p[2]);
                         setPackedLuma(out[0], dstYuy2, x, y, p[1]);
                         setPackedLuma(out[0], dstYuy2, x + 1, y, q[1]);
                     }
                 }
             },
             [&](TestPicture& s, TestPicture& d) {
-                KernPackedFn* fn = kind == Repack::UyvyToYuy2   ? kernUyvyToYuy2
-                                   : kind == Repack::Yuy2ToUyvy ? kernYuy2ToUyvy
-                                                                : kernUyvyToUyvyGrey;
+                KernPackedFn* fn = kind == Repack::UyvyToYuy2 ? kernUyvyToYuy2 : kernYuy2ToUyvy;
                 fn(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0));
             });
     });
@@ -45,34 +42,6 @@ void checkRepack(Repack kind) {
 
 TEST(PackedRepack, UyvyToYuy2SwapsWholePairs) { checkRepack(Repack::UyvyToYuy2); }
 TEST(PackedRepack, Yuy2ToUyvySwapsWholePairs) { checkRepack(Repack::Yuy2ToUyvy); }
-TEST(PackedRepack, GreyKeepsLumaAndNeutralisesChroma) { checkRepack(Repack::Grey); }
-
-TEST(PackedRepack, UyvyMatrixTransformsBothPixelsAndAveragesChroma) {
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)}, {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x + 2 <= w; x += 2) {
-                        Px p = packedAt(in[0], false, x, y, w, l);
-                        Px q = packedAt(in[0], false, x + 1, y, w, l);
-                        p[3] = q[3] = 255;
-                        const Px tp = refTransform(p, mx);
-                        const Px tq = refTransform(q, mx);
-                        setPackedChroma(out[0], false, x, y, uint8_t((tp[0] + tq[0]) / 2),
-                                        uint8_t((tp[2] + tq[2]) / 2));
-                        setPackedLuma(out[0], false, x, y, tp[1]);
-                        setPackedLuma(out[0], false, x + 1, y, tq[1]);
-                    }
-                }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernUyvyToUyvyMatrix(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), mx.m,
-                                     mx.o);
-            });
-    });
-}
 
 TEST(PackedRepack, SwapsRoundTrip) {
     Rng rng = Rng::forTest();

@@ -10,30 +10,8 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
-// UYVY to RGB32 and RGB32 to UYVY are registered with their SIMD versions.
-void checkPackedToRgb(bool yuy2, bool rgb24) {
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const uint8_t fill = rng.byte();
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)}, {rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                refPackedToRgb(in[0], out[0], w, l, yuy2, rgb24, fill, mx);
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                if (rgb24)
-                    (yuy2 ? kernYuy2ToRgb24 : kernUyvyToRgb24)(s.plane(0), d.plane(0), w, l,
-                                                               s.pitch(0), d.pitch(0), mx.m, mx.o);
-                else
-                    kernYuy2ToRgb32(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), fill,
-                                    mx.m, mx.o);
-            });
-    });
-}
-
-TEST(PackedToRgb, Yuy2ToRgb32GivesBothPixelsThePairsChroma) { checkPackedToRgb(true, false); }
-TEST(PackedToRgb, UyvyToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(false, true); }
-TEST(PackedToRgb, Yuy2ToRgb24GivesBothPixelsThePairsChroma) { checkPackedToRgb(true, true); }
+// Packed 4:2:2 to RGB24 and RGB32, and RGB32 to UYVY, are registered with
+// their SIMD versions.
 
 // A pair cut by the end of the line is completed with an all-zero pixel;
 // kernRgb24ToYuy2 alone writes that pair's odd luma (of black).

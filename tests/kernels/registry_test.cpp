@@ -168,18 +168,14 @@ const std::map<std::string, std::string> kNotRegistrable = {
 // Scalar kernels whose tests have not moved onto the registry yet; a kernel
 // leaves this list when its family registers it.
 const std::set<std::string> kAwaitingRegistration = {
-    "kernBlock422ToUyvy",
-    "kernCopyRows32",
     "kernCopyRows8",
     "kernFillRows8",
-    "kernPacked32ToPacked32Matrix",
     "kernPlanar411ToRgb32",
     "kernPlanar420InterlacedToRgb32",
     "kernPlanar420InterlacedToRgb32Flat",
     "kernPlanar420ToUyvy",
     "kernPlanar420ToYuy2",
     "kernRgb24ToPlanar422",
-    "kernRgb24ToRgb32",
     "kernRgb24ToUyvy",
     "kernRgb24ToYuy2",
     "kernRgb32ToBlock422",
@@ -188,7 +184,6 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernRgb32ToPlanar420Interlaced",
     "kernRgb32ToPlanar420InterlacedFlat",
     "kernRgb32ToPlanar422",
-    "kernRgb32ToRgb24",
     "kernRgb32ToRgb32Premul",
     "kernRgb32ToRgb32PremulExact",
     "kernRgb32ToRgb32Unpremul",
@@ -206,36 +201,23 @@ const std::set<std::string> kAwaitingRegistration = {
     "kernUyvyAlphaToUyvyAlphaPremul",
     "kernUyvyAlphaToUyvyAlphaUnpremul",
     "kernUyvyAlphaToUyvyAlphaUnpremulExact",
-    "kernUyvyAlphaToYuva32",
-    "kernUyvyAlphaToYuva32Luma",
     "kernUyvyAlphaToYuva32LumaPremul",
     "kernUyvyAlphaToYuva32LumaUnpremul",
-    "kernUyvyToBlock422",
     "kernUyvyToPlanar420",
     "kernUyvyToPlanar420Flat",
     "kernUyvyToPlanar420Interlaced",
     "kernUyvyToPlanar422",
     "kernUyvyToPlanar422Flat",
-    "kernUyvyToRgb24",
     "kernUyvyToUyvy10",
-    "kernUyvyToUyvyGrey",
-    "kernUyvyToUyvyMatrix",
     "kernUyvyToYuv24Luma",
-    "kernUyvyToYuva32",
     "kernUyvyToYuva32Luma",
     "kernUyvyToYuva32LumaPremul",
-    "kernUyvyToYuy2",
     "kernYuv24LumaToUyvy",
     "kernYuv24ToUyvy",
     "kernYuva32LumaToUyvyAlpha",
-    "kernYuva32ToUyvy",
-    "kernYuva32ToUyvyAlpha",
     "kernYuy2ToPlanar420",
     "kernYuy2ToPlanar420Interlaced",
     "kernYuy2ToPlanar422",
-    "kernYuy2ToRgb24",
-    "kernYuy2ToRgb32",
-    "kernYuy2ToUyvy",
 };
 
 std::filesystem::path sourceDir() { return TLX_SOURCE_DIR; }
@@ -415,14 +397,16 @@ TEST(Registry, RoadKernelsAreRegisteredForTheirPairsAndClasses) {
                     << ", its family " << versions[0]->family->name << " is not run on that pair";
             }
 
-        // Which byte is the road's useMmxExt or useSse, if any, and the lowest
-        // class that sets it.
-        const int flag =
-            s.bytes == StepBytes::kX || s.bytes == StepBytes::kXStream || s.bytes == StepBytes::kS
-                ? 0
-            : s.bytes == StepBytes::kFX ? 1
-                                        : -1;
-        const int32_t flaggedClass = s.bytes == StepBytes::kS ? kCpuSse : kCpuMmxExt;
+        // Which byte is the road's useMmxExt, useSse or SSE2 choice, if any,
+        // and the lowest class that sets it.
+        const int flag = s.bytes == StepBytes::kX || s.bytes == StepBytes::kXStream ||
+                                 s.bytes == StepBytes::kS || s.bytes == StepBytes::kSse2
+                             ? 0
+                         : s.bytes == StepBytes::kFX ? 1
+                                                     : -1;
+        const int32_t flaggedClass = s.bytes == StepBytes::kS      ? kCpuSse
+                                     : s.bytes == StepBytes::kSse2 ? kCpuSse2
+                                                                   : kCpuMmxExt;
         const auto covered = [&](int32_t cpuClass, bool flagSet) {
             for (const KernelVersion* v : versions)
                 for (const ByteArgs& b : v->bytes)

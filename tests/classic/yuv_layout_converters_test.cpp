@@ -283,9 +283,12 @@ TEST(YuvLayoutConverters, AlphaLayoutsWaitingForTheEngine) {
 // alpha byte opaque; the engine declines a frame of odd width.
 TEST(YuvLayoutConverters, UyvyIntoUyvyAlphaThroughTheEngine) {
     Rng rng = Rng::forTest();
+    // The colour goes through TlxConvert, which answers lines without a pixel
+    // at once.
     checkConversionCases({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses},
                          frameCases(rng, defaultWidths()), rng,
                          [](const Planes& in, Planes& out, const RunInfo& run) {
+                             if (run.width <= 0) return E_NOTIMPL;
                              if (run.width % 2 != 0) return E_FAIL;
                              for (int32_t y = 0; y < run.height; ++y) {
                                  for (int32_t b = 0; b < 2 * run.width; ++b)

@@ -15,8 +15,6 @@ int32_t noPairYet(const EngineContext& c) {
 
 }  // namespace
 
-int32_t runPlainRoad(EngineContext& c) { return noPairYet(c); }
 int32_t runSseFloatRoad(EngineContext& c) { return noPairYet(c); }
-int32_t runPerPixelRoad(EngineContext& c) { return noPairYet(c); }
 
 }  // namespace tlx

@@ -9,16 +9,22 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
+#include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha.h"
+#include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
+#include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
+#include "kernels/simd/yuva32_luma_uyvy_alpha.h"
 #include "kernels/simd/yuva32_uyvy.h"
 
 namespace tlx {
@@ -37,10 +43,24 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
+    put(K::kernRgb32ToPlanar422Mmx, kernRgb32ToPlanar422Mmx);
+    put(K::kernRgb24ToPlanar422Mmx, kernRgb24ToPlanar422Mmx);
+    put(K::kernRgb32ToPlanar420InterlacedMmx, kernRgb32ToPlanar420InterlacedMmx);
+    put(K::kernRgb32ToPlanar420InterlacedFlatMmx, kernRgb32ToPlanar420InterlacedFlatMmx);
+    put(K::kernRgb32ToYuva32BlendBlackMmx, kernRgb32ToYuva32BlendBlackMmx);
+    put(K::kernRgb32ToYuva32BlendWhiteMmx, kernRgb32ToYuva32BlendWhiteMmx);
+    put(K::kernRgb32ToYuva32OpaqueMmx, kernRgb32ToYuva32OpaqueMmx);
     put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
+    put(K::kernUyvyAlphaToRgb32UnpremulSse, kernUyvyAlphaToRgb32UnpremulSse);
+    put(K::kernUyvyAlphaToRgb32Mmx, kernUyvyAlphaToRgb32Mmx);
+    put(K::kernUyvyAlphaToRgb32PremulMmx, kernUyvyAlphaToRgb32PremulMmx);
+    put(K::kernRgb32ToUyvyAlphaMmx, kernRgb32ToUyvyAlphaMmx);
+    put(K::kernRgb32ToUyvyAlphaPremulMmx, kernRgb32ToUyvyAlphaPremulMmx);
+    put(K::kernYuva32LumaToUyvyAlphaMmx, kernYuva32LumaToUyvyAlphaMmx);
+    put(K::kernPlanar420ToUyvySse2, kernPlanar420ToUyvySse2);
     put(K::kernPacked32ToPacked32MatrixSse2, kernPacked32ToPacked32MatrixSse2);
     put(K::kernPacked32ToPacked32MatrixMmx, kernPacked32ToPacked32MatrixMmx);
     put(K::kernUyvyToBlock422Mmx, kernUyvyToBlock422Mmx);
@@ -63,7 +83,15 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToUyvyMatrixSse2, kernUyvyToUyvyMatrixSse2);
     put(K::kernUyvyToUyvyMatrixMmx, kernUyvyToUyvyMatrixMmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
+    put(K::kernPlanar420ToYuy2Sse2, kernPlanar420ToYuy2Sse2);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernYuy2ToPlanar420Mmx, kernYuy2ToPlanar420Mmx);
+    put(K::kernYuy2ToPlanar422Sse2, kernYuy2ToPlanar422Sse2);
+    put(K::kernYuy2ToPlanar422Mmx, kernYuy2ToPlanar422Mmx);
+    put(K::kernUyvyToPlanar420Mmx, kernUyvyToPlanar420Mmx);
+    put(K::kernUyvyToPlanar420FlatMmx, kernUyvyToPlanar420FlatMmx);
+    put(K::kernUyvyToPlanar422Mmx, kernUyvyToPlanar422Mmx);
+    put(K::kernUyvyToPlanar422FlatMmx, kernUyvyToPlanar422FlatMmx);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
     put(K::kernUyvyToUyvyGreyMmx, kernUyvyToUyvyGreyMmx);

@@ -131,6 +131,7 @@ TEST_P(RgbToYuv, LargerSourceIsReadAtTheDestinationsCoordinatesSmallerIsRefused)
 }
 
 TEST_P(RgbToYuv, Bgra32ToPlanar422InFixedPointByPixelPairs) {
+    const test::WithoutEngine ownRoad;
     for (const auto& [width, pitch] : {std::pair{24, 24}, std::pair{16, 40}}) {
         SCOPED_TRACE(::testing::Message() << "width " << width << ", pitch " << pitch);
         RgbSource s(4, width, 3, 4 * width + 8);
@@ -164,6 +165,7 @@ TEST_P(RgbToYuv, Bgra32ToPlanar422InFixedPointByPixelPairs) {
 }
 
 TEST_P(RgbToYuv, Planar422RefusesOtherSizesAndWidthsOffTheStep) {
+    const test::WithoutEngine ownRoad;
     for (const auto& [sw, dw] : {std::pair{20, 20}, std::pair{16, 24}, std::pair{24, 16}}) {
         RgbSource s(4, sw, 2, 4 * sw);
         PlanarDestination d(TLX_CS_YUV422, dw, 2, 24);
@@ -174,6 +176,7 @@ TEST_P(RgbToYuv, Planar422RefusesOtherSizesAndWidthsOffTheStep) {
 }
 
 TEST_P(RgbToYuv, Planar422AlphaCarriesTheAlphaBytes) {
+    const test::WithoutEngine ownRoad;
     const int32_t width = 16, height = 3, pitch = 20;
     RgbSource s(4, width, height, 4 * width);
     fillColours(s);
@@ -530,6 +533,58 @@ TEST(RgbToYuvEngineOnly, BgraToUyvyAlphaThroughTheEngine) {
                         << "pair " << k << " byte " << b << " of line " << y;
             for (int32_t x = 0; x < width; ++x)
                 ASSERT_EQ(frame.data()[2 * width * height + y * width + x], 10 * x + y);
+        }
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
+// BGRA into planar 4:2:2, with and without its alpha plane, through the
+// engine on every processor class: its steps on whole groups of 16 pixels,
+// the scalar arithmetic elsewhere, so widths off the own road's step of 8
+// convert too. With the thread's words a pair of equal pixels gives the same
+// bytes both ways: white (235, 128, 128), black (16, 128, 128), red (82, 90,
+// 240) as (Y, Cb, Cr); the alpha plane takes each pixel's alpha byte.
+TEST(RgbToYuvThroughTheEngine, Bgra32ToPlanar422AndItsAlphaPlane) {
+    const uint8_t colours[3][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 255}};  // B, G, R
+    const uint8_t expected[3][3] = {{235, 128, 128}, {16, 128, 128}, {82, 90, 240}};
+    const int32_t height = 2;
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        setCpuClassCapForTests(cpuClass);
+        if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+        for (int32_t width : {32, 20, 12, 2}) {
+            SCOPED_TRACE("class " + std::to_string(cpuClass) + ", width " + std::to_string(width));
+            RgbSource s(4, width, height, 4 * width);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    uint8_t* p = s.pixel(x, y);
+                    std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
+                    p[3] = uint8_t(10 * x + y);
+                }
+            PlanarDestination d(TLX_CS_YUV422, width, height, width);
+            FrameDesc src = s.desc, dst = d.desc;
+            ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+            const int32_t pitch = width + 4;
+            testing::GuardedBuffer frame(size_t(3) * height * pitch);
+            FrameDesc withAlpha = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA,
+                                                         width, height, pitch, frame.data());
+            src = s.desc;
+            ASSERT_EQ(TlxConvert(&src, &withAlpha, 0), 0);
+            EXPECT_TRUE(frame.guardsIntact());
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint8_t* want = expected[(x / 2) % 3];
+                    ASSERT_EQ(d.y.at(x, y), want[0]) << x << "," << y;
+                    ASSERT_EQ(d.cb.at(x / 2, y), want[1]) << x << "," << y;
+                    ASSERT_EQ(d.cr.at(x / 2, y), want[2]) << x << "," << y;
+                    const uint8_t* line = frame.data() + size_t(y) * pitch;
+                    ASSERT_EQ(line[x], want[0]);
+                    ASSERT_EQ(frame.data()[height * pitch + y * (pitch / 2) + x / 2], want[1]);
+                    // The alpha plane is taken four pixels at a time.
+                    if (x < width / 4 * 4) {
+                        ASSERT_EQ(line[2 * height * pitch + x], uint8_t(10 * x + y))
+                            << "alpha " << x;
+                    }
+                }
         }
     }
     setCpuClassCapForTests(kCpuSse2);

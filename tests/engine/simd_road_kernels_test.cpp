@@ -1,7 +1,9 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0, UYVY (with and without an alpha plane, grey or not) and
-// YUY2, the same-layout copies, and the repacks and generic matrices between
-// the 32-bit, 24-bit, packed and planar 4:2:2 and alpha-plane layouts, on
+// planar 4:2:0 (progressive and interlaced) and 4:2:2, UYVY (with and
+// without an alpha plane, grey or not, straight or premultiplied), YUY2 and
+// luma-first YUVA, the same-layout copies, the repacks and generic matrices
+// between the 32-bit, 24-bit, packed and planar 4:2:2 and 4:2:0 and
+// alpha-plane layouts, and the alpha treatments into YUVA, on
 // every processor class this machine can be capped to. A spy in front of each kernel records the
 // call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
@@ -26,18 +28,25 @@
 #include "engine/road_kernel.h"
 #include "engine/simd_kernels.h"
 #include "kernels/scalar/copy_rows.h"
+#include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/packed32_matrix.h"
+#include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha.h"
+#include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
 #include "kernels/simd/row_copies.h"
+#include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_rgb32.h"
 #include "kernels/simd/uyvy_uyvy_matrix.h"
+#include "kernels/simd/yuva32_luma_uyvy_alpha.h"
 #include "kernels/simd/yuva32_uyvy.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
@@ -97,6 +106,30 @@ public:
         TLX_SPY(kernUyvyAlphaToYuva32LumaSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixSse2);
         TLX_SPY(kernPacked32ToPacked32MatrixMmx);
+        TLX_SPY(kernRgb32ToPlanar422Mmx);
+        TLX_SPY(kernRgb24ToPlanar422Mmx);
+        TLX_SPY(kernRgb32ToUyvyAlphaMmx);
+        TLX_SPY(kernRgb32ToUyvyAlphaPremulMmx);
+        TLX_SPY(kernYuva32LumaToUyvyAlphaMmx);
+        TLX_SPY(kernUyvyAlphaToRgb32Mmx);
+        TLX_SPY(kernUyvyAlphaToRgb32PremulMmx);
+        TLX_SPY(kernUyvyAlphaToRgb32UnpremulSse);
+        TLX_SPY(kernRgb32ToPlanar420InterlacedMmx);
+        TLX_SPY(kernRgb32ToPlanar420InterlacedFlatMmx);
+        TLX_SPY(kernRgb32ToYuva32BlendBlackMmx);
+        TLX_SPY(kernRgb32ToYuva32BlendWhiteMmx);
+        TLX_SPY(kernRgb32ToYuva32OpaqueMmx);
+        TLX_SPY(kernUyvyToPlanar422Mmx);
+        TLX_SPY(kernUyvyToPlanar422FlatMmx);
+        TLX_SPY(kernYuy2ToPlanar422Mmx);
+        TLX_SPY(kernYuy2ToPlanar422Sse2);
+        TLX_SPY(kernYuy2ToPlanar420Mmx);
+        TLX_SPY(kernUyvyToPlanar420Mmx);
+        TLX_SPY(kernUyvyToPlanar420FlatMmx);
+        TLX_SPY(kernPlanar420ToUyvySse2);
+        TLX_SPY(kernPlanar420ToUyvy);
+        TLX_SPY(kernPlanar420ToYuy2Sse2);
+        TLX_SPY(kernPlanar420ToYuy2);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -149,6 +182,30 @@ RoadKernel realKernel(K id) {
     case K::kernUyvyAlphaToYuva32LumaSse2: return kernUyvyAlphaToYuva32LumaSse2;
     case K::kernPacked32ToPacked32MatrixSse2: return kernPacked32ToPacked32MatrixSse2;
     case K::kernPacked32ToPacked32MatrixMmx: return kernPacked32ToPacked32MatrixMmx;
+    case K::kernRgb32ToPlanar422Mmx: return kernRgb32ToPlanar422Mmx;
+    case K::kernRgb24ToPlanar422Mmx: return kernRgb24ToPlanar422Mmx;
+    case K::kernRgb32ToUyvyAlphaMmx: return kernRgb32ToUyvyAlphaMmx;
+    case K::kernRgb32ToUyvyAlphaPremulMmx: return kernRgb32ToUyvyAlphaPremulMmx;
+    case K::kernYuva32LumaToUyvyAlphaMmx: return kernYuva32LumaToUyvyAlphaMmx;
+    case K::kernUyvyAlphaToRgb32Mmx: return kernUyvyAlphaToRgb32Mmx;
+    case K::kernUyvyAlphaToRgb32PremulMmx: return kernUyvyAlphaToRgb32PremulMmx;
+    case K::kernUyvyAlphaToRgb32UnpremulSse: return kernUyvyAlphaToRgb32UnpremulSse;
+    case K::kernRgb32ToPlanar420InterlacedMmx: return kernRgb32ToPlanar420InterlacedMmx;
+    case K::kernRgb32ToPlanar420InterlacedFlatMmx: return kernRgb32ToPlanar420InterlacedFlatMmx;
+    case K::kernRgb32ToYuva32BlendBlackMmx: return kernRgb32ToYuva32BlendBlackMmx;
+    case K::kernRgb32ToYuva32BlendWhiteMmx: return kernRgb32ToYuva32BlendWhiteMmx;
+    case K::kernRgb32ToYuva32OpaqueMmx: return kernRgb32ToYuva32OpaqueMmx;
+    case K::kernUyvyToPlanar422Mmx: return kernUyvyToPlanar422Mmx;
+    case K::kernUyvyToPlanar422FlatMmx: return kernUyvyToPlanar422FlatMmx;
+    case K::kernYuy2ToPlanar422Mmx: return kernYuy2ToPlanar422Mmx;
+    case K::kernYuy2ToPlanar422Sse2: return kernYuy2ToPlanar422Sse2;
+    case K::kernYuy2ToPlanar420Mmx: return kernYuy2ToPlanar420Mmx;
+    case K::kernUyvyToPlanar420Mmx: return kernUyvyToPlanar420Mmx;
+    case K::kernUyvyToPlanar420FlatMmx: return kernUyvyToPlanar420FlatMmx;
+    case K::kernPlanar420ToUyvySse2: return kernPlanar420ToUyvySse2;
+    case K::kernPlanar420ToUyvy: return kernPlanar420ToUyvy;
+    case K::kernPlanar420ToYuy2Sse2: return kernPlanar420ToYuy2Sse2;
+    case K::kernPlanar420ToYuy2: return kernPlanar420ToYuy2;
     default: return RoadKernel();
     }
 }
@@ -161,9 +218,16 @@ bool takesAlphaFill(K id) {
 }
 // The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
 bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
+// The fast loops of the YUY2 to planar 4:2:0 kernel and of the
+// un-premultiplying UYVY-with-alpha kernel are chosen by useSse.
+bool takesUseSse(K id) {
+    return id == K::kernYuy2ToPlanar420Mmx || id == K::kernUyvyAlphaToRgb32UnpremulSse;
+}
+// The scalar twins the road calls itself take no flag.
 bool takesFlag(K id) {
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
-           id != K::kernCopyRows32StreamMmx;
+           id != K::kernCopyRows32StreamMmx && id != K::kernPlanar420ToUyvy &&
+           id != K::kernPlanar420ToYuy2;
 }
 bool takesCoefs(K id) {
     switch (kSimdKernelInfo[size_t(id)].form) {
@@ -180,7 +244,12 @@ bool takesCoefs(K id) {
 
 // The trailing bytes of the kernel's call: alphaFill, then useMmxExt; the
 // copy takes useMmxExt, then 1 (streamed stores).
-void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse2) {
+void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t useSse,
+              uint8_t useSse2) {
+    if (takesUseSse(id)) {
+        a.bytes[0] = useSse;
+        return;
+    }
     if (id == K::kernCopyRows32Mmx) {
         a.bytes[0] = useMmxExt;
         a.bytes[1] = 1;
@@ -195,7 +264,17 @@ void setBytes(KernelArgs& a, K id, uint8_t alphaFill, uint8_t useMmxExt, uint8_t
 }
 
 // kRgb32 is every layout of one 32-bit word per pixel, RGB or YUVA.
-enum class Layout { kRgb32, kRgb24, kUyvy, kYuy2, kUyvyAlpha, kPlanar420, kPlanar422, kBlock422 };
+enum class Layout {
+    kRgb32,
+    kRgb24,
+    kUyvy,
+    kYuy2,
+    kUyvyAlpha,
+    kPlanar420,
+    kPlanar422,
+    kBlock422,
+    kPlanar420Interlaced
+};
 
 Layout layoutOf(int32_t format) {
     switch (format) {
@@ -216,6 +295,7 @@ Layout layoutOf(int32_t format) {
     case kFmtPlanar422: return Layout::kPlanar422;
     case kFmtBlock422: return Layout::kBlock422;
     case kFmtPlanar420: return Layout::kPlanar420;
+    case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
     default: return Layout::kRgb32;
     }
 }
@@ -276,6 +356,7 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
         return std::make_unique<TestPicture>(name, List{S::bytes(2 * pw, pl), S::bytes(pw, pl)}, at,
                                              rng);
     case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl / 2), S::bytes(pw / 2, pl / 2)}, at,
             rng);
@@ -295,6 +376,7 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
 int32_t planeCount(Layout layout) {
     switch (layout) {
     case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
     case Layout::kPlanar422: return 3;
     case Layout::kUyvyAlpha:
     case Layout::kBlock422: return 2;
@@ -312,6 +394,7 @@ int32_t pixelOfByte(Layout layout, int32_t plane, int32_t b) {
     case Layout::kYuy2: return 2 * (b / 4);
     case Layout::kUyvyAlpha: return plane == 0 ? 2 * (b / 4) : b;
     case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
     case Layout::kPlanar422: return plane == 0 ? b : 2 * b;
     case Layout::kBlock422: return b;
     }
@@ -334,6 +417,7 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         break;
     case Layout::kUyvyAlpha: sampling = kSampling422Extra; break;
     case Layout::kPlanar420:
+    case Layout::kPlanar420Interlaced:
         sampling = kSampling420;
         order = kOrderPlanarYuv;
         break;
@@ -346,10 +430,11 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         order = kOrderPlanarBlock;
         break;
     }
-    const bool planar =
-        layout == Layout::kPlanar420 || layout == Layout::kPlanar422 || layout == Layout::kBlock422;
-    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, 0, 0,
-                    bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
+    const bool planar = layout == Layout::kPlanar420 || layout == Layout::kPlanar422 ||
+                        layout == Layout::kBlock422 || layout == Layout::kPlanar420Interlaced;
+    const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
+    PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, fields,
+                    0, bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
     if (isBt709(code) || code == kFmtYuva32_709) f.matrixStandard = kMatrixBt709;
     if (isGrey(code)) f.chromaMode = 3;
     return f;
@@ -389,6 +474,23 @@ struct EnginePicture {
     }
 
     static int32_t evenSize(int32_t n) { return std::max(2, n + (n & 1)); }
+
+    // Samples a premultiplied picture can hold: each (c - base) scaled by its
+    // alpha / 255 (a pair's chroma by its even pixel's), so alpha 0 holds the
+    // bases.
+    void holdPremultipliedSamples() {
+        Images im = planes->images();
+        Image& uyvy = im[0];
+        const Image& alpha = im[1];
+        for (int32_t y = 0; y < uyvy.lines; ++y)
+            for (int32_t b = 0; b < uyvy.rowBytes; ++b) {
+                const int32_t x = b % 2 ? b / 2 : b / 4 * 2;
+                const int32_t base = b % 2 ? 16 : 128;
+                uint8_t& c = uyvy.at(b, y);
+                c = uint8_t(base + (c - base) * alpha.at(x, y) / 255);
+            }
+        planes->load(0, uyvy);
+    }
 };
 
 // A side's planes and pitches as a kernel takes them.
@@ -435,11 +537,18 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // the steps round where the twin truncates and limit to 1..254 (one either
 // way), and the UYVY matrix change floors where the twin rounds and limits
 // to 1..254 below class 4. The repacks give their twins' bytes; the generic
-// matrices quantise the transform to 16-bit words (one either way).
+// matrices quantise the transform to 16-bit words (one either way). Into
+// 4:2:2 and UYVY with alpha the steps round and limit as into UYVY;
+// premultiplying after that may carry one more step of rounding (two either
+// way). Premultiplying RGB, the steps round to nearest where the twin rounds
+// a half up (one below). Un-premultiplying, the steps' samples may be one
+// off near a half (the reciprocal estimate), which the matrix turns into up
+// to four either way.
 struct Tolerance {
     int below, above;
 };
-constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1};
+constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1}, kTwoEitherWay{2, 2},
+    kFourEitherWay{4, 4};
 
 // The bytes not held to the scalar road: a UYVY pair finished by the row
 // tail takes its chroma from its even pixel where the twin takes the pair's
@@ -477,6 +586,11 @@ struct PairKernels {
     bool pairUnits = false;  // the count is the 4:2:2 pairs, width / 2, not the pixels
     After after = After::kNone;
     bool scalarTwin = true;  // the scalar road converts the pair alike
+    // Packed lines that the pair's kernels, or the scalar twins the road
+    // calls, step by whole 32-bit units of the pitch take pitches that are
+    // multiples of 4, as those layouts have them.
+    bool wholeUnitPitches = false;
+    int32_t alphaMode = 0;  // the context's, for the alpha treatments into YUVA
 };
 
 constexpr K kRgbToUyvy[] = {K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx};
@@ -507,6 +621,24 @@ PairKernels uyvyToRgb24(int32_t src) {
 PairKernels repack(int32_t src, int32_t dst, K kernel, Skip skip = Skip::kNone,
                    bool scalarTwin = true) {
     return {src, dst, kernel, kernel, kExact, skip, false, After::kNone, scalarTwin};
+}
+// One kernel on every class.
+PairKernels every(int32_t src, int32_t dst, K kernel, Tolerance t, Skip skip = Skip::kNone) {
+    return {src, dst, kernel, kernel, t, skip};
+}
+// A repack whose kernels on some class, or their twin, step whole units.
+PairKernels repackInUnits(int32_t src, int32_t dst, K class4, K below) {
+    PairKernels p{src, dst, class4, below, kExact};
+    p.wholeUnitPitches = true;
+    return p;
+}
+// RGB32 with a clip range into YUVA32 with an alpha treatment: the steps
+// floor twice and round the blend where the twin truncates once.
+PairKernels alphaMode(int32_t src, int32_t mode, K kernel) {
+    PairKernels p{src, kFmtYuva32, kernel, kernel, kOneEitherWay};
+    p.wholeUnitPitches = true;
+    p.alphaMode = mode;
+    return p;
 }
 // The generic matrices quantise the transform to 16-bit words.
 PairKernels packed32Matrix(int32_t src, int32_t dst) {
@@ -610,6 +742,44 @@ const PairKernels kPairs[] = {
     packed32Matrix(kFmtRgb32Studio, kFmtYuva32_709),
     packed32Matrix(kFmtYuva32_709, kFmtRgb32),
     packed32Matrix(kFmtYuva32_709, kFmtRgb32Studio),
+
+    every(kFmtRgb32, kFmtPlanar422, K::kernRgb32ToPlanar422Mmx, kOneEitherWay),
+    every(kFmtRgb24, kFmtPlanar422, K::kernRgb24ToPlanar422Mmx, kOneEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaMmx, kOneEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    every(kFmtRgb32, kFmtUyvyAlphaPremul709, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlphaPremul, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    every(kFmtRgb32Studio, kFmtUyvyAlphaPremul709, K::kernRgb32ToUyvyAlphaPremulMmx, kTwoEitherWay),
+    // The twin takes whole pairs; the kernel also writes an odd last pixel.
+    every(kFmtYuva32Luma, kFmtUyvyAlpha, K::kernYuva32LumaToUyvyAlphaMmx, kExact,
+          Skip::kLastOddPixel),
+    every(kFmtUyvyAlphaPremul, kFmtRgb32Premul, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha709, kFmtRgb32, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha709, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32Mmx, kExact),
+    every(kFmtUyvyAlpha, kFmtRgb32Premul, K::kernUyvyAlphaToRgb32PremulMmx, kFloored),
+    every(kFmtUyvyAlphaPremul, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse, kFourEitherWay),
+    every(kFmtUyvyAlphaPremul, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32UnpremulSse, kFourEitherWay),
+    every(kFmtUyvyAlphaPremul709, kFmtRgb32, K::kernUyvyAlphaToRgb32UnpremulSse, kFourEitherWay),
+    every(kFmtUyvyAlphaPremul709, kFmtRgb32Studio, K::kernUyvyAlphaToRgb32UnpremulSse,
+          kFourEitherWay),
+
+    repack(kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422Mmx),
+    {kFmtYuy2, kFmtPlanar422, K::kernYuy2ToPlanar422Sse2, K::kernYuy2ToPlanar422Mmx, kExact},
+    repack(kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420Mmx),
+    repack(kFmtYuy2, kFmtPlanar420, K::kernYuy2ToPlanar420Mmx),
+    repackInUnits(kFmtPlanar420, kFmtUyvy, K::kernPlanar420ToUyvySse2, K::kernPlanar420ToUyvy),
+    repackInUnits(kFmtPlanar420, kFmtYuy2, K::kernPlanar420ToYuy2Sse2, K::kernPlanar420ToYuy2),
+    {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedMmx,
+     K::kernRgb32ToPlanar420InterlacedMmx, kOneEitherWay},
+    alphaMode(kFmtRgb32Clip, kAlphaBlendBlack, K::kernRgb32ToYuva32BlendBlackMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaBlendWhite, K::kernRgb32ToYuva32BlendWhiteMmx),
+    alphaMode(kFmtRgb32Clip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -627,7 +797,8 @@ struct Conversion {
     Placement srcAt, dstAt;
 
     std::string describe() const {
-        return std::to_string(pair.src) + ">" + std::to_string(pair.dst) + " class " +
+        return std::to_string(pair.src) + ">" + std::to_string(pair.dst) +
+               (pair.alphaMode ? " mode " + std::to_string(pair.alphaMode) : "") + " class " +
                std::to_string(cpuClass) + (disable ? " (extensions off)" : "") + ", " +
                std::to_string(width) + "x" + std::to_string(lines) +
                (matrix ? ", caller matrix" : "");
@@ -653,6 +824,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         for (uint8_t& b : studio.bytes) b = uint8_t(16 + b % 220);
         src.planes->load(0, studio);
     }
+    if (src.layout == Layout::kUyvyAlpha && isPremultiplied(r.pair.src))
+        src.holdPremultipliedSamples();
     const Images in = src.planes->images();
     const Images before = dst.planes->images();
     for (int i = 0; i < planeCount(dst.layout); ++i) direct.planes->load(i, before[i]);
@@ -660,6 +833,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EngineContext c;
     c.setDisableMmxExt(r.disable);
     c.setAlphaFill(alphaFill);
+    c.setAlphaMode(r.pair.alphaMode);
     spies.clear();
     const test::CpuState state = test::captureCpuState();
     ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, r.matrix, nullptr), kEngineDone);
@@ -673,6 +847,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The class's own kernel, once, with the class's bytes.
     const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
+    const uint8_t useSse = r.cpuClass >= kCpuSse && r.disable == 0 ? 1 : 0;
     const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
     ASSERT_EQ(spies.calls().size(), 1u);
     const test::KernelCall& call = spies.calls()[0];
@@ -682,6 +857,8 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         EXPECT_EQ(call.words[7], 1);
     } else if (takesSse2Byte(want)) {
         EXPECT_EQ(call.words.back(), useSse2);
+    } else if (takesUseSse(want)) {
+        EXPECT_EQ(call.words.back(), useSse);
     } else if (takesFlag(want)) {
         EXPECT_EQ(call.words.back(), useMmxExt);
     }
@@ -703,7 +880,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     Side s = sideOf(src), d = sideOf(direct);
     KernelArgs a = argsOf(s, d, r.pair.pairUnits ? r.width / 2 : r.width, r.lines);
     a.coefs = &coefs;
-    setBytes(a, want, alphaFill, useMmxExt, useSse2);
+    setBytes(a, want, alphaFill, useMmxExt, useSse, useSse2);
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
@@ -715,18 +892,24 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
     // written.
-    // The scalar road has no Uyvy into Rgb32Premul; a premultiplied destination converts as
-    // full-range RGB, its colour not multiplied by the fill.
-    const int32_t scalarDstCode =
-        r.pair.src == kFmtUyvy && r.pair.dst == kFmtRgb32Premul ? kFmtRgb32 : r.pair.dst;
+    // The scalar road has no Uyvy and no premultiplied UyvyAlpha into
+    // Rgb32Premul; their premultiplied destinations convert as full-range RGB
+    // (the colour not multiplied by the fill), the premultiplied UYVY as
+    // straight UYVY.
+    const bool asStraight = (r.pair.src == kFmtUyvy || r.pair.src == kFmtUyvyAlphaPremul) &&
+                            r.pair.dst == kFmtRgb32Premul;
+    const int32_t scalarDstCode = asStraight ? kFmtRgb32 : r.pair.dst;
+    const int32_t scalarSrcCode =
+        asStraight && r.pair.src == kFmtUyvyAlphaPremul ? kFmtUyvyAlpha : r.pair.src;
     const Placement units{false, test::Anchor::End, 0, 4};
-    EnginePicture scalarSrc("scalar source", r.pair.src, r.width, r.lines, units, false, rng);
+    EnginePicture scalarSrc("scalar source", scalarSrcCode, r.width, r.lines, units, false, rng);
     EnginePicture scalarDst("scalar destination", scalarDstCode, r.width, r.lines, units, false,
                             rng);
     for (int i = 0; i < planeCount(src.layout); ++i) scalarSrc.planes->load(i, in[i]);
     for (int i = 0; i < planeCount(dst.layout); ++i) scalarDst.planes->load(i, before[i]);
     EngineContext scalar;
     scalar.setAlphaFill(alphaFill);
+    scalar.setAlphaMode(r.pair.alphaMode);
     ASSERT_EQ(scalar.convert(&scalarSrc.view, &scalarDst.view, kPathScalar, nullptr, nullptr),
               kEngineDone);
     const Images scalarBytes = scalarDst.planes->images();
@@ -750,11 +933,12 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip));
 }
 
-Placement randomPlacement(Rng& rng) {
+Placement randomPlacement(Rng& rng, const PairKernels& p) {
     // Gaps of any byte count: pitches of 32-bit and 4:2:2 lines need not be
-    // multiples of 4.
+    // multiples of 4, unless the pair's kernels step whole units.
+    const int32_t gap = int32_t(rng.below(8));
     return Placement{false, rng.coin() ? test::Anchor::End : test::Anchor::Start, rng.below(16),
-                     int32_t(rng.below(8))};
+                     p.wholeUnitPitches ? 4 + (gap & 4) : gap};
 }
 
 TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
@@ -762,7 +946,7 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
     const int32_t widths[] = {0, 1, 2, 3, 5, 8, 15, 16, 17, 23, 32, 33, 47};
-    const int32_t lineCounts[] = {1, 2, 3, 5};
+    const int32_t lineCounts[] = {1, 2, 3, 5, 7};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         for (uint8_t disable = 0; disable <= (cpuClass > kCpuMmx ? 1 : 0); ++disable)
@@ -770,7 +954,8 @@ TEST(SimdRoadKernels, EachClassConvertsEveryPixelWithItsOwnKernel) {
                 for (int32_t w : widths)
                     for (int32_t l : lineCounts) {
                         const uint8_t fill = rng.coin() ? 255 : rng.byte();
-                        const Placement srcAt = randomPlacement(rng), dstAt = randomPlacement(rng);
+                        const Placement srcAt = randomPlacement(rng, p),
+                                        dstAt = randomPlacement(rng, p);
                         checkRun({p, cpuClass, disable, w, l, fill, nullptr, srcAt, dstAt}, spies,
                                  rng);
                         if (::testing::Test::HasFailure()) return;
@@ -793,7 +978,7 @@ TEST(SimdRoadKernels, CallerMatrixReachesTheKernel) {
             for (auto& row : m)
                 for (double& e : row) e *= 0.75;
             const Conversion r{
-                p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng), randomPlacement(rng)};
+                p, cpuClass, 0, 37, 3, 200, m, randomPlacement(rng, p), randomPlacement(rng, p)};
             checkRun(r, spies, rng);
         }
     }
@@ -812,7 +997,9 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
         for (const PairKernels& p : kPairs) {
             SCOPED_TRACE(std::to_string(p.src) + ">" + std::to_string(p.dst) + " class " +
                          std::to_string(cpuClass));
-            const int32_t w = 37, l = 6;
+            // Interlaced pictures: whole groups of four lines, so that the
+            // fields (and their chroma lines) are the same lines of memory.
+            const int32_t w = 37, l = p.dst == kFmtPlanar420Interlaced ? 8 : 6;
             const Placement at{};
             EnginePicture src("source", p.src, w, l, at, false, rng);
             EnginePicture dst("destination", p.dst, w, l, at, false, rng);
@@ -822,6 +1009,8 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
             for (int i = 0; i < planeCount(src.layout); ++i) srcUp.planes->load(i, in[i]);
             for (int i = 0; i < planeCount(dst.layout); ++i) dstUp.planes->load(i, out[i]);
             EngineContext c, up;
+            c.setAlphaMode(p.alphaMode);
+            up.setAlphaMode(p.alphaMode);
             ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr), kEngineDone);
             ASSERT_EQ(up.convert(&srcUp.view, &dstUp.view, kPathSimd, nullptr, nullptr),
                       kEngineDone);
@@ -837,12 +1026,27 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     KernelSpies spies;
-    const int32_t pairs[][2] = {
-        {kFmtRgb32, kFmtUyvy},   {kFmtUyvy, kFmtRgb32},          {kFmtPlanar420, kFmtRgb32},
-        {kFmtUyvy, kFmtUyvy709}, {kFmtUyvy, kFmtRgb24},          {kFmtYuy2, kFmtRgb32},
-        {kFmtRgb32, kFmtRgb32},  {kFmtUyvyAlpha, kFmtUyvyAlpha}, {kFmtUyvy, kFmtUyvyGrey},
-        {kFmtRgb32, kFmtRgb24},  {kFmtUyvy, kFmtYuy2},           {kFmtUyvyAlpha, kFmtYuva32},
-        {kFmtRgb32, kFmtYuva32}};
+    const int32_t pairs[][2] = {{kFmtRgb32, kFmtUyvy},
+                                {kFmtUyvy, kFmtRgb32},
+                                {kFmtPlanar420, kFmtRgb32},
+                                {kFmtUyvy, kFmtUyvy709},
+                                {kFmtUyvy, kFmtRgb24},
+                                {kFmtYuy2, kFmtRgb32},
+                                {kFmtRgb32, kFmtRgb32},
+                                {kFmtUyvyAlpha, kFmtUyvyAlpha},
+                                {kFmtUyvy, kFmtUyvyGrey},
+                                {kFmtRgb32, kFmtRgb24},
+                                {kFmtUyvy, kFmtYuy2},
+                                {kFmtUyvyAlpha, kFmtYuva32},
+                                {kFmtRgb32, kFmtYuva32},
+                                {kFmtYuy2, kFmtPlanar422},
+                                {kFmtPlanar420, kFmtUyvy},
+                                {kFmtRgb32, kFmtPlanar420Interlaced},
+                                {kFmtRgb32, kFmtPlanar422},
+                                {kFmtRgb32, kFmtUyvyAlphaPremul},
+                                {kFmtYuva32Luma, kFmtUyvyAlpha},
+                                {kFmtUyvyAlpha, kFmtRgb32},
+                                {kFmtUyvyAlphaPremul, kFmtRgb32}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         setCpuClassCapForTests(cpuClass);
@@ -883,13 +1087,24 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
     struct Case {
         int32_t src, dst;
         K class4, below, planar4, planarBelow;
+        int32_t packedBytes;  // per pixel of the packed side
+        bool chroma422;       // Cr half of width x lines after Cb, not a quarter
     } cases[] = {
         {kFmtPlanar420, kFmtRgb32, K::kernPlanar420ToRgb32AltFlatMmx,
-         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
+         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+         4, false},
         {kFmtPlanar420, kFmtRgb32Studio, K::kernPlanar420ToRgb32AltFlatMmx,
-         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx},
+         K::kernPlanar420ToRgb32FlatMmx, K::kernPlanar420ToRgb32AltMmx, K::kernPlanar420ToRgb32Mmx,
+         4, false},
         {kFmtRgb32, kFmtPlanar420, K::kernRgb32ToPlanar420FlatMmx, K::kernRgb32ToPlanar420FlatMmx,
-         K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx},
+         K::kernRgb32ToPlanar420Mmx, K::kernRgb32ToPlanar420Mmx, 4, false},
+        {kFmtRgb32, kFmtPlanar420Interlaced, K::kernRgb32ToPlanar420InterlacedFlatMmx,
+         K::kernRgb32ToPlanar420InterlacedFlatMmx, K::kernRgb32ToPlanar420InterlacedMmx,
+         K::kernRgb32ToPlanar420InterlacedMmx, 4, false},
+        {kFmtUyvy, kFmtPlanar420, K::kernUyvyToPlanar420FlatMmx, K::kernUyvyToPlanar420FlatMmx,
+         K::kernUyvyToPlanar420Mmx, K::kernUyvyToPlanar420Mmx, 2, false},
+        {kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422FlatMmx, K::kernUyvyToPlanar422FlatMmx,
+         K::kernUyvyToPlanar422Mmx, K::kernUyvyToPlanar422Mmx, 2, true},
     };
     const int32_t sizes[][2] = {{32, 16}, {48, 6}, {18, 2}, {6, 4}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
@@ -903,18 +1118,20 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
                 const bool fromPlanar = k.src == kFmtPlanar420;
-                std::vector<uint8_t> planar(size_t(w) * l * 3 / 2), rgb(size_t(4) * w * l);
+                const int32_t chromaBytes = k.chroma422 ? w * l / 2 : w * l / 4;
+                std::vector<uint8_t> planar(size_t(w) * l + 2 * size_t(chromaBytes)),
+                    packedSide(size_t(k.packedBytes) * w * l);
                 rng.fill(planar.data(), planar.size());
-                rng.fill(rgb.data(), rgb.size());
-                std::vector<uint8_t> directPlanar = planar, directRgb = rgb;
+                rng.fill(packedSide.data(), packedSide.size());
+                std::vector<uint8_t> directPlanar = planar, directPackedSide = packedSide;
 
                 EngineContext c;
                 c.srcFormat = k.src;
                 c.dstFormat = k.dst;
-                c.srcPlanes[0] = fromPlanar ? planar.data() : rgb.data();
-                c.dstPlanes[0] = fromPlanar ? rgb.data() : planar.data();
-                c.srcPitches[0] = fromPlanar ? w : 4 * w;
-                c.dstPitches[0] = fromPlanar ? 4 * w : w;
+                c.srcPlanes[0] = fromPlanar ? planar.data() : packedSide.data();
+                c.dstPlanes[0] = fromPlanar ? packedSide.data() : planar.data();
+                c.srcPitches[0] = fromPlanar ? w : k.packedBytes * w;
+                c.dstPitches[0] = fromPlanar ? k.packedBytes * w : w;
                 c.width = w;
                 c.lines = l;
                 c.singleBuffer = 1;
@@ -928,11 +1145,11 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 uint8_t* base = directPlanar.data();
                 three.planes[0] = base;
                 three.planes[1] = base + w * l;
-                three.planes[2] = base + w * l + w * l / 4;
+                three.planes[2] = base + w * l + chromaBytes;
                 three.pitches[0] = w;
                 three.pitches[1] = three.pitches[2] = w / 2;
-                packed.planes[0] = directRgb.data();
-                packed.pitches[0] = 4 * w;
+                packed.planes[0] = directPackedSide.data();
+                packed.pitches[0] = k.packedBytes * w;
                 KernelCoefs coefs;
                 double m[4][4] = {}, o[2][4] = {};
                 ASSERT_TRUE(buildKernelCoefs(k.src, k.dst, false, m, false, o, coefs));
@@ -941,7 +1158,7 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 a.coefs = &coefs;
                 a.bytes[0] = useMmxExt;
                 realKernel(cpuClass == kCpuSse2 ? k.planar4 : k.planarBelow)(a);
-                EXPECT_EQ(rgb, directRgb);
+                EXPECT_EQ(packedSide, directPackedSide);
                 EXPECT_EQ(planar, directPlanar);
             }
     }

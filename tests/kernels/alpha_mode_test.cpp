@@ -18,37 +18,6 @@ constexpr int32_t kClippedStudioRgb = 4;
 constexpr int32_t kStudioRgb = 5;
 constexpr int32_t kYuva32Bt709 = 31;
 
-Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
-    if (srcFormat != kClippedRgb && srcFormat != kClippedStudioRgb) return refTransform(in, mx);
-    double s[3];
-    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
-    double colour[3];
-    for (int r = 0; r < 3; ++r)
-        colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
-    double a = (in[3] + mx.o[0][3]) + mx.o[1][3];
-    const double k = 1.0 / 255.0;
-    const double black[3] = {128, 16, 128};
-    const double white[3] = {128, 235, 128};
-    switch (mode) {
-    case 0: break;
-    case 1: a = 255 - a; break;
-    case 2:
-        for (double& c : colour) c = c * (a * k);
-        break;
-    case 3:
-        for (double& c : colour) c = c * ((255 - a) * k);
-        a = 255 - a;
-        break;
-    case 4:
-    case 5:
-        for (int r = 0; r < 3; ++r)
-            colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
-        break;
-    case 6: a = 255; break;
-    }
-    return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
-}
-
 TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic) {
     const int32_t sources[] = {kClippedRgb, kClippedStudioRgb, kRgb32,
                                kYuva32,     kStudioRgb,        kYuva32Bt709};

@@ -50,33 +50,19 @@ void checkUyvyToYuva32(bool alphaPlane) {
 TEST(AlphaPlane, UyvyToYuva32SplitsWholePairsWithTheFill) { checkUyvyToYuva32(false); }
 TEST(AlphaPlane, UyvyAlphaToYuva32SplitsWholePairsWithThePlane) { checkUyvyToYuva32(true); }
 
-enum class PairSource { Yuva32, Yuva32WithPlane, Yuva32LumaWithPlane };
-
-void checkYuva32ToUyvy(PairSource kind) {
-    const bool lumaFirst = kind == PairSource::Yuva32LumaWithPlane;
-    const bool plane = kind != PairSource::Yuva32;
+// Luma-first YUVA to UYVY with alpha, the twin of a SIMD kernel, is in the
+// registry.
+void checkYuva32ToUyvy(bool plane) {
     forEachKernelCase([&](const KernelCase& c, Rng& rng) {
         const int32_t w = c.width, l = c.lines;
         auto oracle = [&](const Images& in, Images& out) {
-            for (int32_t y = 0; y < l; ++y) {
-                for (int32_t x = 0; x + 2 <= w; x += 2) {
-                    const Px p = bytesOf(in[0].unit(x, y));
-                    const Px q = bytesOf(in[0].unit(x + 1, y));
-                    const int cb = lumaFirst ? 1 : 0, luma = lumaFirst ? 0 : 1;
-                    out[0].setUnit(x / 2, y, word({p[cb], p[luma], p[2], q[luma]}));
-                    if (plane) {
-                        out[3].at(x, y) = p[3];
-                        out[3].at(x + 1, y) = q[3];
-                    }
-                }
-            }
+            refYuva32ToUyvy(in[0], out, w, l, false, plane);
         };
         if (plane)
             checkKernel(c, rng, {rgb32Plane(w, l)}, {packed422Plane(w, l), {}, {}, bytePlane(w, l)},
                         oracle, [&](TestPicture& s, TestPicture& d) {
-                            (lumaFirst ? kernYuva32LumaToUyvyAlpha : kernYuva32ToUyvyAlpha)(
-                                s.plane(0), d.plane(0), d.plane(3), w, l, s.pitch(0), d.pitch(0),
-                                d.pitch(3));
+                            kernYuva32ToUyvyAlpha(s.plane(0), d.plane(0), d.plane(3), w, l,
+                                                  s.pitch(0), d.pitch(0), d.pitch(3));
                         });
         else
             checkKernel(c, rng, {rgb32Plane(w, l)}, {packed422Plane(w, l)}, oracle,
@@ -86,13 +72,8 @@ void checkYuva32ToUyvy(PairSource kind) {
     });
 }
 
-TEST(AlphaPlane, Yuva32ToUyvyKeepsTheEvenPixelsChroma) { checkYuva32ToUyvy(PairSource::Yuva32); }
-TEST(AlphaPlane, Yuva32ToUyvyAlphaMovesAlphaToThePlane) {
-    checkYuva32ToUyvy(PairSource::Yuva32WithPlane);
-}
-TEST(AlphaPlane, Yuva32LumaToUyvyAlphaReadsLumaFirstWords) {
-    checkYuva32ToUyvy(PairSource::Yuva32LumaWithPlane);
-}
+TEST(AlphaPlane, Yuva32ToUyvyKeepsTheEvenPixelsChroma) { checkYuva32ToUyvy(false); }
+TEST(AlphaPlane, Yuva32ToUyvyAlphaMovesAlphaToThePlane) { checkYuva32ToUyvy(true); }
 
 enum class Scale { None, Premul, Unpremul };
 

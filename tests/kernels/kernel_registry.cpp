@@ -108,6 +108,12 @@ Versions loopCopies(NamedKernel k, Oracle oracle, int32_t flaggedClass) {
     return {plain, flagged};
 }
 
+Versions handOverOrLoop(NamedKernel k, Oracle oracle, int32_t flaggedClass) {
+    Versions v = loopCopies(k, std::move(oracle), flaggedClass);
+    v[0].copy = "twinHandOver";
+    return v;
+}
+
 Versions simdVersion(NamedKernel k, int32_t cpuClass, Oracle oracle) {
     return simdVersion(k, cpuClass, "", {ByteArgs{}}, std::move(oracle));
 }
@@ -231,6 +237,7 @@ KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const Plane
     a.offsets = run.coefs.offsets;
     a.srcFormat = run.srcFormat;
     a.dstFormat = run.dstFormat;
+    a.alphaMode = version.family->alphaMode;
     a.fill = run.bytes[0];
     a.bytes[0] = run.bytes[0];
     a.bytes[1] = run.bytes[1];

@@ -73,6 +73,9 @@ struct KernelFamily {
     // The kernels write an alpha byte of their own: their first byte
     // argument is alphaFill (random, 255 half the time).
     bool alphaFill = false;
+    // The AlphaMode handed to the kernels that take one as an argument (the
+    // scalar alpha-mode transform); the SIMD kernels of a mode have it fixed.
+    int32_t alphaMode = 0;
 };
 
 // A byte argument's value in a run; kAnyByte: a random byte, 255 half the
@@ -138,6 +141,10 @@ Versions scalarForm(NamedKernel k, Oracle oracle);
 // picked by any non-zero flag (1 and 0x80): integer SSE (class 2) or SSE
 // (class 3). The flag follows alphaFill where the family has one.
 Versions loopCopies(NamedKernel k, Oracle oracle, int32_t flaggedClass = kCpuMmxExt);
+// A kernel without a plain-MMX loop: with flag 0 it hands the picture to the
+// family's scalar twin ("twinHandOver", class 1), with any non-zero flag
+// (1 and 0x80) it runs its integer-SSE loop (class 2) or SSE loop (class 3).
+Versions handOverOrLoop(NamedKernel k, Oracle oracle, int32_t flaggedClass = kCpuMmxExt);
 // A kernel with one loop, for processors of cpuClass and up.
 Versions simdVersion(NamedKernel k, int32_t cpuClass, Oracle oracle);
 // Any other set of byte arguments: one run per entry.

@@ -57,44 +57,10 @@ TEST(PlanarToRgb, Planar411CutGroupTakesNeutralChromaAndNothingPastTheLine) {
 // matrix.
 
 // Pixels past the picture are all-zero RGB through the matrix. Into planar
-// 4:2:0 progressive the kernels are registered with their SIMD versions.
+// 4:2:0, progressive and interlaced, the kernels are registered with their
+// SIMD versions.
 
 using RgbAt = Px (*)(const Image&, int32_t, int32_t, int32_t, int32_t);
-
-TEST(RgbToPlanar, Rgb32ToPlanar420InterlacedAveragesWithinEachField) {
-    forEachMatrixCase(
-        [&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-            const int32_t w = c.width, l = c.lines;
-            checkKernel(
-                c, rng, {rgb32Plane(w, l)},
-                {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-                [&](const Images& in, Images& out) {
-                    for (int32_t y = 0; y < l; ++y)
-                        for (int32_t x = 0; x < w; ++x)
-                            out[0].at(x, y) = refTransform(rgb32At(in[0], x, y, w, l), mx)[1];
-                    // Chroma line c: field c % 2, luma lines o and o + 2.
-                    for (int32_t cl = 0; 2 * cl < l; ++cl) {
-                        const int32_t o = (cl / 2) * 4 + cl % 2;
-                        for (int32_t cx = 0; 2 * cx < w; ++cx) {
-                            int32_t cb = 0, cr = 0;
-                            for (int32_t i = 0; i < 4; ++i) {
-                                const Px t = refTransform(
-                                    rgb32At(in[0], 2 * cx + i % 2, o + 2 * (i / 2), w, l), mx);
-                                cb += t[0];
-                                cr += t[2];
-                            }
-                            out[1].at(cx, cl) = uint8_t(cb / 4);
-                            out[2].at(cx, cl) = uint8_t(cr / 4);
-                        }
-                    }
-                },
-                [&](TestPicture& s, TestPicture& d) {
-                    kernRgb32ToPlanar420Interlaced(s.plane(0), d.planes(), w, l, s.pitch(0),
-                                                   d.pitches(), mx.m, mx.o);
-                });
-        },
-        70, 9);
-}
 
 TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
@@ -125,51 +91,22 @@ TEST(RgbToPlanar, Rgb32ToPlanar411AveragesGroupsOfFour) {
     });
 }
 
-// 4:2:2 destinations: Planar422, or Block422 (one chroma plane behind slots
-// 1 and 2, Cb then Cr per group of 16 pixels).
-void checkRgbToPlanar422(bool rgb24, bool block) {
+// Block422 (one chroma plane behind slots 1 and 2, Cb then Cr per group of
+// 16 pixels); planar 4:2:2, the twin of the SIMD kernels, is in the registry.
+TEST(RgbToPlanar, Rgb32ToBlock422WritesChromaInBlockOrder) {
     forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
         const int32_t w = c.width, l = c.lines;
-        const RgbAt at = rgb24 ? rgb24At : rgb32At;
-        auto oracle = [&](const Images& in, Images& out) {
-            for (int32_t y = 0; y < l; ++y) {
-                for (int32_t x = 0; x < w; x += 2) {
-                    const Px p = refTransform(at(in[0], x, y, w, l), mx);
-                    const Px q = refTransform(at(in[0], x + 1, y, w, l), mx);
-                    out[0].at(x, y) = p[1];
-                    if (x + 1 < w) out[0].at(x + 1, y) = q[1];
-                    const uint8_t cb = uint8_t((p[0] + q[0]) / 2);
-                    const uint8_t cr = uint8_t((p[2] + q[2]) / 2);
-                    if (block) {
-                        out[1].at(refBlockCb(x), y) = cb;
-                        if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = cr;
-                    } else {
-                        out[1].at(x / 2, y) = cb;
-                        out[2].at(x / 2, y) = cr;
-                    }
-                }
-            }
-        };
-        auto call = [&](TestPicture& s, TestPicture& d) {
-            KernToPlanarMatrixFn* fn = block   ? kernRgb32ToBlock422
-                                       : rgb24 ? kernRgb24ToPlanar422
-                                               : kernRgb32ToPlanar422;
-            fn(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), mx.m, mx.o);
-        };
-        const PlaneSpec source = rgb24 ? rgb24Plane(w, l) : rgb32Plane(w, l);
-        if (block)
-            checkKernel(c, rng, {source}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
-                        oracle, call);
-        else
-            checkKernel(c, rng, {source},
-                        {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)}, oracle,
-                        call);
+        checkKernel(
+            c, rng, {rgb32Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)},
+            [&](const Images& in, Images& out) {
+                refRgbToPlanar422(in[0], out, w, l, false, true, mx);
+            },
+            [&](TestPicture& s, TestPicture& d) {
+                kernRgb32ToBlock422(s.plane(0), d.planes(), w, l, s.pitch(0), d.pitches(), mx.m,
+                                    mx.o);
+            });
     });
 }
-
-TEST(RgbToPlanar, Rgb32ToPlanar422AveragesPairs) { checkRgbToPlanar422(false, false); }
-TEST(RgbToPlanar, Rgb24ToPlanar422AveragesPairs) { checkRgbToPlanar422(true, false); }
-TEST(RgbToPlanar, Rgb32ToBlock422WritesChromaInBlockOrder) { checkRgbToPlanar422(false, true); }
 
 TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles) {
     struct Block {
@@ -209,7 +146,8 @@ TEST(RgbToPlanar, ByValueFormsReadOnlyTheBlocksDoubles) {
 // ---------------------------------------------------------------------------
 // Single-buffer forms, with the pitch equal to the width (where the layouts
 // are defined): the same bytes as the planar form on planes laid end to end.
-// Those of progressive 4:2:0 are registered with their SIMD versions.
+// Those into planar 4:2:0, progressive and interlaced, are registered with
+// their SIMD versions.
 
 TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
     Rng rng = Rng::forTest();
@@ -223,14 +161,6 @@ TEST(FlatForms, SingleBufferKernelsMatchTheirPlanarForms) {
             rgb.randomize(rng);
             const uint8_t* src = rgb.plane(0);
             const int32_t sp = rgb.pitch(0);
-            expectFlatEqualsPlanar(
-                rng, w, l, flat420(w, l),
-                [&](uint8_t* const p[4], const int32_t q[4]) {
-                    kernRgb32ToPlanar420Interlaced(src, p, w, l, sp, q, mx.m, mx.o);
-                },
-                [&](uint8_t* b, int32_t p) {
-                    kernRgb32ToPlanar420InterlacedFlat(src, b, w, l, sp, p, mx.m, mx.o);
-                });
             expectFlatEqualsPlanar(
                 rng, w, l, flat411(w, l),
                 [&](uint8_t* const p[4], const int32_t q[4]) {

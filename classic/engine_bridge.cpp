@@ -6,9 +6,9 @@
 #include <new>
 
 #include "classic/field_pieces.h"
+#include "colour/coef_set.h"
 #include "engine/engine_context.h"
 #include "frame/frame.h"
-#include "interface/coef_set.h"
 #include "platform/numeric.h"
 
 namespace tlx {

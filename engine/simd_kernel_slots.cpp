@@ -13,8 +13,12 @@
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_planar420.h"
@@ -85,6 +89,13 @@ constexpr Slots kLanded = [] {
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2Sse2, kernPlanar420ToYuy2Sse2);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernRgb32ToYuva32KeepAlphaMmx, kernRgb32ToYuva32KeepAlphaMmx);
+    put(K::kernRgb32ToYuva32InvertAlphaMmx, kernRgb32ToYuva32InvertAlphaMmx);
+    put(K::kernRgb32ToYuva32PremulMmx, kernRgb32ToYuva32PremulMmx);
+    put(K::kernRgb32ToYuva32InvertPremulMmx, kernRgb32ToYuva32InvertPremulMmx);
+    put(K::kernRgb32ToUyvyAlphaUnpremulSse, kernRgb32ToUyvyAlphaUnpremulSse);
+    put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
+    put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);
     put(K::kernYuy2ToPlanar420Mmx, kernYuy2ToPlanar420Mmx);
     put(K::kernYuy2ToPlanar422Sse2, kernYuy2ToPlanar422Sse2);
     put(K::kernYuy2ToPlanar422Mmx, kernYuy2ToPlanar422Mmx);
@@ -93,6 +104,9 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToPlanar422Mmx, kernUyvyToPlanar422Mmx);
     put(K::kernUyvyToPlanar422FlatMmx, kernUyvyToPlanar422FlatMmx);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
+    put(K::kernUyvyAlphaToUyvyAlphaPremulMmx, kernUyvyAlphaToUyvyAlphaPremulMmx);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse2, kernUyvyAlphaToUyvyAlphaUnpremulSse2);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse, kernUyvyAlphaToUyvyAlphaUnpremulSse);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
     put(K::kernUyvyToUyvyGreyMmx, kernUyvyToUyvyGreyMmx);
     put(K::kernCopyRows32StreamMmx, kernCopyRows32StreamMmx);

@@ -10,11 +10,11 @@
 
 #include "classic/converters.h"
 #include "classic/rgb_to_yuv.h"
+#include "colour/coef_set.h"
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
 #include "cpu/cpu_info.h"
 #include "engine_switch.h"
-#include "interface/coef_set.h"
 #include "platform/library_slots.h"
 #include "support/processor_state.h"
 

@@ -3,8 +3,9 @@
 // without an alpha plane, grey or not, straight or premultiplied), YUY2 and
 // luma-first YUVA, the same-layout copies, the repacks and generic matrices
 // between the 32-bit, 24-bit, packed and planar 4:2:2 and 4:2:0 and
-// alpha-plane layouts, and the alpha treatments into YUVA, on
-// every processor class this machine can be capped to. A spy in front of each kernel records the
+// alpha-plane layouts, the alpha treatments into YUVA, and premultiplication
+// and un-premultiplication, on every processor class this machine can be
+// capped to. A spy in front of each kernel records the
 // call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
@@ -31,13 +32,19 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/scalar/premultiply_rgb32.h"
+#include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/repack422.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb32_uyvy_alpha.h"
+#include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_planar422.h"
@@ -130,6 +137,18 @@ public:
         TLX_SPY(kernPlanar420ToUyvy);
         TLX_SPY(kernPlanar420ToYuy2Sse2);
         TLX_SPY(kernPlanar420ToYuy2);
+        TLX_SPY(kernRgb32ToRgb32PremulMmx);
+        TLX_SPY(kernRgb32ToRgb32UnpremulSse2);
+        TLX_SPY(kernRgb32ToRgb32Unpremul);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaPremulMmx);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremulSse2);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremulSse);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremul);
+        TLX_SPY(kernRgb32ToUyvyAlphaUnpremulSse);
+        TLX_SPY(kernRgb32ToYuva32KeepAlphaMmx);
+        TLX_SPY(kernRgb32ToYuva32InvertAlphaMmx);
+        TLX_SPY(kernRgb32ToYuva32PremulMmx);
+        TLX_SPY(kernRgb32ToYuva32InvertPremulMmx);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -206,6 +225,18 @@ RoadKernel realKernel(K id) {
     case K::kernPlanar420ToUyvy: return kernPlanar420ToUyvy;
     case K::kernPlanar420ToYuy2Sse2: return kernPlanar420ToYuy2Sse2;
     case K::kernPlanar420ToYuy2: return kernPlanar420ToYuy2;
+    case K::kernRgb32ToRgb32PremulMmx: return kernRgb32ToRgb32PremulMmx;
+    case K::kernRgb32ToRgb32UnpremulSse2: return kernRgb32ToRgb32UnpremulSse2;
+    case K::kernRgb32ToRgb32Unpremul: return kernRgb32ToRgb32Unpremul;
+    case K::kernUyvyAlphaToUyvyAlphaPremulMmx: return kernUyvyAlphaToUyvyAlphaPremulMmx;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremulSse2: return kernUyvyAlphaToUyvyAlphaUnpremulSse2;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremulSse: return kernUyvyAlphaToUyvyAlphaUnpremulSse;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremul: return kernUyvyAlphaToUyvyAlphaUnpremul;
+    case K::kernRgb32ToUyvyAlphaUnpremulSse: return kernRgb32ToUyvyAlphaUnpremulSse;
+    case K::kernRgb32ToYuva32KeepAlphaMmx: return kernRgb32ToYuva32KeepAlphaMmx;
+    case K::kernRgb32ToYuva32InvertAlphaMmx: return kernRgb32ToYuva32InvertAlphaMmx;
+    case K::kernRgb32ToYuva32PremulMmx: return kernRgb32ToYuva32PremulMmx;
+    case K::kernRgb32ToYuva32InvertPremulMmx: return kernRgb32ToYuva32InvertPremulMmx;
     default: return RoadKernel();
     }
 }
@@ -219,15 +250,19 @@ bool takesAlphaFill(K id) {
 // The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
 bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
 // The fast loops of the YUY2 to planar 4:2:0 kernel and of the
-// un-premultiplying UYVY-with-alpha kernel are chosen by useSse.
+// un-premultiplying kernels between RGB32 and UYVY with alpha are chosen by
+// useSse.
 bool takesUseSse(K id) {
-    return id == K::kernYuy2ToPlanar420Mmx || id == K::kernUyvyAlphaToRgb32UnpremulSse;
+    return id == K::kernYuy2ToPlanar420Mmx || id == K::kernUyvyAlphaToRgb32UnpremulSse ||
+           id == K::kernRgb32ToUyvyAlphaUnpremulSse;
 }
-// The scalar twins the road calls itself take no flag.
+// The scalar twins the road calls itself, and the kernels that run on one
+// class only, take no flag.
 bool takesFlag(K id) {
+    const KernelForm form = kSimdKernelInfo[size_t(id)].form;
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
            id != K::kernCopyRows32StreamMmx && id != K::kernPlanar420ToUyvy &&
-           id != K::kernPlanar420ToYuy2;
+           id != K::kernPlanar420ToYuy2 && form != KernelForm::kP && form != KernelForm::kAA;
 }
 bool takesCoefs(K id) {
     switch (kSimdKernelInfo[size_t(id)].form) {
@@ -557,8 +592,10 @@ constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1}, kTwoEithe
 // that pixel); the pixels past a line's last group of 16, which the SIMD
 // repacks between packed and planar 4:2:2 leave and their twins convert.
 enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kPastGroupsOf16 };
-// The road's step on the destination's alpha plane after the kernel.
-enum class After { kNone, kCopyAlpha, kFillAlpha };
+// The road's steps on the destination after the kernel: the alpha plane's
+// copy or fill; and, where the fill is not 255, the colour premultiplied in
+// place by it (after the fill, for UYVY with an alpha plane).
+enum class After { kNone, kCopyAlpha, kFillAlpha, kPremultiply, kFillAndPremultiply };
 
 // Whether byte b of a line of plane i is left out.
 using SkipByte = std::function<bool(int32_t plane, int32_t b)>;
@@ -591,6 +628,8 @@ struct PairKernels {
     // multiples of 4, as those layouts have them.
     bool wholeUnitPitches = false;
     int32_t alphaMode = 0;  // the context's, for the alpha treatments into YUVA
+    // Class 3 with the extensions on, where it has a kernel of its own.
+    K sse = K::none;
 };
 
 constexpr K kRgbToUyvy[] = {K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx};
@@ -640,6 +679,32 @@ PairKernels alphaMode(int32_t src, int32_t mode, K kernel) {
     p.alphaMode = mode;
     return p;
 }
+// Premultiplying: the steps round the division by 255 as the scalar kernel
+// does (RGB) or one above it where the product is -128, -383, ... (UYVY).
+// Un-premultiplying: the SSE2 steps' 16-bit table is never above the exact
+// quotient, the line ends exact, the scalar table below it at halves (RGB);
+// the approximate reciprocal rounds to nearest where the scalar table
+// rounds down (UYVY); below class 4 (and 3) the scalar table itself, which
+// steps whole units.
+constexpr Tolerance kOneAbove{0, 1};
+// Premultiplied RGB32 into UYVY with alpha: the steps un-premultiply through
+// the approximate reciprocal (one either way near halves), then round in
+// fixed point and limit to 1..254 (one either way again), kTwoEitherWay
+// above. The alpha modes that premultiply scale the rounded colour byte
+// where the twin scales the exact result and truncates once: the same.
+PairKernels unpremultiply(int32_t src, int32_t dst, K class4, K below, Tolerance t,
+                          K sse = K::none) {
+    PairKernels p{src, dst, class4, below, t};
+    p.wholeUnitPitches = true;
+    p.sse = sse;
+    return p;
+}
+PairKernels premultiplyingMode(int32_t src, int32_t mode, K kernel) {
+    PairKernels p = alphaMode(src, mode, kernel);
+    p.tolerance = kTwoEitherWay;
+    return p;
+}
+
 // The generic matrices quantise the transform to 16-bit words.
 PairKernels packed32Matrix(int32_t src, int32_t dst) {
     return {src, dst, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
@@ -699,8 +764,8 @@ const PairKernels kPairs[] = {
     copyPairs(kFmtUyvyAlphaPremul709, kFmtUyvyAlphaPremul709, After::kCopyAlpha),
     copyPairs(kFmtUyvy, kFmtUyvyAlpha, After::kFillAlpha),
     copyPairs(kFmtUyvy709, kFmtUyvyAlpha709, After::kFillAlpha),
-    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAlpha, false),
-    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAlpha, false),
+    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAndPremultiply, false),
+    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAndPremultiply, false),
 
     grey(kFmtUyvy, kFmtUyvyGrey),
     grey(kFmtUyvy709, kFmtUyvyGrey709),
@@ -715,7 +780,8 @@ const PairKernels kPairs[] = {
 
     repack(kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx),
     repack(kFmtRgb24, kFmtRgb32, K::kernRgb24ToRgb32Mmx),
-    repack(kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, Skip::kNone, false),
+    {kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, K::kernRgb24ToRgb32Mmx, kExact,
+     Skip::kNone, false, After::kPremultiply, false},
     repack(kFmtUyvy, kFmtBlock422, K::kernUyvyToBlock422Mmx, Skip::kPastGroupsOf16),
     repack(kFmtBlock422, kFmtUyvy, K::kernBlock422ToUyvyMmx, Skip::kPastGroupsOf16),
     repack(kFmtPlanar422, kFmtUyvy, K::kernPlanar422ToUyvyMmx, Skip::kNone, false),
@@ -780,6 +846,34 @@ const PairKernels kPairs[] = {
     alphaMode(kFmtRgb32StudioClip, kAlphaBlendWhite, K::kernRgb32ToYuva32BlendWhiteMmx),
     alphaMode(kFmtRgb32Clip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
     alphaMode(kFmtRgb32StudioClip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
+    alphaMode(kFmtRgb32Clip, kAlphaKeep, K::kernRgb32ToYuva32KeepAlphaMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaKeep, K::kernRgb32ToYuva32KeepAlphaMmx),
+    alphaMode(kFmtRgb32Clip, kAlphaInvert, K::kernRgb32ToYuva32InvertAlphaMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaInvert, K::kernRgb32ToYuva32InvertAlphaMmx),
+    premultiplyingMode(kFmtRgb32Clip, kAlphaPremultiply, K::kernRgb32ToYuva32PremulMmx),
+    premultiplyingMode(kFmtRgb32StudioClip, kAlphaPremultiply, K::kernRgb32ToYuva32PremulMmx),
+    premultiplyingMode(kFmtRgb32Clip, kAlphaInvertPremultiply, K::kernRgb32ToYuva32InvertPremulMmx),
+    premultiplyingMode(kFmtRgb32StudioClip, kAlphaInvertPremultiply,
+                       K::kernRgb32ToYuva32InvertPremulMmx),
+
+    {kFmtRgb32, kFmtRgb32Premul, K::kernRgb32ToRgb32PremulMmx, K::kernRgb32ToRgb32PremulMmx,
+     kExact},
+    unpremultiply(kFmtRgb32Premul, kFmtRgb32, K::kernRgb32ToRgb32UnpremulSse2,
+                  K::kernRgb32ToRgb32Unpremul, kOneEitherWay),
+    {kFmtUyvyAlpha, kFmtUyvyAlphaPremul, K::kernUyvyAlphaToUyvyAlphaPremulMmx,
+     K::kernUyvyAlphaToUyvyAlphaPremulMmx, kOneAbove},
+    {kFmtUyvyAlpha709, kFmtUyvyAlphaPremul709, K::kernUyvyAlphaToUyvyAlphaPremulMmx,
+     K::kernUyvyAlphaToUyvyAlphaPremulMmx, kOneAbove},
+    unpremultiply(kFmtUyvyAlphaPremul, kFmtUyvyAlpha, K::kernUyvyAlphaToUyvyAlphaUnpremulSse2,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremul, kOneAbove,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremulSse),
+    unpremultiply(kFmtUyvyAlphaPremul709, kFmtUyvyAlpha709, K::kernUyvyAlphaToUyvyAlphaUnpremulSse2,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremul, kOneAbove,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremulSse),
+    {kFmtRgb32Premul, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaUnpremulSse,
+     K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
+    {kFmtRgb32Premul, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaUnpremulSse,
+     K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -805,15 +899,22 @@ struct Conversion {
     }
 };
 
+// A premultiplied RGB32 source's colour made valid for its alpha (c x A /
+// 255), so un-premultiplying forms can be held to each other.
+void holdPremultipliedColour(EnginePicture& p) {
+    Image colour = p.planes->images()[0];
+    for (int32_t y = 0; y < colour.lines; ++y)
+        for (int32_t b = 0; b < colour.rowBytes; ++b)
+            if (b % 4 != 3) colour.at(b, y) = uint8_t(colour.at(b, y) * colour.at(b | 3, y) / 255);
+    p.planes->load(0, colour);
+}
+
 // One conversion through EngineContext::convert, held to the kernel the
 // class selects and to the scalar road.
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
-    // Below 255 the road would premultiply a premultiplied destination whose
-    // alpha is the fill.
-    const bool alphaIsFill = r.pair.after == After::kFillAlpha || r.pair.src == kFmtRgb24;
-    const uint8_t alphaFill = alphaIsFill && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
+    const uint8_t alphaFill = r.alphaFill;
     EnginePicture src("source", r.pair.src, r.width, r.lines, r.srcAt, false, rng);
     EnginePicture dst("destination", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
     EnginePicture direct("direct", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
@@ -824,6 +925,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         for (uint8_t& b : studio.bytes) b = uint8_t(16 + b % 220);
         src.planes->load(0, studio);
     }
+    if (r.pair.src == kFmtRgb32Premul) holdPremultipliedColour(src);
     if (src.layout == Layout::kUyvyAlpha && isPremultiplied(r.pair.src))
         src.holdPremultipliedSamples();
     const Images in = src.planes->images();
@@ -844,14 +946,27 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EXPECT_TRUE(dst.planes->intact());
     EXPECT_TRUE(src.planes->matches(in));
 
-    // The class's own kernel, once, with the class's bytes.
-    const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
+    // The class's own kernel, once, with the class's bytes; then the
+    // premultiplying step where the road takes one.
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
     const uint8_t useSse = r.cpuClass >= kCpuSse && r.disable == 0 ? 1 : 0;
     const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
-    ASSERT_EQ(spies.calls().size(), 1u);
+    const K want = r.cpuClass == kCpuSse2            ? r.pair.class4
+                   : r.pair.sse != K::none && useSse ? r.pair.sse
+                                                     : r.pair.below;
+    const bool premultiplies =
+        (r.pair.after == After::kPremultiply || r.pair.after == After::kFillAndPremultiply) &&
+        alphaFill != 255;
+    ASSERT_EQ(spies.calls().size(), premultiplies ? 2u : 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
+    if (premultiplies) {
+        const test::KernelCall& second = spies.calls()[1];
+        EXPECT_EQ(second.id,
+                  int(r.pair.after == After::kPremultiply ? K::kernRgb32ToRgb32PremulMmx
+                                                          : K::kernUyvyAlphaToUyvyAlphaPremulMmx));
+        EXPECT_EQ(second.words.back(), useMmxExt);
+    }
     if (want == K::kernCopyRows32Mmx) {
         EXPECT_EQ(call.words[6], useMmxExt);
         EXPECT_EQ(call.words[7], 1);
@@ -884,8 +999,15 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
-    else if (r.pair.after == After::kFillAlpha)
+    else if (r.pair.after == After::kFillAlpha || r.pair.after == After::kFillAndPremultiply)
         kernFillRows8(d.planes[3], r.width, r.lines, d.pitches[3], alphaFill);
+    if (premultiplies && r.pair.after == After::kPremultiply)
+        kernRgb32ToRgb32PremulMmx(d.planes[0], d.planes[0], r.width, r.lines, d.pitches[0],
+                                  d.pitches[0], useMmxExt);
+    else if (premultiplies)
+        kernUyvyAlphaToUyvyAlphaPremulMmx(d.planes[0], d.planes[3], d.planes[0], d.planes[3],
+                                          r.width, r.lines, d.pitches[0], d.pitches[3],
+                                          d.pitches[0], d.pitches[3], useMmxExt);
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
     if (r.matrix || !r.pair.scalarTwin) return;
 
@@ -1046,7 +1168,11 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
                                 {kFmtRgb32, kFmtUyvyAlphaPremul},
                                 {kFmtYuva32Luma, kFmtUyvyAlpha},
                                 {kFmtUyvyAlpha, kFmtRgb32},
-                                {kFmtUyvyAlphaPremul, kFmtRgb32}};
+                                {kFmtUyvyAlphaPremul, kFmtRgb32},
+                                {kFmtRgb32, kFmtRgb32Premul},
+                                {kFmtUyvyAlpha, kFmtUyvyAlphaPremul},
+                                {kFmtUyvyAlphaPremul, kFmtUyvyAlpha},
+                                {kFmtRgb32Premul, kFmtUyvyAlpha}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         setCpuClassCapForTests(cpuClass);
@@ -1067,13 +1193,61 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
             spies.clear();
             ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
             ASSERT_FALSE(spies.calls().empty());
-            EXPECT_EQ(spies.calls()[0].id,
-                      int(cpuClass == kCpuSse2 ? kernels->class4 : kernels->below));
+            const K want = cpuClass == kCpuSse2                             ? kernels->class4
+                           : kernels->sse != K::none && cpuClass == kCpuSse ? kernels->sse
+                                                                            : kernels->below;
+            EXPECT_EQ(spies.calls()[0].id, int(want));
             EngineContext c;
             ASSERT_EQ(c.convert(&src.view, &byEngine.view, kPathSimd, nullptr, nullptr),
                       kEngineDone);
             EXPECT_TRUE(dst.planes->matches(byEngine.planes->images()));
         }
+    }
+}
+
+// UYVY with an alpha plane into UYVY marked premultiplied: the colour
+// premultiplied by the source's alpha plane, no alpha plane written, on
+// every class; into straight UYVY the pairs are copied (the table above).
+TEST(SimdRoadKernels, PremultipliedUyvyDestinationTakesTheSourcesAlpha) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const PairKernels anyPitch{kFmtUyvyAlpha, kFmtUyvy, K::none, K::none, kExact};
+    const int32_t pairs[][2] = {{kFmtUyvyAlpha, kFmtUyvy}, {kFmtUyvyAlpha709, kFmtUyvy709}};
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        const uint8_t useMmxExt = cpuClass >= kCpuMmxExt ? 1 : 0;
+        for (const auto& pair : pairs)
+            for (int32_t w : {1, 7, 16, 17, 33}) {
+                SCOPED_TRACE(std::to_string(pair[0]) + ">" + std::to_string(pair[1]) + " class " +
+                             std::to_string(cpuClass) + ", width " + std::to_string(w));
+                const int32_t l = 3;
+                EnginePicture src("source", pair[0], w, l, randomPlacement(rng, anyPitch), false,
+                                  rng);
+                EnginePicture dst("destination", pair[1], w, l, randomPlacement(rng, anyPitch),
+                                  false, rng);
+                EnginePicture direct("direct", pair[1], w, l, randomPlacement(rng, anyPitch), false,
+                                     rng);
+                dst.picture.setAlphaPremultiplied(1);
+                direct.planes->load(0, dst.planes->images()[0]);
+                spies.clear();
+                EngineContext c;
+                ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr),
+                          kEngineDone);
+                ASSERT_EQ(spies.calls().size(), 1u);
+                const test::KernelCall& call = spies.calls()[0];
+                EXPECT_EQ(call.id, int(K::kernUyvyAlphaToUyvyAlphaPremulMmx));
+                EXPECT_EQ(call.words[3], 0) << "no destination alpha plane";
+                EXPECT_EQ(call.words[9], 0) << "nor its pitch";
+                EXPECT_EQ(call.words.back(), useMmxExt);
+                Side s = sideOf(src), d = sideOf(direct);
+                kernUyvyAlphaToUyvyAlphaPremulMmx(s.planes[0], s.planes[3], d.planes[0], nullptr, w,
+                                                  l, s.pitches[0], s.pitches[3], d.pitches[0], 0,
+                                                  useMmxExt);
+                EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
+                EXPECT_TRUE(dst.planes->intact());
+            }
     }
 }
 

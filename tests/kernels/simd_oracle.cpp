@@ -118,6 +118,13 @@ Px refAlphaModeStep(const Px& in, int32_t mode, const KernelCoefs& k) {
         y[r] = wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4;
     const int32_t a = wrap16((w[3] >> 3) + k.postOffset[3]) >> 4;
     if (mode == 6) return {satU8(y[0]), satU8(y[1]), satU8(y[2]), 255};
+    if (mode < 4) {
+        Px out{satU8(y[0]), satU8(y[1]), satU8(y[2]), satU8(a)};
+        if (mode == 1 || mode == 3) out[3] = uint8_t(255 - out[3]);
+        if (mode >= 2)
+            for (int r = 0; r < 3; ++r) out[r] = refPremulRgbNearest(out[r], out[3]);
+        return out;
+    }
     const int32_t blendTo[3] = {128, mode == 4 ? 16 : 235, 128};
     const uint8_t as = satU8(a);
     Px out;

@@ -46,13 +46,15 @@ Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k);
 uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k);
 uint8_t refStepChroma420(const std::array<int32_t, 4>& sums, const int16_t row[4]);
 
-// The steps of the RGB32-with-clip-range to YUVA32 kernels of alpha mode 4
-// (blend towards black), 5 (towards white) or 6 (opaque), one pixel: lanes
-// 128 x byte, the colour lanes limited to 16..235 in those units, plus
-// preOffset (16-bit); each colour row's dot product >> 16, saturated to 16
-// bits, plus postOffset (16-bit), >> 4; alpha (lane >> 3 + postOffset) >> 4.
-// Opaque: colour saturated, alpha 255. Blend: as = the alpha saturated,
-// colour less round(K (255 - as) / 255), saturated; alpha as.
+// The steps of the RGB32-with-clip-range to YUVA32 kernels of every alpha
+// mode, one pixel: lanes 128 x byte, the colour lanes limited to 16..235 in
+// those units, plus preOffset (16-bit); each colour row's dot product >> 16,
+// saturated to 16 bits, plus postOffset (16-bit), >> 4; alpha (lane >> 3 +
+// postOffset) >> 4. Keep (0): both saturated. Invert (1): alpha 255 - the
+// saturated alpha. Premultiply (2, and 3 with the inverted alpha): each
+// saturated colour byte times that alpha / 255 to the nearest integer.
+// Opaque (6): colour saturated, alpha 255. Blend (4, 5): as = the alpha
+// saturated, colour less round(K (255 - as) / 255), saturated; alpha as.
 Px refAlphaModeStep(const Px& in, int32_t mode, const KernelCoefs& k);
 // A line of those kernels: steps of `group` pixels, the rest by the scalar
 // alpha treatment of the source format with the block's doubles.

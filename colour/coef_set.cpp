@@ -1,4 +1,4 @@
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 
 #include "platform/library_slots.h"
 #include "platform/thread_slots.h"

@@ -1,0 +1,203 @@
+// The equal-size paths against the roads they stand in for (the
+// resamplers, the frame-sized Yuy2 scratch, the MMX loops), byte for byte:
+// random frames of many sizes and placements in every coefficient set, each
+// converted twice from the same bytes through TlxConvert, once with the
+// paths switched off. Destination planes are compared whole, padding
+// included, and end at guard pages, as do the sources' planes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "classic/equal_size_paths.h"
+#include "classic_frame.h"
+#include "support/kernel_harness.h"
+#include "tlxconv.h"
+
+namespace tlx::test {
+namespace {
+
+class WithoutEqualSizePaths {
+public:
+    WithoutEqualSizePaths() { setEqualSizePathsEnabledForTests(false); }
+    ~WithoutEqualSizePaths() { setEqualSizePathsEnabledForTests(true); }
+    WithoutEqualSizePaths(const WithoutEqualSizePaths&) = delete;
+    WithoutEqualSizePaths& operator=(const WithoutEqualSizePaths&) = delete;
+};
+
+class Selector {
+public:
+    explicit Selector(int32_t s) { EXPECT_EQ(TlxSwitchCSCoef(s), 0); }
+    ~Selector() { TlxSwitchCSCoef(0); }
+    Selector(const Selector&) = delete;
+    Selector& operator=(const Selector&) = delete;
+};
+
+constexpr Format kRgb565{TLX_CS_RGB565, TLX_LAYOUT_PACKED, "Rgb565"};
+
+struct Pair {
+    const char* name;
+    Format source;
+    Format destination;
+    int32_t bytesPerPixel;  // of the destination
+    int32_t quality;        // one that reaches the converter with the path
+    int32_t widthStep = 1;  // widths off this step take a road without a path
+};
+
+// 4:2:0 and 4:1:1 to Bgra resample below quality 7500; 4:2:2 goes to the
+// engine first, which declines the pair, and takes the double form at widths
+// off the MMX loop's step of 8.
+const Pair kPairs[] = {
+    {"4:2:0 to Bgra", kPlanar420, kBgra, 4, 0},
+    {"4:1:1 to Bgra", kPlanar411, kBgra, 4, 5000},
+    {"4:2:2 to Bgra", kPlanar422, kBgra, 4, 10000, 8},
+    {"4:2:2 with alpha to Bgra", kPlanar422Alpha, kBgra, 4, 10000},
+    {"4:2:0 to Rgb565", kPlanar420, kRgb565, 2, 10000},
+    {"4:1:1 to Rgb565", kPlanar411, kRgb565, 2, 0},
+    {"4:2:0 to Bgr24", kPlanar420, kBgr24, 3, 5000},
+    {"4:1:1 to Bgr24", kPlanar411, kBgr24, 3, 10000},
+    {"4:2:2 to Bgr24", kPlanar422, kBgr24, 3, 0},
+};
+
+struct Shape {
+    int32_t width, height;
+    FrameCase source;
+    int32_t padding;  // destination bytes past the pixels of a line
+    Placement destination;
+};
+
+// Widths through every remainder of 16, small and large, odd and even
+// heights, tight and padded lines, both line directions and guard ends.
+std::vector<Shape> shapes(Rng& rng, int32_t widthStep) {
+    std::vector<int32_t> widths;
+    for (int32_t w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int32_t w : {56, 64, 72, 88, 104, 720, 722, 1912}) widths.push_back(w);
+    for (int32_t w = 1920; w < 1936; ++w) widths.push_back(w);
+    std::vector<Shape> out;
+    for (int32_t w : widths) {
+        if (w % widthStep != 0) continue;
+        const int32_t h = w > 700 ? 1 + int32_t(rng.below(4)) : 1 + int32_t(rng.below(9));
+        Shape s{w, h, {}, rng.below(3) == 0 ? 0 : int32_t(rng.below(40)), {}};
+        s.source = FrameCase{w,
+                             h,
+                             rng.coin(),
+                             rng.coin() ? Anchor::End : Anchor::Start,
+                             rng.below(3) == 0 ? Storage::kContiguous : Storage::kSeparate,
+                             4 + int32_t(rng.below(32))};
+        s.destination = Placement{rng.coin(), rng.coin() ? Anchor::End : Anchor::Start,
+                                  rng.below(64), 1 + int32_t(rng.below(16))};
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string describe(const Shape& s) {
+    return s.source.describe() + "; destination padding " + std::to_string(s.padding) +
+           (s.destination.bottomUp ? ", bottom-up" : ", top-down");
+}
+
+struct Outcome {
+    int32_t result;
+    FrameDesc destination;
+    Image bytes;
+};
+
+Outcome convert(const Pair& p, const ClassicFrame& source, GuardedPlane& destination,
+                const Image& before, const Shape& shape) {
+    destination.load(before);
+    FrameDesc s = source.desc();
+    FrameDesc d{shape.width,
+                shape.height,
+                destination.pitch(),
+                destination.origin(),
+                nullptr,
+                nullptr,
+                p.destination.colourSpace,
+                p.destination.layout,
+                0};
+    const CpuState state = captureCpuState();
+    const int32_t r = TlxConvert(&s, &d, p.quality);
+    EXPECT_TRUE(cpuStateClean(state));
+    return {r, d, destination.image()};
+}
+
+::testing::AssertionResult sameOutcome(const Outcome& expected, const Outcome& actual) {
+    if (actual.result != expected.result)
+        return ::testing::AssertionFailure()
+               << "result " << actual.result << ", the resampler's " << expected.result;
+    if (actual.destination.width != expected.destination.width)
+        return ::testing::AssertionFailure() << "width " << actual.destination.width
+                                             << ", the resampler's " << expected.destination.width;
+    return sameImage(expected.bytes, actual.bytes, "destination");
+}
+
+void compareRoads(const Pair& p, const Shape& shape, Rng& rng) {
+    ClassicFrame source("source", p.source, shape.width, shape.height, shape.source, rng);
+    source.randomize(rng);
+    const Planes sourceBytes = source.images();
+    // Rows wide enough for the width the 16-bit and 24-bit converters round up to.
+    const int32_t pixels = p.bytesPerPixel == 4 ? shape.width : (shape.width + 7) & ~7;
+    GuardedPlane destination(p.bytesPerPixel * pixels + shape.padding, shape.height, 1,
+                             shape.destination, rng);
+    destination.randomize(rng);
+    const Image before = destination.image();
+    Outcome old;
+    {
+        const WithoutEqualSizePaths off;
+        old = convert(p, source, destination, before, shape);
+    }
+    const Outcome fresh = convert(p, source, destination, before, shape);
+    EXPECT_TRUE(sameOutcome(old, fresh));
+    EXPECT_TRUE(destination.intact("destination"));
+    EXPECT_TRUE(source.matches(sourceBytes));
+    EXPECT_TRUE(source.intact());
+}
+
+class EqualSizePaths : public ::testing::TestWithParam<Pair> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryConverter, EqualSizePaths, ::testing::ValuesIn(kPairs),
+                         [](const ::testing::TestParamInfo<Pair>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+TEST_P(EqualSizePaths, GiveTheBytesOfTheRoadsTheyReplace) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    for (int32_t selector : {TLX_COEF_BT601, TLX_COEF_BT601_SCALED, TLX_COEF_BT709}) {
+        SCOPED_TRACE("coefficients " + std::to_string(selector));
+        const Selector coefficients(selector);
+        for (const Shape& shape : shapes(rng, GetParam().widthStep)) {
+            SCOPED_TRACE(describe(shape));
+            compareRoads(GetParam(), shape, rng);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+#ifdef TLX_EXHAUSTIVE_TESTS
+TEST_P(EqualSizePaths, GiveTheBytesOfTheRoadsTheyReplaceOnWholeFrames) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    for (int32_t selector : {TLX_COEF_BT601, TLX_COEF_BT601_SCALED, TLX_COEF_BT709}) {
+        SCOPED_TRACE("coefficients " + std::to_string(selector));
+        const Selector coefficients(selector);
+        for (const auto& [w, h] :
+             {std::pair{1920, 1080}, std::pair{720, 576}, std::pair{712, 575}}) {
+            Shape shape{w, h, FrameCase{w, h, rng.coin(), Anchor::End, Storage::kSeparate, 4},
+                        int32_t(rng.below(3)) * 16, Placement{rng.coin(), Anchor::End, 0, 1}};
+            SCOPED_TRACE(describe(shape));
+            compareRoads(GetParam(), shape, rng);
+            if (HasFailure()) return;
+        }
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace tlx::test

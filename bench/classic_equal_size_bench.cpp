@@ -5,8 +5,9 @@
 // ratios. Run with --benchmark_enable_random_interleaving=true and
 // repetitions on a shared machine.
 //
-// Names: EqualSize/<pair>/<road>/<width>/<height>; road 0 the path, 1 the
-// old road, 2 memcpy.
+// Names: convert/<pair>/<road>/<width>/<height>; road 0 the path, 1 the
+// old road, 2 memcpy. The RGB to YUV converters hand equal sizes to the
+// general engine first; their own roads are timed with the bridge off.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "classic/engine_bridge.h"
 #include "classic/equal_size_paths.h"
 #include "tlxconv.h"
 
@@ -54,7 +56,8 @@ struct Frame {
     }
 };
 
-void convert(benchmark::State& state, const Side& from, const Side& to, int32_t quality) {
+void convert(benchmark::State& state, const Side& from, const Side& to, int32_t quality,
+             bool ownRoad = false) {
     const int32_t road = int32_t(state.range(0)), w = int32_t(state.range(1)),
                   h = int32_t(state.range(2));
     Frame s(from, w, h), d(to, w, h);
@@ -67,12 +70,14 @@ void convert(benchmark::State& state, const Side& from, const Side& to, int32_t 
         }
     } else {
         tlx::setEqualSizePathsEnabledForTests(road == 0);
+        tlx::setEngineBridgeEnabledForTests(!ownRoad);
         for (auto _ : state) {
             FrameDesc src = s.desc, dst = d.desc;
             benchmark::DoNotOptimize(TlxConvert(&src, &dst, quality));
             benchmark::ClobberMemory();
         }
         tlx::setEqualSizePathsEnabledForTests(true);
+        tlx::setEngineBridgeEnabledForTests(true);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total));
 }
@@ -92,5 +97,10 @@ BENCHMARK_CAPTURE(convert, I422ToBgra, kI422, kBgra, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I420ToBgr24, kI420, kBgr24, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I420ToRgb565, kI420, kRgb565, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I422ToBgr24, kI422, kBgr24, 10000)->Apply(sizes);
+
+BENCHMARK_CAPTURE(convert, BgraToI420OwnRoad, kBgra, kI420, 10000, true)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, Bgr24ToI420OwnRoad, kBgr24, kI420, 10000, true)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, BgraToI422OwnRoad, kBgra, kI422, 10000, true)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, Bgr24ToI411, kBgr24, kI411, 10000)->Apply(sizes);
 
 }  // namespace

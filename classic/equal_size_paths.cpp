@@ -46,4 +46,14 @@ bool destinationApart(const PlaneBytes& destination, std::initializer_list<Plane
     return true;
 }
 
+bool destinationsApart(std::initializer_list<PlaneBytes> destinations,
+                       std::initializer_list<PlaneBytes> sources) {
+    for (const PlaneBytes* d = destinations.begin(); d != destinations.end(); ++d) {
+        if (!destinationApart(*d, sources)) return false;
+        for (const PlaneBytes* e = d + 1; e != destinations.end(); ++e)
+            if (!destinationApart(*d, {*e})) return false;
+    }
+    return true;
+}
+
 }  // namespace tlx

@@ -38,6 +38,9 @@ struct PlaneBytes {
 // stand in for; those orders agree only while no destination line overlaps
 // another one or a source plane.
 bool destinationApart(const PlaneBytes& destination, std::initializer_list<PlaneBytes> sources);
+// The same for destinations of several planes, none overlapping another.
+bool destinationsApart(std::initializer_list<PlaneBytes> destinations,
+                       std::initializer_list<PlaneBytes> sources);
 
 // One line of planar 4:2:2 in the integer form (luma word 5): `pixels` (a
 // multiple of 8) pixels as B, G, R and the alpha plane's byte, or 0 where
@@ -64,6 +67,24 @@ void planar411LineToBgraSse2(const CoefSet& set, const uint8_t* luma, const uint
 // or Bgr24 pixels. The row must be readable for `pixels` rounded up to 16.
 void yuy2RowToRgb565Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels);
 void yuy2RowToBgr24Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels);
+
+// One line of Bgra32 to planar 4:2:2 in 16-bit fixed point (the MMX loop's
+// words and sums): `pixels` (a multiple of 8) luma bytes, pixels / 2 Cb and
+// Cr bytes.
+void rgb32ToPlanar422LineSse2(const CoefSet& set, const uint8_t* in, uint8_t* y, uint8_t* cb,
+                              uint8_t* cr, int32_t pixels);
+
+// The double form of the RGB to planar converters on whole blocks, `steps`
+// steps of eight pixels: 4:2:0 from two lines into their two luma lines and
+// one chroma line, 4:1:1 from one line; bytesPerPixel 3 (B, G, R) or 4.
+void rgbToPlanar420StepsSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
+                             int32_t bytesPerPixel, uint8_t* yUpper, uint8_t* yLower, uint8_t* cb,
+                             uint8_t* cr, int32_t steps);
+void rgbToPlanar411StepsSse2(const CoefSet& set, const uint8_t* in, int32_t bytesPerPixel,
+                             uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t steps);
+
+// Every 0 of `count` bytes raised to 1.
+void liftZeroBytesSse2(uint8_t* bytes, int64_t count);
 
 // `steps` x 8 Yuy2 pairs of one line: luma raised to at least 16, chroma
 // sample k (or k / 2 for 4:1:1, `quarter`) for pair k.

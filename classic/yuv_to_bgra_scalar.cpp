@@ -19,13 +19,6 @@ int32_t trunc32(double v) { return static_cast<int32_t>(v); }
 // Arithmetic right shift: a floor division by a power of two.
 int32_t floorShift(int64_t v, int n) { return static_cast<int32_t>(v >> n); }
 
-// The chroma pitch a mode reads: the frame's own where the mode is its
-// colour space's, else the mode's share of the pitch.
-int32_t chromaPitchFor(const FrameDesc& s, ChromaMode mode) {
-    if ((mode == kChroma411) == (s.colourSpace == TLX_CS_YUV411)) return chromaPitchOf(s);
-    return mode == kChroma411 ? s.pitch / 4 : s.pitch / 2;
-}
-
 // Where the chroma of luma pixel (x, y) lies, the sample held at the
 // source's last one: an odd width has no chroma column of its own for its
 // last pixel, an odd 4:2:0 height no chroma line for its last line.
@@ -36,7 +29,7 @@ struct ChromaAddressing {
     PlanarExtent extent;
 
     ChromaAddressing(const FrameDesc& s, ChromaMode mode)
-        : pitch(chromaPitchFor(s, mode)),
+        : pitch(chromaPitchForMode(s, mode)),
           columnShift(mode == kChroma411 ? 2 : 1),
           rowShift(mode == kChroma420 ? 1 : 0),
           extent(s.width, s.height, pitch, mode) {}
@@ -183,7 +176,7 @@ int32_t convPlanarToBgra(FrameDesc* s, FrameDesc* d, ChromaMode mode, const Coef
     completePlanes(s);
     if (sameSize(s, d)) return convPlanarToBgraScalar(s, d, mode, set);
     const PlanarSource source{s->width,  s->height, s->pitch,  mode,
-                              s->plane0, s->plane1, s->plane2, chromaPitchFor(*s, mode)};
+                              s->plane0, s->plane1, s->plane2, chromaPitchForMode(*s, mode)};
     return scalePlanarToBgraScalar(source,
                                    PackedTarget{d->width, d->height, 32, d->pitch, d->plane0}, set);
 }

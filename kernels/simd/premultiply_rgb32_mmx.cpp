@@ -31,9 +31,10 @@ struct PremultiplyRgb32 {
             [](const uint8_t* in, uint8_t* out, int32_t x) {
                 const uint8_t* p = in + 4 * (ptrdiff_t)x;
                 Ops::prefetch(prefetchAddress(p, 32));
-                __m64 q[G / 2];
-                for (int32_t i = 0; i < G / 2; ++i) q[i] = load64(p + 8 * i);
-                for (int32_t i = 0; i < G / 2; ++i)
+                constexpr int32_t n = kStep<Ops> / 2;
+                __m64 q[n];
+                for (int32_t i = 0; i < n; ++i) q[i] = load64(p + 8 * i);
+                for (int32_t i = 0; i < n; ++i)
                     Ops::store(out + 4 * (ptrdiff_t)x + 8 * i, scaleTwoByAlpha<Ops>(q[i]));
             },
             [&](const uint8_t* in, uint8_t* out, int32_t x0) {

@@ -3,6 +3,7 @@
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
 #include "kernels/simd/rgb32_uyvy_words.h"
+#include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
 
@@ -14,8 +15,7 @@ namespace {
 using scalar::byteOf;
 
 struct Words {
-    __m64 cb, y, cr;  // coef rows 0, 1, 2 over (B, G, R, A)
-    __m64 pre;        // (P0, P1, P2, P1)
+    Yuv422Rows rows;  // pre (P0, P1, P2, P1)
     __m64 post;       // (Q0, Q1, Q2, Q1)
 };
 
@@ -46,30 +46,12 @@ __attribute__((target("sse"))) TLX_SIMD_INLINE void unpremultiplyTwo(__m64 q, __
     b = _mm_unpackhi_pi8(bytes, zero);
 }
 
-// (S + round) >> shift, each 32-bit lane cut to its low 16 bits.
-template <int Shift>
-__attribute__((target("sse"))) TLX_SIMD_INLINE __m64 roundShift(__m64 s) {
-    return low16Signed(_mm_srai_pi32(_mm_add_pi32(s, _mm_set1_pi32(1 << (Shift - 1))), Shift));
-}
-
 // The pair word of pixels a and b: luma of each with the pre words, Cb and
 // Cr from the plain sums of the two, the post words added.
 __attribute__((target("sse"))) TLX_SIMD_INLINE __m64 pairWords(__m64 a, __m64 b, const Words& w) {
-    const __m64 luma = roundShift<13>(addPairSums(_mm_madd_pi16(_mm_add_pi16(a, w.pre), w.y),
-                                                  _mm_madd_pi16(_mm_add_pi16(b, w.pre), w.y)));
-    const __m64 t = _mm_add_pi16(a, b);
-    const __m64 chroma =
-        roundShift<14>(addPairSums(_mm_madd_pi16(t, w.cb), _mm_madd_pi16(t, w.cr)));
     // (Cb, Cr) and (Y0, Y1) interleaved into (Cb, Y0, Cr, Y1).
-    const __m64 words = _mm_packs_pi32(chroma, luma);
+    const __m64 words = _mm_packs_pi32(pairChroma(a, b, w.rows), pairLuma(a, b, w.rows));
     return _mm_add_pi16(_mm_shuffle_pi16(words, _MM_SHUFFLE(3, 1, 2, 0)), w.post);
-}
-
-// The alpha bytes of 8 pixels in order.
-__attribute__((target("sse"))) TLX_SIMD_INLINE __m64 alphaBytes(const __m64 q[4]) {
-    const __m64 lo = _mm_packs_pi32(_mm_srli_pi32(q[0], 24), _mm_srli_pi32(q[1], 24));
-    const __m64 hi = _mm_packs_pi32(_mm_srli_pi32(q[2], 24), _mm_srli_pi32(q[3], 24));
-    return _mm_packs_pu16(lo, hi);
 }
 
 // The rest of a line from pixel x0, in double precision: pairs while two
@@ -110,8 +92,9 @@ __attribute__((target("sse"), noinline)) void convertRows(const uint8_t* src, ui
                                                           int32_t dstPitch, int32_t dstAlphaPitch,
                                                           const KernelCoefs& k,
                                                           const UyvyOffsetWords& offsets) {
-    const Words w{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
-                  loadWords(offsets.pre), loadWords(offsets.post)};
+    const Words w{
+        {loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]), loadWords(offsets.pre)},
+        loadWords(offsets.post)};
     const int32_t x0 = groupEnd(width, 8);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
@@ -129,7 +112,7 @@ __attribute__((target("sse"), noinline)) void convertRows(const uint8_t* src, ui
                                                    pairWords(px[4 * i + 2], px[4 * i + 3], w));
                 IntegerSse::store(out + 2 * (ptrdiff_t)x + 8 * i, IntegerSse::limit1To254(words));
             }
-            IntegerSse::store(alpha + x, alphaBytes(q));
+            IntegerSse::store(alpha + x, alphaBytes8(q));
         }
         _mm_empty();
         lineEnd(in, out, alpha, x0, width, k);

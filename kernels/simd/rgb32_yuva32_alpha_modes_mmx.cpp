@@ -60,9 +60,8 @@ TLX_SIMD_INLINE __m64 resultWords(__m64 scaled, const ModeWords& c) {
 // Two pixels (8 bytes) with the mode's alpha treatment.
 template <AlphaMode M, class Ops>
 TLX_SIMD_INLINE __m64 convertTwo(__m64 q, const ModeWords& c) {
-    const __m64 zero = _mm_setzero_si64();
-    __m64 bytes = _mm_packs_pu16(resultWords<Ops>(_mm_srli_pi16(_mm_unpacklo_pi8(zero, q), 1), c),
-                                 resultWords<Ops>(_mm_srli_pi16(_mm_unpackhi_pi8(zero, q), 1), c));
+    __m64 bytes =
+        _mm_packs_pu16(resultWords<Ops>(widen128Low(q), c), resultWords<Ops>(widen128High(q), c));
     if constexpr (inverts(M)) {
         const __m64 alphaBytes = _mm_set1_pi32(int32_t(0xFF000000u));
         bytes = _mm_or_si64(_mm_andnot_si64(alphaBytes, bytes), _mm_andnot_si64(bytes, alphaBytes));
@@ -110,9 +109,10 @@ struct AlphaModeRows {
             [&c](const uint8_t* in, uint8_t* out, int32_t x) {
                 const uint8_t* p = in + 4 * (ptrdiff_t)x;
                 Ops::prefetch(prefetchAddress(p, 32));
-                __m64 q[G / 2];
-                for (int32_t i = 0; i < G / 2; ++i) q[i] = load64(p + 8 * i);
-                for (int32_t i = 0; i < G / 2; ++i)
+                constexpr int32_t n = kStep<Ops> / 2;
+                __m64 q[n];
+                for (int32_t i = 0; i < n; ++i) q[i] = load64(p + 8 * i);
+                for (int32_t i = 0; i < n; ++i)
                     Ops::store(out + 4 * (ptrdiff_t)x + 8 * i, convertTwo<M, Ops>(q[i], c));
             },
             [&](const uint8_t* in, uint8_t* out, int32_t x0) {

@@ -1,6 +1,7 @@
 // Eight RGB source pixels of one line as four quadwords of two pixels, each
 // pixel the four bytes (B, G, R, A); a 24-bit pixel takes 0 as its fourth
-// byte, so the byte after a pixel never reaches its sums.
+// byte, so the byte after a pixel never reaches its sums. Each pixel then
+// goes on as four 16-bit lanes.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +37,12 @@ struct Rgb24Load {
         q[3] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(c, 16), _mm_srli_si64(c, 40)));
     }
 };
+
+// The lanes of the first (low) or second (high) pixel of a quadword as words.
+TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero_si64()); }
+TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzero_si64()); }
+
+// The lanes of both pixels of q added.
+TLX_SIMD_INLINE __m64 pixelSum(__m64 q) { return _mm_add_pi16(lowPixel(q), highPixel(q)); }
 
 }  // namespace tlx::simd

@@ -1,19 +1,23 @@
 // The equal-size paths against the roads they stand in for (the
-// resamplers, the frame-sized Yuy2 scratch, the MMX loops), byte for byte:
-// random frames of many sizes and placements in every coefficient set, each
-// converted twice from the same bytes through TlxConvert, once with the
-// paths switched off. Destination planes are compared whole, padding
-// included, and end at guard pages, as do the sources' planes.
+// resamplers, the frame-sized Yuy2 scratch, the MMX loops, the scalar double
+// form), byte for byte: random frames of many sizes and placements in every
+// coefficient set, each converted twice from the same bytes through
+// TlxConvert, once with the paths switched off. Packed destinations are
+// compared whole, padding included; every plane of either side ends at a
+// guard page, and bytes between lines hold a pattern that must survive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "classic/equal_size_paths.h"
 #include "classic_frame.h"
+#include "engine_switch.h"
 #include "support/kernel_harness.h"
 #include "tlxconv.h"
 
@@ -42,9 +46,10 @@ struct Pair {
     const char* name;
     Format source;
     Format destination;
-    int32_t bytesPerPixel;  // of the destination
-    int32_t quality;        // one that reaches the converter with the path
-    int32_t widthStep = 1;  // widths off this step take a road without a path
+    int32_t bytesPerPixel;       // of a packed destination; 0: planar
+    int32_t quality;             // one that reaches the converter with the path
+    int32_t widthStep = 1;       // widths off this step take a road without a path
+    bool withoutEngine = false;  // the converter offers the pair to the engine first
 };
 
 // 4:2:0 and 4:1:1 to Bgra resample below quality 7500; 4:2:2 goes to the
@@ -60,6 +65,12 @@ const Pair kPairs[] = {
     {"4:2:0 to Bgr24", kPlanar420, kBgr24, 3, 5000},
     {"4:1:1 to Bgr24", kPlanar411, kBgr24, 3, 10000},
     {"4:2:2 to Bgr24", kPlanar422, kBgr24, 3, 0},
+    {"Bgra to 4:2:0", kBgra, kPlanar420, 0, 10000, 1, true},
+    {"Bgra to 4:1:1", kBgra, kPlanar411, 0, 0, 1, true},
+    {"Bgr24 to 4:2:0", kBgr24, kPlanar420, 0, 5000, 1, true},
+    {"Bgr24 to 4:1:1", kBgr24, kPlanar411, 0, 10000, 1, true},
+    {"Bgra to 4:2:2", kBgra, kPlanar422, 0, 10000, 8, true},
+    {"Bgra to 4:2:2 with alpha", kBgra, kPlanar422Alpha, 0, 0, 8, true},
 };
 
 struct Shape {
@@ -99,51 +110,87 @@ std::string describe(const Shape& s) {
            (s.destination.bottomUp ? ", bottom-up" : ", top-down");
 }
 
+// One guarded packed plane, its rows as wide as the 16-bit and 24-bit
+// converters round them up to plus the padding, or a planar frame's guarded
+// planes.
+class Destination {
+public:
+    Destination(const Pair& p, const Shape& shape, Rng& rng) : format_(p.destination) {
+        if (p.bytesPerPixel != 0) {
+            const int32_t pixels = p.bytesPerPixel == 4 ? shape.width : (shape.width + 7) & ~7;
+            packed_ = std::make_unique<GuardedPlane>(p.bytesPerPixel * pixels + shape.padding,
+                                                     shape.height, 1, shape.destination, rng);
+            packed_->randomize(rng);
+        } else {
+            const FrameCase fc{shape.width,
+                               shape.height,
+                               shape.destination.bottomUp,
+                               shape.destination.anchor,
+                               shape.padding % 3 == 0 ? Storage::kContiguous : Storage::kSeparate,
+                               4 + shape.padding};
+            planar_ = std::make_unique<ClassicFrame>("destination", format_, shape.width,
+                                                     shape.height, fc, rng);
+            planar_->randomize(rng);
+        }
+    }
+    FrameDesc desc(int32_t width, int32_t height) const {
+        if (planar_) return planar_->desc();
+        return FrameDesc{width,   height,  packed_->pitch(),    packed_->origin(),
+                         nullptr, nullptr, format_.colourSpace, format_.layout,
+                         0};
+    }
+    Planes images() const { return planar_ ? planar_->images() : Planes{packed_->image()}; }
+    void load(const Planes& p) { planar_ ? planar_->load(p) : packed_->load(p[0]); }
+    ::testing::AssertionResult intact() const {
+        return planar_ ? planar_->intact() : packed_->intact("destination");
+    }
+
+private:
+    Format format_;
+    std::unique_ptr<GuardedPlane> packed_;
+    std::unique_ptr<ClassicFrame> planar_;
+};
+
 struct Outcome {
     int32_t result;
     FrameDesc destination;
-    Image bytes;
+    Planes bytes;
 };
 
-Outcome convert(const Pair& p, const ClassicFrame& source, GuardedPlane& destination,
-                const Image& before, const Shape& shape) {
+Outcome convert(const Pair& p, const ClassicFrame& source, Destination& destination,
+                const Planes& before, const Shape& shape) {
     destination.load(before);
     FrameDesc s = source.desc();
-    FrameDesc d{shape.width,
-                shape.height,
-                destination.pitch(),
-                destination.origin(),
-                nullptr,
-                nullptr,
-                p.destination.colourSpace,
-                p.destination.layout,
-                0};
+    FrameDesc d = destination.desc(shape.width, shape.height);
     const CpuState state = captureCpuState();
     const int32_t r = TlxConvert(&s, &d, p.quality);
     EXPECT_TRUE(cpuStateClean(state));
-    return {r, d, destination.image()};
+    return {r, d, destination.images()};
 }
 
 ::testing::AssertionResult sameOutcome(const Outcome& expected, const Outcome& actual) {
     if (actual.result != expected.result)
         return ::testing::AssertionFailure()
-               << "result " << actual.result << ", the resampler's " << expected.result;
+               << "result " << actual.result << ", the old road's " << expected.result;
     if (actual.destination.width != expected.destination.width)
         return ::testing::AssertionFailure() << "width " << actual.destination.width
-                                             << ", the resampler's " << expected.destination.width;
-    return sameImage(expected.bytes, actual.bytes, "destination");
+                                             << ", the old road's " << expected.destination.width;
+    for (int i = 0; i < 4; ++i) {
+        const auto same =
+            sameImage(expected.bytes[i], actual.bytes[i], "destination slot " + std::to_string(i));
+        if (!same) return same;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 void compareRoads(const Pair& p, const Shape& shape, Rng& rng) {
+    std::optional<WithoutEngine> engineOff;
+    if (p.withoutEngine) engineOff.emplace();
     ClassicFrame source("source", p.source, shape.width, shape.height, shape.source, rng);
     source.randomize(rng);
     const Planes sourceBytes = source.images();
-    // Rows wide enough for the width the 16-bit and 24-bit converters round up to.
-    const int32_t pixels = p.bytesPerPixel == 4 ? shape.width : (shape.width + 7) & ~7;
-    GuardedPlane destination(p.bytesPerPixel * pixels + shape.padding, shape.height, 1,
-                             shape.destination, rng);
-    destination.randomize(rng);
-    const Image before = destination.image();
+    Destination destination(p, shape, rng);
+    const Planes before = destination.images();
     Outcome old;
     {
         const WithoutEqualSizePaths off;
@@ -151,7 +198,7 @@ void compareRoads(const Pair& p, const Shape& shape, Rng& rng) {
     }
     const Outcome fresh = convert(p, source, destination, before, shape);
     EXPECT_TRUE(sameOutcome(old, fresh));
-    EXPECT_TRUE(destination.intact("destination"));
+    EXPECT_TRUE(destination.intact());
     EXPECT_TRUE(source.matches(sourceBytes));
     EXPECT_TRUE(source.intact());
 }

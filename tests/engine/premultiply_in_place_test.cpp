@@ -151,9 +151,7 @@ TEST_F(PremultiplyInPlace, KernelOfEachPathAndClass) {
                 }
 }
 
-// The colour against its arithmetic on every class and road, with the
-// kernels that have landed; where the chosen one has not, 4 and nothing
-// changed.
+// The colour against its arithmetic on every class and road.
 TEST_F(PremultiplyInPlace, ValuesOnEveryClass) {
     test::Rng rng = test::Rng::forTest();
     SCOPED_TRACE(rng.describe());
@@ -169,13 +167,7 @@ TEST_F(PremultiplyInPlace, ValuesOnEveryClass) {
                 const std::vector<uint8_t> straight = bytesOf(picture);
                 const PictureView view(&picture);
                 EngineContext c;
-                const int32_t r = c.premultiplyInPlace(&view, path);
-                if (r == kEngineUnsupportedPair) {
-                    EXPECT_EQ(bytesOf(picture), straight);
-                    EXPECT_EQ(picture.alphaPremultiplied(), 0);
-                    continue;
-                }
-                ASSERT_EQ(r, kEngineDone);
+                ASSERT_EQ(c.premultiplyInPlace(&view, path), kEngineDone);
                 const std::vector<uint8_t> premultiplied = bytesOf(picture);
                 const size_t colourBytes = size_t(kH) * (uyvy ? 2 : 4) * kW;
                 // The alpha bytes or alpha plane never change.
@@ -206,9 +198,7 @@ TEST_F(PremultiplyInPlace, ValuesOnEveryClass) {
                     }
                 }
                 // Back: alpha 255 gives the colour it had.
-                const int32_t back = unpremultiplyInPlace(&view, path);
-                if (back == kEngineUnsupportedPair) continue;
-                ASSERT_EQ(back, kEngineDone);
+                ASSERT_EQ(unpremultiplyInPlace(&view, path), kEngineDone);
                 EXPECT_EQ(picture.alphaPremultiplied(), 0);
                 const std::vector<uint8_t> again = bytesOf(picture);
                 for (size_t i = 0; i < straight.size(); ++i) {
@@ -222,6 +212,24 @@ TEST_F(PremultiplyInPlace, ValuesOnEveryClass) {
                     }
                 }
             }
+}
+
+// A kernel that has not landed declines, and nothing changes.
+TEST_F(PremultiplyInPlace, MissingKernelChangesNothing) {
+    test::FakeSimdKernels fakes;
+    fakes.remove(SimdKernel::kernUyvyAlphaToUyvyAlphaPremulSse2);
+    setCpuClassCapForTests(kCpuSse2);
+    PictureFormat f = uyvyAlphaFormat();
+    Picture picture(&f, 16, 16);
+    test::Rng rng = test::Rng::forTest();
+    fill(picture, rng);
+    const std::vector<uint8_t> before = bytesOf(picture);
+    const PictureView view(&picture);
+    EngineContext c;
+    EXPECT_EQ(c.premultiplyInPlace(&view, kPathSimd), kEngineUnsupportedPair);
+    EXPECT_EQ(picture.alphaPremultiplied(), 0);
+    EXPECT_EQ(bytesOf(picture), before);
+    EXPECT_TRUE(fakes.calls().empty());
 }
 
 TEST_F(PremultiplyInPlace, FlagBelongsToThePicture) {

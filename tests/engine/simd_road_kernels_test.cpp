@@ -1,17 +1,18 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 (progressive and interlaced) and 4:2:2, UYVY (with and
-// without an alpha plane, grey or not, straight or premultiplied), YUY2 and
-// luma-first YUVA, the same-layout copies, the repacks and generic matrices
-// between the 32-bit, 24-bit, packed and planar 4:2:2 and 4:2:0 and
-// alpha-plane layouts, the alpha treatments into YUVA, and premultiplication
-// and un-premultiplication, on every processor class this machine can be
-// capped to. A spy in front of each kernel records the
+// planar 4:2:0 (progressive and interlaced), 4:2:2 and 4:1:1, UYVY (with
+// and without an alpha plane, grey or not, straight or premultiplied), YUY2,
+// Block422 and luma-first YUVA, the same-layout copies, the repacks and
+// generic matrices between the 32-bit, 24-bit, packed and planar 4:2:2 and
+// 4:2:0 and alpha-plane layouts, the alpha treatments into YUVA, and
+// premultiplication and un-premultiplication, on every processor class this
+// machine can be capped to. A spy in front of each kernel records the
 // call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
 // stated distance of what the scalar road (the kernels' scalar twins, which
-// convert every pixel) makes of copies of the pictures, nothing outside the
-// pictures changes and the processor state is as it was.
+// convert every pixel) makes of copies of the pictures (for kernels that
+// convert whole groups only, on the pixels of those groups), nothing outside
+// the pictures changes and the processor state is as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,15 +38,20 @@
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed422_rgb.h"
+#include "kernels/simd/planar411_rgb32.h"
+#include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/premultiply_rgb32.h"
 #include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/repack422.h"
+#include "kernels/simd/rgb32_block422.h"
+#include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
 #include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
@@ -137,6 +143,15 @@ public:
         TLX_SPY(kernPlanar420ToUyvy);
         TLX_SPY(kernPlanar420ToYuy2Sse2);
         TLX_SPY(kernPlanar420ToYuy2);
+        TLX_SPY(kernRgb32ToYuy2Mmx);
+        TLX_SPY(kernRgb24ToUyvyMmx);
+        TLX_SPY(kernRgb24ToYuy2Mmx);
+        TLX_SPY(kernRgb32ToBlock422Mmx);
+        TLX_SPY(kernRgb32ToPlanar411Mmx);
+        TLX_SPY(kernRgb32ToPlanar411FlatMmx);
+        TLX_SPY(kernPlanar420InterlacedToRgb32Mmx);
+        TLX_SPY(kernPlanar420InterlacedToRgb32FlatMmx);
+        TLX_SPY(kernPlanar411ToRgb32Mmx);
         TLX_SPY(kernRgb32ToRgb32PremulMmx);
         TLX_SPY(kernRgb32ToRgb32UnpremulSse2);
         TLX_SPY(kernRgb32ToRgb32Unpremul);
@@ -225,6 +240,15 @@ RoadKernel realKernel(K id) {
     case K::kernPlanar420ToUyvy: return kernPlanar420ToUyvy;
     case K::kernPlanar420ToYuy2Sse2: return kernPlanar420ToYuy2Sse2;
     case K::kernPlanar420ToYuy2: return kernPlanar420ToYuy2;
+    case K::kernRgb32ToYuy2Mmx: return kernRgb32ToYuy2Mmx;
+    case K::kernRgb24ToUyvyMmx: return kernRgb24ToUyvyMmx;
+    case K::kernRgb24ToYuy2Mmx: return kernRgb24ToYuy2Mmx;
+    case K::kernRgb32ToBlock422Mmx: return kernRgb32ToBlock422Mmx;
+    case K::kernRgb32ToPlanar411Mmx: return kernRgb32ToPlanar411Mmx;
+    case K::kernRgb32ToPlanar411FlatMmx: return kernRgb32ToPlanar411FlatMmx;
+    case K::kernPlanar420InterlacedToRgb32Mmx: return kernPlanar420InterlacedToRgb32Mmx;
+    case K::kernPlanar420InterlacedToRgb32FlatMmx: return kernPlanar420InterlacedToRgb32FlatMmx;
+    case K::kernPlanar411ToRgb32Mmx: return kernPlanar411ToRgb32Mmx;
     case K::kernRgb32ToRgb32PremulMmx: return kernRgb32ToRgb32PremulMmx;
     case K::kernRgb32ToRgb32UnpremulSse2: return kernRgb32ToRgb32UnpremulSse2;
     case K::kernRgb32ToRgb32Unpremul: return kernRgb32ToRgb32Unpremul;
@@ -308,7 +332,8 @@ enum class Layout {
     kPlanar420,
     kPlanar422,
     kBlock422,
-    kPlanar420Interlaced
+    kPlanar420Interlaced,
+    kPlanar411
 };
 
 Layout layoutOf(int32_t format) {
@@ -331,6 +356,7 @@ Layout layoutOf(int32_t format) {
     case kFmtBlock422: return Layout::kBlock422;
     case kFmtPlanar420: return Layout::kPlanar420;
     case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
+    case kFmtPlanar411: return Layout::kPlanar411;
     default: return Layout::kRgb32;
     }
 }
@@ -398,6 +424,9 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     case Layout::kPlanar422:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
+    case Layout::kPlanar411:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 4, pl), S::bytes(pw / 4, pl)}, at, rng);
     case Layout::kBlock422:
         // One chroma line of the luma line's bytes: 8 Cb then 8 Cr per 16 pixels.
         return std::make_unique<TestPicture>(name, List{S::bytes(pw, pl), S::bytes(pw, pl)}, at,
@@ -412,6 +441,7 @@ int32_t planeCount(Layout layout) {
     switch (layout) {
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
+    case Layout::kPlanar411:
     case Layout::kPlanar422: return 3;
     case Layout::kUyvyAlpha:
     case Layout::kBlock422: return 2;
@@ -431,6 +461,7 @@ int32_t pixelOfByte(Layout layout, int32_t plane, int32_t b) {
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
     case Layout::kPlanar422: return plane == 0 ? b : 2 * b;
+    case Layout::kPlanar411: return plane == 0 ? b : 4 * b;
     case Layout::kBlock422: return b;
     }
     return b;
@@ -456,6 +487,10 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         sampling = kSampling420;
         order = kOrderPlanarYuv;
         break;
+    case Layout::kPlanar411:
+        sampling = kSampling411;
+        order = kOrderPlanarYuv;
+        break;
     case Layout::kPlanar422:
         sampling = kSampling422;
         order = kOrderPlanarYuv;
@@ -466,7 +501,8 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         break;
     }
     const bool planar = layout == Layout::kPlanar420 || layout == Layout::kPlanar422 ||
-                        layout == Layout::kBlock422 || layout == Layout::kPlanar420Interlaced;
+                        layout == Layout::kBlock422 || layout == Layout::kPlanar420Interlaced ||
+                        layout == Layout::kPlanar411;
     const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
     PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, fields,
                     0, bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
@@ -487,7 +523,8 @@ void setRgbRanges(Picture& p, int32_t code) {
 
 // A picture of the engine format `code` over guarded planes of its own,
 // seen through a view of width x lines from its top left. The picture is
-// raised to even sizes (the 4:2:0 and 4:2:2 grids), the view is not.
+// raised to even sizes (the 4:2:0 and 4:2:2 grids) and 4:1:1 to a width of
+// whole groups of 4, the view is not.
 struct EnginePicture {
     Layout layout;
     std::unique_ptr<TestPicture> planes;
@@ -498,8 +535,8 @@ struct EnginePicture {
     EnginePicture(const char* name, int32_t code, int32_t width, int32_t lines, const Placement& at,
                   bool bottomUp, Rng& rng)
         : layout(layoutOf(code)),
-          planes(planesFor(name, layout, evenSize(width), evenSize(lines), at, rng)),
-          format(formatFor(code, evenSize(width), evenSize(lines), bottomUp)) {
+          planes(planesFor(name, layout, pictureWidth(layout, width), evenSize(lines), at, rng)),
+          format(formatFor(code, pictureWidth(layout, width), evenSize(lines), bottomUp)) {
         planes->randomize(rng);
         EXPECT_EQ(picture.create(planes->planes(), planes->pitches(), nullptr, nullptr, nullptr,
                                  &format, 1, 1),
@@ -509,6 +546,9 @@ struct EnginePicture {
     }
 
     static int32_t evenSize(int32_t n) { return std::max(2, n + (n & 1)); }
+    static int32_t pictureWidth(Layout layout, int32_t n) {
+        return layout == Layout::kPlanar411 ? std::max(4, (n + 3) / 4 * 4) : evenSize(n);
+    }
 
     // Samples a premultiplied picture can hold: each (c - base) scaled by its
     // alpha / 255 (a pair's chroma by its even pixel's), so alpha 0 holds the
@@ -572,7 +612,9 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // the steps round where the twin truncates and limit to 1..254 (one either
 // way), and the UYVY matrix change floors where the twin rounds and limits
 // to 1..254 below class 4. The repacks give their twins' bytes; the generic
-// matrices quantise the transform to 16-bit words (one either way). Into
+// matrices quantise the transform to 16-bit words (one either way). RGB into
+// YUY2, Block422 and planar 4:1:1 round or floor as into UYVY and 4:2:0, and
+// interlaced 4:2:0 and 4:1:1 to RGB floor their products as 4:2:0 does. Into
 // 4:2:2 and UYVY with alpha the steps round and limit as into UYVY;
 // premultiplying after that may carry one more step of rounding (two either
 // way). Premultiplying RGB, the steps round to nearest where the twin rounds
@@ -590,8 +632,21 @@ constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1}, kTwoEithe
 // mean; the last pixel of an odd width, which the twins of the UYVY matrix,
 // the grey form and the 4:2:2 repacks leave alone (every plane's bytes of
 // that pixel); the pixels past a line's last group of 16, which the SIMD
-// repacks between packed and planar 4:2:2 leave and their twins convert.
-enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kPastGroupsOf16 };
+// repacks between packed and planar 4:2:2 leave and their twins convert, as
+// do Block422 from RGB32 and interlaced 4:2:0 and 4:1:1 to RGB32 (and RGB32
+// to 4:1:1 past its groups of 8); the RGB into packed 4:2:2 kernels of 8
+// pixels a step finish tail pairs with their even pixel's chroma as the UYVY
+// kernels do, and at an odd width the last pair word is their own (from
+// RGB32 into YUY2 0 in the cut pair's luma, from RGB24 left as it was) where
+// the twin writes black's luma there.
+enum class Skip {
+    kNone,
+    kTailPairChroma,
+    kLastOddPixel,
+    kPastGroupsOf16,
+    kPastGroupsOf8,
+    kEightPixelTail
+};
 // The road's steps on the destination after the kernel: the alpha plane's
 // copy or fill; and, where the fill is not 255, the colour premultiplied in
 // place by it (after the fill, for UYVY with an alpha plane).
@@ -874,6 +929,26 @@ const PairKernels kPairs[] = {
      K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
     {kFmtRgb32Premul, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaUnpremulSse,
      K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
+
+    every(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, Skip::kPastGroupsOf16),
+    every(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf16),
+    every(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf8),
+    every(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf8),
+    every(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
+    every(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
+    every(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored, Skip::kPastGroupsOf16),
+    every(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -1047,9 +1122,16 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         skip = [out, w](int32_t plane, int32_t byte) {
             return pixelOfByte(out, plane, byte) >= w - 1;
         };
-    } else if (r.pair.skip == Skip::kPastGroupsOf16) {
-        skip = [out, w](int32_t plane, int32_t byte) {
-            return pixelOfByte(out, plane, byte) >= w - w % 16;
+    } else if (r.pair.skip == Skip::kPastGroupsOf16 || r.pair.skip == Skip::kPastGroupsOf8) {
+        const int32_t group = r.pair.skip == Skip::kPastGroupsOf16 ? 16 : 8;
+        skip = [out, w, group](int32_t plane, int32_t byte) {
+            return pixelOfByte(out, plane, byte) >= w - w % group;
+        };
+    } else if (r.pair.skip == Skip::kEightPixelTail) {
+        const int32_t x0 = w - w % 8, chroma = out == Layout::kYuy2 ? 1 : 0;
+        skip = [out, w, x0, chroma](int32_t plane, int32_t byte) {
+            const int32_t pixel = pixelOfByte(out, plane, byte);
+            return (w % 2 != 0 && pixel >= w - 1) || (byte % 2 == chroma && pixel >= x0);
         };
     }
     EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip));
@@ -1121,7 +1203,9 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
                          std::to_string(cpuClass));
             // Interlaced pictures: whole groups of four lines, so that the
             // fields (and their chroma lines) are the same lines of memory.
-            const int32_t w = 37, l = p.dst == kFmtPlanar420Interlaced ? 8 : 6;
+            const bool fields =
+                p.dst == kFmtPlanar420Interlaced || p.src == kFmtPlanar420Interlaced;
+            const int32_t w = 37, l = fields ? 8 : 6;
             const Placement at{};
             EnginePicture src("source", p.src, w, l, at, false, rng);
             EnginePicture dst("destination", p.dst, w, l, at, false, rng);
@@ -1164,6 +1248,13 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
                                 {kFmtYuy2, kFmtPlanar422},
                                 {kFmtPlanar420, kFmtUyvy},
                                 {kFmtRgb32, kFmtPlanar420Interlaced},
+                                {kFmtRgb32, kFmtYuy2},
+                                {kFmtRgb24, kFmtUyvy},
+                                {kFmtRgb24, kFmtYuy2},
+                                {kFmtRgb32, kFmtBlock422},
+                                {kFmtRgb32Studio, kFmtPlanar411},
+                                {kFmtPlanar420Interlaced, kFmtRgb32},
+                                {kFmtPlanar411, kFmtRgb32Studio},
                                 {kFmtRgb32, kFmtPlanar422},
                                 {kFmtRgb32, kFmtUyvyAlphaPremul},
                                 {kFmtYuva32Luma, kFmtUyvyAlpha},
@@ -1279,6 +1370,17 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
          K::kernUyvyToPlanar420Mmx, K::kernUyvyToPlanar420Mmx, 2, false},
         {kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422FlatMmx, K::kernUyvyToPlanar422FlatMmx,
          K::kernUyvyToPlanar422Mmx, K::kernUyvyToPlanar422Mmx, 2, true},
+        {kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32FlatMmx,
+         K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
+         K::kernPlanar420InterlacedToRgb32Mmx, 4, false},
+        {kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32FlatMmx,
+         K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
+         K::kernPlanar420InterlacedToRgb32Mmx, 4, false},
+        {kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411FlatMmx,
+         K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx, 4, false},
+        {kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx,
+         K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx, 4,
+         false},
     };
     const int32_t sizes[][2] = {{32, 16}, {48, 6}, {18, 2}, {6, 4}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
@@ -1291,7 +1393,9 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 SCOPED_TRACE(std::to_string(k.src) + ">" + std::to_string(k.dst) + " class " +
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
-                const bool fromPlanar = k.src == kFmtPlanar420;
+                const bool fromPlanar = k.src == kFmtPlanar420 || k.src == kFmtPlanar420Interlaced;
+                // The chroma pitch: half the luma pitch, a quarter for 4:1:1.
+                const int32_t across = k.dst == kFmtPlanar411 ? 4 : 2;
                 const int32_t chromaBytes = k.chroma422 ? w * l / 2 : w * l / 4;
                 std::vector<uint8_t> planar(size_t(w) * l + 2 * size_t(chromaBytes)),
                     packedSide(size_t(k.packedBytes) * w * l);
@@ -1321,7 +1425,7 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 three.planes[1] = base + w * l;
                 three.planes[2] = base + w * l + chromaBytes;
                 three.pitches[0] = w;
-                three.pitches[1] = three.pitches[2] = w / 2;
+                three.pitches[1] = three.pitches[2] = w / across;
                 packed.planes[0] = directPackedSide.data();
                 packed.pitches[0] = k.packedBytes * w;
                 KernelCoefs coefs;

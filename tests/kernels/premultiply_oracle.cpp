@@ -123,23 +123,16 @@ void refRgb32ToUyvyAlphaUnpremulSse(const Images& in, Images& out, int32_t w, in
     const int32_t x0 = refGroupEnd(w, 8);
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < x0; x += 2) {
-            int32_t p[2][4], t[4], luma[2];
-            for (int i = 0; i < 2; ++i) {
-                const Px s = bytesOf(in[0].unit(x + i, y));
-                int32_t lanes[4];
-                for (int c = 0; c < 4; ++c) {
-                    p[i][c] = unpremulByReciprocal(s[c], s[3], c == 3);
-                    lanes[c] = wrap16(p[i][c] + pre[c]);
-                }
-                luma[i] = wrap16(wrap32(int64_t(dot4(lanes, k.coef[1])) + 4096) >> 13);
-                out[3].at(x + i, y) = s[3];
+            Px p[2];
+            for (size_t i = 0; i < 2; ++i) {
+                const Px s = bytesOf(in[0].unit(x + int32_t(i), y));
+                for (size_t c = 0; c < 4; ++c) p[i][c] = unpremulByReciprocal(s[c], s[3], c == 3);
+                out[3].at(x + int32_t(i), y) = s[3];
             }
-            for (int c = 0; c < 4; ++c) t[c] = p[0][c] + p[1][c];
-            const auto chroma = [&](int r) {
-                return wrap16(wrap32(int64_t(dot4(t, k.coef[r])) + 8192) >> 14);
-            };
-            const int32_t words[4] = {chroma(0) + post[0], luma[0] + post[1], chroma(2) + post[2],
-                                      luma[1] + post[3]};
+            const int32_t words[4] = {refPairChromaWord(p[0], p[1], k.coef[0]) + post[0],
+                                      refPairLumaWord(p[0], pre, k.coef[1]) + post[1],
+                                      refPairChromaWord(p[0], p[1], k.coef[2]) + post[2],
+                                      refPairLumaWord(p[1], pre, k.coef[1]) + post[3]};
             Px bytes;
             for (int i = 0; i < 4; ++i) bytes[i] = limit1To254(satU8(wrap16(words[i])));
             out[0].setUnit(x / 2, y, word(bytes));

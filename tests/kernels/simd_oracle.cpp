@@ -98,6 +98,18 @@ Px refTailOffsetInner(const Px& in, const KernelCoefs& k) {
     return out;
 }
 
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]) {
+    int32_t lanes[4];
+    for (int c = 0; c < 4; ++c) lanes[c] = wrap16(p[c] + pre[c]);
+    return wrap16(wrap32(int64_t(dot4(lanes, row)) + 4096) >> 13);
+}
+
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]) {
+    int32_t sums[4];
+    for (int c = 0; c < 4; ++c) sums[c] = a[c] + b[c];
+    return wrap16(wrap32(int64_t(dot4(sums, row)) + 8192) >> 14);
+}
+
 uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {
     const int32_t v = dot4(lanes.data(), k.coef[1]) >> 13;
     return limit1To254(uint8_t(std::min(255, satU8(v) + 16)));

@@ -40,9 +40,17 @@ int32_t mulHigh(int32_t a, int32_t k);
 // + postOffset, >> 4, saturated; byte 3 is `alpha`.
 Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k);
 
-// The RGB-to-4:2:0 steps: Y = min(254, 16 + sat(floor(S / 8192))) over a
-// pixel's four lanes; chroma floor(S / 32768) + 128 over a 2x2 block's lane
-// sums, limited to 1..254.
+// The rounded pair form of the RGB to 4:2:2 steps, as the words they go on
+// to offset: a pixel's luma ((S + 4096) >> 13) over its lanes plus the pre
+// words (each lane wrapping in 16 bits), a pair's chroma ((U + 8192) >> 14)
+// over the plain lane sums of its two pixels, each the low 16 bits of its
+// 32-bit result.
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]);
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]);
+
+// The RGB-to-4:2:0 and 4:1:1 steps: Y = min(254, 16 + sat(floor(S / 8192)))
+// over a pixel's four lanes; chroma floor(S / 32768) + 128 over a group's
+// lane sums (2x2 or 4x1 pixels), limited to 1..254.
 uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k);
 uint8_t refStepChroma420(const std::array<int32_t, 4>& sums, const int16_t row[4]);
 

@@ -65,22 +65,35 @@ inline void storeBgraPart(uint8_t* out, const RgbBytes& p, int32_t pixels) {
 
 }  // namespace
 
-void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t* cb,
-                             const uint8_t* cr, const uint8_t* alpha, uint8_t* out,
-                             int32_t pixels) {
+namespace {
+
+template <bool HasAlpha>
+void planar422Line(const CoefSet& set, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                   const uint8_t* alpha, uint8_t* out, int32_t pixels) {
     const IntegerForm form = IntegerForm::of(set, 5);
     int32_t x = 0;
     for (; x + 16 <= pixels; x += 16) {
         const RgbBytes p = planar422Step(form, load16(y + x), load8(cb + x / 2), load8(cr + x / 2));
-        storeBgra(out + 4 * x, p, alpha != nullptr ? load16(alpha + x) : _mm_setzero_si128());
+        storeBgra(out + 4 * x, p, HasAlpha ? load16(alpha + x) : _mm_setzero_si128());
     }
     if (x == pixels) return;
     // The last eight pixels of a line whose width is an odd multiple of 8.
     const RgbBytes p = planar422Step(form, load8(y + x), load4(cb + x / 2), load4(cr + x / 2));
-    const __m128i a = alpha != nullptr ? load8(alpha + x) : _mm_setzero_si128();
+    const __m128i a = HasAlpha ? load8(alpha + x) : _mm_setzero_si128();
     const __m128i bg = _mm_unpacklo_epi8(p.b, p.g), ra = _mm_unpacklo_epi8(p.r, a);
     store16(out + 4 * x, _mm_unpacklo_epi16(bg, ra));
     store16(out + 4 * x + 16, _mm_unpackhi_epi16(bg, ra));
+}
+
+}  // namespace
+
+void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t* cb,
+                             const uint8_t* cr, const uint8_t* alpha, uint8_t* out,
+                             int32_t pixels) {
+    if (alpha != nullptr)
+        planar422Line<true>(set, y, cb, cr, alpha, out, pixels);
+    else
+        planar422Line<false>(set, y, cb, cr, nullptr, out, pixels);
 }
 
 void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,

@@ -137,22 +137,24 @@ inline void storeRgb565(uint8_t* out, const RgbBytes& p) {
                                    _mm_srli_epi16(widenHigh(b), 3)));
 }
 
-// Sixteen pixels as Bgr24 bytes (48 bytes): each pixel pair joined into 6
-// bytes of a 64-bit half and stored with 8 bytes, the next store covering the
-// 2 bytes past it; the last one writes 2 bytes past the 48.
+// Sixteen pixels as Bgr24 bytes (48 bytes). Pixel pair i is the three words
+// B0 G0, R0 B1, G1 R1, each made for all eight pairs at once from the bytes
+// of even and odd pixels; the pair's 6 bytes go out in an 8-byte store that
+// the next store covers, so the last one writes 2 bytes past the 48.
 inline void storeBgr24Over(uint8_t* out, const RgbBytes& p) {
-    const __m128i zero = _mm_setzero_si128(), evens = _mm_set1_epi64x(0xFFFFFFFF);
-    const __m128i bgLow = _mm_unpacklo_epi8(p.b, p.g), bgHigh = _mm_unpackhi_epi8(p.b, p.g);
-    const __m128i r0Low = _mm_unpacklo_epi8(p.r, zero), r0High = _mm_unpackhi_epi8(p.r, zero);
-    const __m128i quads[4] = {_mm_unpacklo_epi16(bgLow, r0Low), _mm_unpackhi_epi16(bgLow, r0Low),
-                              _mm_unpacklo_epi16(bgHigh, r0High),
-                              _mm_unpackhi_epi16(bgHigh, r0High)};
+    const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(int16_t(0xFF00));
+    const __m128i bg = _mm_or_si128(_mm_and_si128(p.b, low), _mm_slli_epi16(p.g, 8));
+    const __m128i rb = _mm_or_si128(_mm_and_si128(p.r, low), _mm_and_si128(p.b, high));
+    const __m128i gr = _mm_or_si128(_mm_srli_epi16(p.g, 8), _mm_and_si128(p.r, high));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgrbLow = _mm_unpacklo_epi16(bg, rb), bgrbHigh = _mm_unpackhi_epi16(bg, rb);
+    const __m128i grLow = _mm_unpacklo_epi16(gr, zero), grHigh = _mm_unpackhi_epi16(gr, zero);
+    const __m128i pairs[4] = {
+        _mm_unpacklo_epi32(bgrbLow, grLow), _mm_unpackhi_epi32(bgrbLow, grLow),
+        _mm_unpacklo_epi32(bgrbHigh, grHigh), _mm_unpackhi_epi32(bgrbHigh, grHigh)};
     for (int i = 0; i < 4; ++i) {
-        // B, G, R, 0 per 32-bit lane: the odd pixel moved down next to the even one.
-        const __m128i pairs = _mm_or_si128(_mm_and_si128(quads[i], evens),
-                                           _mm_slli_epi64(_mm_srli_epi64(quads[i], 32), 24));
-        store8(out + 12 * i, pairs);
-        store8(out + 12 * i + 6, _mm_srli_si128(pairs, 8));
+        store8(out + 12 * i, pairs[i]);
+        store8(out + 12 * i + 6, _mm_srli_si128(pairs[i], 8));
     }
 }
 

@@ -13,14 +13,15 @@ Two inputs, told apart by their contents:
 - tlx_side_by_side's JSON (--json): each conversion's median time per frame
   and its ratios to memcpy and the non-temporal copy of the same bytes and to
   libyuv (best and SSSE3 paths) and libswscale doing the same conversion, hot
-  (frames in cache) and cold (frames from memory). A ratio is ours / theirs:
-  below 1 we are faster. --table picks the table:
+  (frames in cache) and cold (frames from memory). A ratio is ours / theirs,
+  the median of the rounds' ratios: below 1 we are faster. --table picks the table:
     readme   one frame size (--size, default 1920x1080), the conversions that
              another library also does, with each one's targets (default)
     full     every conversion at every size
     targets  the issue's targets, conversion by conversion
     checks   the cross-check of our bytes against the other libraries'
     skipped  what the tables hold that was not timed, and why
+    doc      docs/benchmarks.md: targets, full, checks and skipped, one page
 """
 import argparse
 import json
@@ -71,10 +72,11 @@ class Case:
         self.cold = None
 
     def ratio(self, temperature, reference):
+        """Ours / theirs: the median of the rounds' ratios."""
         r = self.hot if temperature == "hot" else self.cold
-        if r is None or reference not in r["ms"] or r["ms"][reference] <= 0:
+        if r is None or reference not in r["ratios"]:
             return None
-        return r["ms"]["ours"] / r["ms"][reference]
+        return r["ratios"][reference]
 
     def ms(self, temperature):
         r = self.hot if temperature == "hot" else self.cold
@@ -125,8 +127,12 @@ def verdict_text(case, limits):
 def print_machine(data):
     m = data["machine"]
     refs = ", ".join(f"{k} {v}" for k, v in data.get("references", {}).items())
+    load = ""
+    if "load_average" in m:
+        load = (f" (load average {m['load_average'][0]} at the start, {m['load_average'][1]} at "
+                "the end: the machine is shared)")
     print(f"Measured {m['date']} on {m['model']}, {m['cores']} processors, last-level cache "
-          f"{m['llc_bytes'] // 1024} KiB, processor class {m['processor_class']}; {refs}; "
+          f"{m['llc_bytes'] // 1024} KiB, processor class {m['processor_class']}{load}; {refs}; "
           f"medians of {data['settings']['rounds']} interleaved rounds.")
     print()
 
@@ -147,8 +153,9 @@ def readme_table(data, size, limits):
     summary(data, size, limits)
 
 
-def full_table(data, limits):
-    print_machine(data)
+def full_table(data, limits, machine=True):
+    if machine:
+        print_machine(data)
     print("| conversion | frame | kind | road | hot ms | x memcpy | x stream | x libyuv "
           "| x libyuv SSSE3 | x swscale | cold ms | x memcpy | x stream | x libyuv "
           "| x libyuv SSSE3 | x swscale |")
@@ -169,21 +176,23 @@ def summary(data, size, limits):
             total, good = count.get(name, (0, 0))
             count[name] = (total + 1, good + (1 if met else 0))
     print()
-    print(f"At {size}, of {len(cases)} conversions: ", end="")
+    labels = {"SSSE3": "colour conversions that libyuv also does are at most "
+                       f"{limits.ssse3}x its SSSE3 path",
+              "swscale": "that libswscale also does are faster than it",
+              "memcpy": f"repacks and copies are within {limits.memcpy}x memcpy",
+              "cold": f"conversions of frames from memory are at most {limits.cold}x the "
+                      "non-temporal copy"}
     parts = []
-    labels = {"SSSE3": f"colour conversions at most {limits.ssse3}x libyuv SSSE3",
-              "swscale": "colour conversions faster than libswscale",
-              "memcpy": f"repacks and copies within {limits.memcpy}x memcpy",
-              "cold": f"cold at most {limits.cold}x the non-temporal copy"}
     for name in ("SSSE3", "swscale", "memcpy", "cold"):
         if name in count:
             total, good = count[name]
             parts.append(f"{good} of {total} {labels[name]}")
-    print("; ".join(parts) + ".")
+    print(f"At {size}, of {len(cases)} conversions timed: " + "; ".join(parts) + ".")
 
 
-def targets_table(data, size, limits):
-    print_machine(data)
+def targets_table(data, size, limits, machine=True):
+    if machine:
+        print_machine(data)
     cases = [c for c in cases_of(data) if c.size == size]
     print(f"Colour conversions at {size}, frames in cache (target: at most {limits.ssse3}x "
           "libyuv SSSE3 and below 1x libswscale):")
@@ -244,10 +253,40 @@ def skipped_table(data):
         print(f"| `{u['name']}` | {u['why']} |")
 
 
+def doc_page(data, size, limits):
+    print("# Side-by-side benchmark: every conversion")
+    print()
+    print("Made by `scripts/bench_ratios.py side.json --table doc` from one run of")
+    print("`tlx_side_by_side --json side.json`; the README's benchmark table comes from the same")
+    print("run and says how to read it. A ratio is ours / theirs (below 1 we are faster), the")
+    print("median of the rounds' ratios; times are medians, in milliseconds per frame.")
+    print()
+    print_machine(data)
+    print("## Against the targets")
+    print()
+    targets_table(data, size, limits, machine=False)
+    print()
+    print("## Every conversion, both sizes")
+    print()
+    full_table(data, limits, machine=False)
+    print()
+    print("## Our bytes against theirs")
+    print()
+    print("The largest difference between our destination and each reference's on one frame of")
+    print("ordinary content; `alpha` apart, empty where the format has none; no bound where")
+    print("chroma is resampled between YUV layouts.")
+    print()
+    checks_table(data)
+    print()
+    print("## Not timed")
+    print()
+    skipped_table(data)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("json", nargs="?", default="bench.json")
-    parser.add_argument("--table", choices=("readme", "full", "targets", "checks", "skipped"),
+    parser.add_argument("--table", choices=("readme", "full", "targets", "checks", "skipped", "doc"),
                         default="readme")
     parser.add_argument("--size", default=None, help="frame size, WxH (default: the largest)")
     parser.add_argument("--ssse3", type=float, default=1.5, help="colour target, x libyuv SSSE3")
@@ -275,6 +314,8 @@ def main():
         targets_table(data, size, args)
     elif args.table == "checks":
         checks_table(data)
+    elif args.table == "doc":
+        doc_page(data, size, args)
     else:
         skipped_table(data)
 

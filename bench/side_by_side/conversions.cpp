@@ -128,9 +128,17 @@ public:
     ClassicPair(const FrameFormat& s, const FrameFormat& d, int32_t w, int32_t h, int32_t q,
                 uint32_t seed)
         : src(s, w, h, false), dst(d, w, h, true), quality(q) {
+        // Line by line of plane 0's pitch, then each plane that other
+        // libraries read on its own lines, so that chroma lines follow each
+        // other as luma lines do.
         const int32_t pitch = src.desc.pitch;
         fillOrdinary(src.desc.plane0, pitch, int32_t(src.bytes / size_t(pitch)), pitch, seed);
         source = src.image(s);
+        for (int32_t p = 0; p < planeCountOf(source.format); ++p) {
+            const PlaneExtent e = planeExtent(source.format, p, w, h);
+            fillOrdinary(source.planes[p], source.pitches[p], e.rows, source.pitches[p],
+                         seed + uint32_t(p));
+        }
         destination = dst.image(d);
         sourceBytes = src.bytes;
         destinationBytes = dst.bytes;
@@ -242,32 +250,42 @@ std::unique_ptr<Picture> makePicture(const Recipe& r, int32_t w, int32_t h) {
     return p;
 }
 
-// The first recipe of each code, trying the plainest headers first.
+// The first recipe of each code. The header fields are tried as the digits
+// of one counter, the first field turning slowest and each field's plainest
+// value first, so a code's recipe is the plainest header that gives it.
 const std::map<int32_t, Recipe>& recipes() {
     static const std::map<int32_t, Recipe> found = [] {
+        const std::vector<std::vector<int32_t>> fields = {
+            {kSample8, kSample10},
+            {0, 1},  // premultiplied
+            {kFieldsProgressive, kFieldsFirstEven},
+            {kChromaOrdinary, kChromaLumaOnly},
+            {kMatrixBt601, kMatrixBt709},
+            {int32_t(Levels::kFull), int32_t(Levels::kStudio), int32_t(Levels::kClip),
+             int32_t(Levels::kStudioClip)},
+            {kColourRgb, kColourYuv, kColourExtraOnly},
+            {kSampling4444, kSampling444, kSampling422, kSampling422Extra, kSampling420,
+             kSampling411},
+            {kOrderNone, kOrderChromaFirst, kOrderLumaFirst422, kOrderPlanarYuv, kOrderPlanarBlock,
+             kOrderLumaFirst444},
+            {0, 1},  // planar
+        };
+        size_t count = 1;
+        for (const auto& f : fields) count *= f.size();
         std::map<int32_t, Recipe> out;
-        for (int32_t size : {int32_t(kSample8), int32_t(kSample10)})
-            for (int32_t premultiplied : {0, 1})
-                for (int32_t fields : {int32_t(kFieldsProgressive), int32_t(kFieldsFirstEven)})
-                    for (int32_t chroma : {int32_t(kChromaOrdinary), int32_t(kChromaLumaOnly)})
-                        for (int32_t standard : {int32_t(kMatrixBt601), int32_t(kMatrixBt709)})
-                            for (Levels levels : {Levels::kFull, Levels::kStudio, Levels::kClip,
-                                                  Levels::kStudioClip})
-                                for (int32_t model : {int32_t(kColourRgb), int32_t(kColourYuv),
-                                                      int32_t(kColourExtraOnly)})
-                                    for (int32_t sampling = 0; sampling <= kSampling411; ++sampling)
-                                        for (int32_t order = 0; order <= kOrderLumaFirst444;
-                                             ++order)
-                                            for (int32_t planar : {0, 1}) {
-                                                const Recipe r{size,   premultiplied, fields,
-                                                               chroma, standard,      levels,
-                                                               model,  sampling,      order,
-                                                               planar};
-                                                const auto p = makePicture(r, 16, 16);
-                                                if (!p) continue;
-                                                const int32_t code = classifyPicture(p.get());
-                                                if (code != kFmtUnknown) out.emplace(code, r);
-                                            }
+        for (size_t n = 0; n < count; ++n) {
+            int32_t v[10];
+            size_t rest = n;
+            for (size_t k = fields.size(); k-- > 0;) {
+                v[k] = fields[k][rest % fields[k].size()];
+                rest /= fields[k].size();
+            }
+            const Recipe r{v[0], v[1], v[2], v[3], v[4], Levels(v[5]), v[6], v[7], v[8], v[9]};
+            const auto p = makePicture(r, 16, 16);
+            if (!p) continue;
+            const int32_t code = classifyPicture(p.get());
+            if (code != kFmtUnknown) out.emplace(code, r);
+        }
         return out;
     }();
     return found;
@@ -459,18 +477,29 @@ Catalogue catalogue(bool everyClassicRvoPair) {
     return out;
 }
 
-void dropFailures(Catalogue& c, int32_t w, int32_t h) {
+void dropFailures(Catalogue& c, const std::vector<std::pair<int32_t, int32_t>>& sizes) {
     std::vector<Conversion> kept;
     for (Conversion& conv : c.conversions) {
-        auto pair = conv.make(conv, w, h, 1);
-        const int32_t r = pair->convert();
-        const bool failed = conv.api == "TlxConvert" ? r < 0 : r != 0;
-        if (failed) {
-            c.notTimed.push_back({conv.name, "answers " + hex(r)});
+        std::vector<std::string> answers;
+        bool engine = false;
+        for (const auto& [w, h] : sizes) {
+            auto pair = conv.make(conv, w, h, 1);
+            const int32_t r = pair->convert();
+            if (conv.api == "TlxConvert" ? r < 0 : r != 0) {
+                conv.failsAt.push_back({w, h});
+                answers.push_back(std::to_string(w) + "x" + std::to_string(h) + " " + hex(r));
+                continue;
+            }
+            if (auto* rvo = dynamic_cast<RvoPair*>(pair.get())) engine = rvo->engineConverts();
+        }
+        std::string why = "answers";
+        for (const std::string& a : answers) why += (why.size() > 7 ? ", " : " ") + a;
+        if (conv.failsAt.size() == sizes.size()) {
+            c.notTimed.push_back({conv.name, why});
             continue;
         }
-        if (auto* rvo = dynamic_cast<RvoPair*>(pair.get()))
-            conv.road = rvo->engineConverts() ? "engine" : "classic";
+        if (!answers.empty()) c.notTimed.push_back({conv.name, why + " (timed at the others)"});
+        if (conv.api == "TlxConvertRvo") conv.road = engine ? "engine" : "classic";
         kept.push_back(std::move(conv));
     }
     c.conversions = std::move(kept);

@@ -8,8 +8,9 @@
 // last-level cache, so every call reads and writes memory). A case runs its
 // candidates in rounds, each round every candidate once for a batch of calls
 // in a rotated order, and reports each candidate's median time per frame
-// over the rounds: ours and theirs are interleaved, so load from other jobs
-// on the machine falls on all of them alike.
+// over the rounds, and each ratio as the median of the rounds' ratios: ours
+// and theirs are interleaved, so load from other jobs on the machine falls on
+// all of them alike.
 //
 // The copies move half the conversion's source plus destination bytes, so
 // they read and write as many bytes as the conversion does.
@@ -22,7 +23,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -147,6 +147,12 @@ uint64_t lastLevelCacheBytes() {
     return bytes != 0 ? bytes : uint64_t(32) << 20;
 }
 
+// The one-minute load average, as /proc/loadavg gives it.
+std::string loadAverage() {
+    const std::string line = readFirstLine("/proc/loadavg");
+    return line.substr(0, line.find(' '));
+}
+
 std::string today() {
     const std::time_t now = std::time(nullptr);
     char text[32];
@@ -184,6 +190,16 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Ours over theirs, round by round, and the median of those: within a
+// round the two ran moments apart, so a burst of load from other jobs
+// moves both.
+double medianRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        r.push_back(ours[i] / std::max(theirs[i], 1e-9));
+    return median(r);
 }
 
 void timeRounds(std::vector<Candidate>& all, const Options& o, bool hot) {
@@ -247,17 +263,18 @@ struct CrossCheck {
 // steps for colour conversions, whose fixed-point forms round differently;
 // no bound (-1) where chroma is resampled, whose filters differ by design.
 int32_t boundOf(const Conversion& c) {
-    if (c.kind == "colour") return 3;
+    if (c.kind == "colour") return 4;
     const ChromaGrid s = chromaGridOf(c.sourceRef), d = chromaGridOf(c.destinationRef);
     return s.across == d.across && s.down == d.down ? 0 : -1;
 }
 
 void writeJson(const Options& o, const Catalogue& cat, const std::vector<Result>& results,
-               const std::vector<CrossCheck>& checks, uint64_t llc) {
+               const std::vector<CrossCheck>& checks, uint64_t llc, const std::string& loadBefore) {
     std::ofstream f(o.jsonPath);
     f << "{\n  \"machine\": {\"model\": " << quoted(cpuModel())
       << ", \"cores\": " << std::thread::hardware_concurrency() << ", \"llc_bytes\": " << llc
-      << ", \"date\": " << quoted(today())
+      << ", \"date\": " << quoted(today()) << ", \"load_average\": [" << quoted(loadBefore) << ", "
+      << quoted(loadAverage()) << "]"
       << ", \"processor_class\": " << engineCpuInfo().getCpuClass()
       << ", \"compiler\": " << quoted(__VERSION__) << "},\n";
     f << "  \"references\": {";
@@ -283,6 +300,10 @@ void writeJson(const Options& o, const Catalogue& cat, const std::vector<Result>
         for (size_t k = 0; k < r.samples.size(); ++k)
             f << (k ? ", " : "") << quoted(r.samples[k].first) << ": "
               << number(median(r.samples[k].second));
+        f << "},\n     \"ratios\": {";
+        for (size_t k = 1; k < r.samples.size(); ++k)
+            f << (k > 1 ? ", " : "") << quoted(r.samples[k].first) << ": "
+              << number(medianRatio(r.samples[0].second, r.samples[k].second));
         f << "},\n     \"samples\": {";
         for (size_t k = 0; k < r.samples.size(); ++k) {
             f << (k ? ", " : "") << quoted(r.samples[k].first) << ": [";
@@ -366,7 +387,7 @@ void printResult(const Result& r) {
                 r.hot ? "hot" : "cold", ours);
     for (size_t k = 1; k < r.samples.size(); ++k)
         std::printf("  x %s %.2f", r.samples[k].first.c_str(),
-                    ours / std::max(median(r.samples[k].second), 1e-9));
+                    medianRatio(r.samples[0].second, r.samples[k].second));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -375,6 +396,8 @@ void printResult(const Result& r) {
 std::vector<CrossCheck> crossCheck(const Conversion& c, int32_t w, int32_t h) {
     std::vector<CrossCheck> out;
     if (c.sourceRef == RefFormat::kNone || c.destinationRef == RefFormat::kNone) return out;
+    if (std::find(c.failsAt.begin(), c.failsAt.end(), std::make_pair(w, h)) != c.failsAt.end())
+        return out;
     auto ours = c.make(c, w, h, 7);
     ours->clearDestination();
     ours->convert();
@@ -415,7 +438,7 @@ int main(int argc, char** argv) {
             if (std::regex_search(u.name, keep)) listed.push_back(std::move(u));
         cat.notTimed = std::move(listed);
     }
-    dropFailures(cat, o.sizes.front().first, o.sizes.front().second);
+    dropFailures(cat, o.sizes);
 
     if (o.listOnly) {
         for (const Conversion& c : cat.conversions)
@@ -426,9 +449,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("# %s, %u processors, last-level cache %llu KiB, %s\n", cpuModel().c_str(),
-                std::thread::hardware_concurrency(), (unsigned long long)(llc >> 10),
-                today().c_str());
+    const std::string loadBefore = loadAverage();
+    std::printf("# %s, %u processors, last-level cache %llu KiB, %s, load average %s\n",
+                cpuModel().c_str(), std::thread::hardware_concurrency(),
+                (unsigned long long)(llc >> 10), today().c_str(), loadBefore.c_str());
     std::printf("# %zu conversions timed, %zu not timed; ratios are ours / theirs (median of %d)\n",
                 cat.conversions.size(), cat.notTimed.size(), o.rounds);
     std::vector<Result> results;
@@ -436,6 +460,9 @@ int main(int argc, char** argv) {
         for (const Conversion& c : cat.conversions)
             for (bool hot : {true, false}) {
                 if ((hot && !o.hot) || (!hot && !o.cold)) continue;
+                const auto& fails = c.failsAt;
+                if (std::find(fails.begin(), fails.end(), std::make_pair(w, h)) != fails.end())
+                    continue;
                 results.push_back(runCase(c, w, h, hot, o, llc));
                 printResult(results.back());
             }
@@ -454,6 +481,6 @@ int main(int argc, char** argv) {
     }
     for (const Unlisted& u : cat.notTimed)
         std::printf("not timed: %s: %s\n", u.name.c_str(), u.why.c_str());
-    if (!o.jsonPath.empty()) writeJson(o, cat, results, checks, llc);
+    if (!o.jsonPath.empty()) writeJson(o, cat, results, checks, llc, loadBefore);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tlx::bench {
@@ -116,6 +117,9 @@ struct Conversion {
     std::unique_ptr<FramePair> (*make)(const Conversion& c, int32_t w, int32_t h,
                                        uint32_t seed) = nullptr;
     int32_t sourceCode = 0, destinationCode = 0;  // FormatIndex or EngineFormat
+    // Frame sizes it answers an error at (pictures laid out for one size may
+    // not suit the classic table at another).
+    std::vector<std::pair<int32_t, int32_t>> failsAt;
 };
 
 // What the tables hold that is not timed, and why.
@@ -133,8 +137,10 @@ struct Catalogue {
 // lists, and the pairs it hands to the classic table.
 Catalogue catalogue(bool everyClassicRvoPair);
 
-// Tries each conversion once at the size; those that fail move to notTimed.
-void dropFailures(Catalogue& c, int32_t w, int32_t h);
+// Tries each conversion once at each size: those that fail at every size
+// move to notTimed, those that fail at some note where (failsAt, and a line
+// in notTimed).
+void dropFailures(Catalogue& c, const std::vector<std::pair<int32_t, int32_t>>& sizes);
 
 // A reference conversion of one pair at one size.
 class Prepared {

@@ -78,6 +78,9 @@ struct Shape {
     FrameCase source;
     int32_t padding;  // destination bytes past the pixels of a line
     Placement destination;
+    // 16-bit and 24-bit destinations: lines narrower than the rounded-up
+    // width, by this many pixels at most, get only the pixels that fit.
+    int32_t narrower = 0;
 };
 
 // Widths through every remainder of 16, small and large, odd and even
@@ -100,6 +103,7 @@ std::vector<Shape> shapes(Rng& rng, int32_t widthStep) {
                              4 + int32_t(rng.below(32))};
         s.destination = Placement{rng.coin(), rng.coin() ? Anchor::End : Anchor::Start,
                                   rng.below(64), 1 + int32_t(rng.below(16))};
+        if (rng.below(4) == 0) s.narrower = int32_t(rng.below(uint32_t(((w + 7) & ~7) - w + 1)));
         out.push_back(s);
     }
     return out;
@@ -107,19 +111,25 @@ std::vector<Shape> shapes(Rng& rng, int32_t widthStep) {
 
 std::string describe(const Shape& s) {
     return s.source.describe() + "; destination padding " + std::to_string(s.padding) +
+           ", narrower by " + std::to_string(s.narrower) +
            (s.destination.bottomUp ? ", bottom-up" : ", top-down");
 }
 
 // One guarded packed plane, its rows as wide as the 16-bit and 24-bit
-// converters round them up to plus the padding, or a planar frame's guarded
-// planes.
+// converters round them up to plus the padding (or narrower, to take only
+// what fits), or a planar frame's guarded planes.
 class Destination {
 public:
     Destination(const Pair& p, const Shape& shape, Rng& rng) : format_(p.destination) {
         if (p.bytesPerPixel != 0) {
-            const int32_t pixels = p.bytesPerPixel == 4 ? shape.width : (shape.width + 7) & ~7;
-            packed_ = std::make_unique<GuardedPlane>(p.bytesPerPixel * pixels + shape.padding,
-                                                     shape.height, 1, shape.destination, rng);
+            const int32_t pixels =
+                p.bytesPerPixel == 4 ? shape.width : ((shape.width + 7) & ~7) - shape.narrower;
+            // A narrowed line's pitch holds no pixel past its bytes.
+            const int32_t padding = shape.narrower > 0 ? 0 : shape.padding;
+            Placement placement = shape.destination;
+            if (shape.narrower > 0) placement.gap = 1;
+            packed_ = std::make_unique<GuardedPlane>(p.bytesPerPixel * pixels + padding,
+                                                     shape.height, 1, placement, rng);
             packed_->randomize(rng);
         } else {
             const FrameCase fc{shape.width,

@@ -82,9 +82,10 @@ using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int3
 using RowSse2 = void (*)(const CoefSet&, const uint8_t*, uint8_t*, int32_t);
 
 // The pixels each destination line gets: the rounded-up width where every
-// line has room for it, else what fits.
+// line has room for it, else what fits. A field piece's lines own the
+// frame's pitch, not the piece's.
 int32_t pixelsPerLine(const FrameDesc& d, int64_t w8, int32_t bytesPerPixel) {
-    const int64_t fit = absInt32(d.pitch) / bytesPerPixel;
+    const int64_t fit = lineBytesOf(d) / bytesPerPixel;
     return int32_t(fit < w8 ? fit : w8);
 }
 

@@ -490,5 +490,24 @@ TEST(ConvertRvoGuarded, HostPicturesTheClassicRoadTakesOver) {
     }
 }
 
+// The classic road's descriptors are the library's own: a converter that
+// rounds the width up could not tell the host, so rows with room for the
+// rounded-up width still get the picture's width only.
+TEST(ConvertRvoGuarded, RowsGetThePicturesWidthOnly) {
+    testing::GuardedPicture source(
+        testing::pictureFormat(12, 2, kColourYuv, kSampling411, kOrderPlanarYuv, 1));
+    const PictureFormat format =
+        testing::pictureFormat(12, 2, kColourRgb, kSampling444, kOrderNone, 0);
+    constexpr int32_t kPitch = 64;
+    std::vector<uint8_t> rows(2 * kPitch, 0xA5);
+    Picture destination(rows.data(), kPitch, &format, 1, 1);
+    ASSERT_NE(destination.format, nullptr);
+    const PictureView s(source.picture()), d(&destination);
+    ASSERT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), 0);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 12 * 3; x < kPitch; ++x)
+            EXPECT_EQ(rows[size_t(y * kPitch + x)], 0xA5) << "row " << y << " byte " << x;
+}
+
 }  // namespace
 }  // namespace tlx

@@ -170,6 +170,10 @@ TEST(FrameReach, PiecesAndCropsWriteOnlyTheirLinesPixels) {
          frameShape(kRgb565, kPacked, 20, 6, 40, 2), frameShape(kRgb565, kPacked, 20, 6, 48, 2)},
         {"4:2:0 into Bgr24 field by field", frameShape(kYuv420, kPlanar, 21, 38, 24, 1),
          frameShape(kRgb24, kPacked, 21, 38, 64, 2), frameShape(kRgb24, kPacked, 21, 38, 72, 2)},
+        // The frame's lines hold the rounded-up width, but the piece's width
+        // would not go back to the caller.
+        {"4:2:0 into roomy Bgr24 field by field", frameShape(kYuv420, kPlanar, 8, 4, 8, 2),
+         frameShape(kRgb24, kPacked, 5, 4, 64, 2), frameShape(kRgb24, kPacked, 5, 4, 72, 2)},
     };
     for (const Case& c : cases) {
         for (const GuardEnd end : {GuardEnd::kAfter, GuardEnd::kBefore}) {

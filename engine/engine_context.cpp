@@ -7,6 +7,7 @@
 #include "engine/classify.h"
 #include "engine/engine_format.h"
 #include "engine/roads.h"
+#include "picture/picture.h"
 
 namespace tlx {
 
@@ -22,7 +23,7 @@ constexpr uint32_t kPlaneSlots = 4;
 bool readableView(const PictureView* view, PictureView* out) {
     if (view == nullptr || view->getPicture() == nullptr) return false;
     Picture* picture = view->getPicture();
-    if (picture->getFormat() == nullptr) return false;
+    if (picture->getFormat() == nullptr || !extraPlanesCoverPicture(*picture)) return false;
     if (view->getField() < kViewWholeFrame || view->getField() > kViewOddLines) return false;
     out->set(picture, view->getRect(), view->getField());
     return true;

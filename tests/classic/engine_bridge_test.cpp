@@ -490,6 +490,24 @@ TEST(ConvertRvoGuarded, HostPicturesTheClassicRoadTakesOver) {
     }
 }
 
+// An extra plane smaller than its picture is declined on both roads, which
+// would walk it over the picture's pixels and lines.
+TEST(ConvertRvoGuarded, ExtraPlanesSmallerThanThePictureAreDeclined) {
+    const PictureFormat uyvy =
+        testing::pictureFormat(16, 4, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+    const int32_t sizes[][2] = {{16, 2}, {8, 4}, {1, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
+        testing::GuardedPicture source(uyvy), destination(uyvy);
+        destination.addAlphaPlane(size[0], size[1]);
+        const PictureView s(source.picture()), d(destination.picture());
+        destination.snapshot();
+        EXPECT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), E_UNSUPPORTED_PICTURE);
+        EXPECT_EQ(TlxConvertRvo(&d, &s, nullptr, nullptr, 0), E_UNSUPPORTED_PICTURE);
+        EXPECT_TRUE(destination.nothingWrittenOutside());
+    }
+}
+
 // The classic road's descriptors are the library's own: a converter that
 // rounds the width up could not tell the host, so rows with room for the
 // rounded-up width still get the picture's width only.

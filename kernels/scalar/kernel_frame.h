@@ -51,14 +51,16 @@ inline uint32_t clampTruncate(double v) {
 
 // Every pixel of a picture of 32-bit pixels through fn(word) -> word, line
 // by line, each word read before its place is written (in place is safe).
+// Each line at its own pitch: a host's pitch need not be whole pixels, and
+// lines stepped by whole pixels would land on the padding and the line before.
 template <class Fn>
 void mapPixels32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
                  int32_t dstPitch, Fn&& fn) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
         for (uint32_t x = 0; x < w; ++x)
             store32(out + 4 * (ptrdiff_t)x, fn(load32(in + 4 * (ptrdiff_t)x)));
     }

@@ -490,6 +490,32 @@ TEST(ConvertRvoGuarded, HostPicturesTheClassicRoadTakesOver) {
     }
 }
 
+// 32-bit RGB lines at a pitch of no whole pixels are each read and written
+// at their own pitch on every processor class; the bytes between them stay.
+TEST(ConvertRvoGuarded, RgbLinesOffTheWordGridKeepTheirPitch) {
+    constexpr int32_t kWidth = 5, kLines = 3, kPitch = 4 * kWidth + 1;
+    const PictureFormat premultiplied(kWidth, kLines, kColourRgb, kSampling4444, kOrderNone, 0, 0,
+                                      0, 0, 1.0f, 1);
+    const PictureFormat straight(kWidth, kLines, kColourRgb, kSampling4444, kOrderNone, 0, 0, 0, 0,
+                                 1.0f, 0);
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        SCOPED_TRACE(::testing::Message() << "class " << cpuClass);
+        setCpuClassCapForTests(cpuClass);
+        // Opaque white, which un-premultiplies to itself; 7 between lines.
+        std::vector<uint8_t> in(size_t(kLines) * kPitch), out(in.size(), 0xA5);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = i % kPitch < 4 * kWidth ? 255 : 7;
+        Picture source(in.data(), kPitch, &premultiplied, 1, 1);
+        Picture destination(out.data(), kPitch, &straight, 1, 1);
+        ASSERT_NE(source.format, nullptr);
+        ASSERT_NE(destination.format, nullptr);
+        const PictureView s(&source), d(&destination);
+        ASSERT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), 0);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], i % kPitch < 4 * kWidth ? 255 : 0xA5) << "byte " << i;
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
 // An extra plane smaller than its picture is declined on both roads, which
 // would walk it over the picture's pixels and lines.
 TEST(ConvertRvoGuarded, ExtraPlanesSmallerThanThePictureAreDeclined) {

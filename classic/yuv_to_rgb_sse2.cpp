@@ -200,6 +200,60 @@ void yuy2Row(const CoefSet& set, const uint8_t* in, uint8_t* out, int32_t pixels
 
 }  // namespace
 
+namespace {
+
+// The 8 pairs' chroma of 16 pixels, as the Yuy2 stage lays it out.
+template <bool Quarter>
+inline __m128i planarPairs(const uint8_t* cb, const uint8_t* cr, ptrdiff_t step) {
+    if (!Quarter) return _mm_unpacklo_epi8(load8(cb + 8 * step), load8(cr + 8 * step));
+    const __m128i pairs = _mm_unpacklo_epi8(load4(cb + 4 * step), load4(cr + 4 * step));
+    return _mm_unpacklo_epi16(pairs, pairs);
+}
+
+template <class Out, bool Quarter, int Lines>
+void planarLines(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                 const uint8_t* cb, const uint8_t* cr, int32_t steps) {
+    const IntegerForm form = IntegerForm::of(set, 0);
+    const __m128i black = _mm_set1_epi8(16);
+    for (ptrdiff_t s = 0; s < steps; ++s) {
+        const __m128i chroma = planarPairs<Quarter>(cb, cr, s);
+        // One chroma transform serves both lines.
+        const Chroma16 c{form.chroma(centredChroma(chroma)),
+                         form.chroma(centredChroma(_mm_srli_si128(chroma, 8)))};
+        for (int i = 0; i < Lines; ++i)
+            Out::store(out[i] + 16 * Out::kBytesPerPixel * s,
+                       pixels16(form, _mm_max_epu8(load16(luma[i] + 16 * s), black), c));
+    }
+}
+
+template <class Out>
+void planarLinesTo(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                   int32_t lines, const uint8_t* cb, const uint8_t* cr, bool quarter,
+                   int32_t steps) {
+    if (quarter && lines == 2)
+        planarLines<Out, true, 2>(set, luma, out, cb, cr, steps);
+    else if (quarter)
+        planarLines<Out, true, 1>(set, luma, out, cb, cr, steps);
+    else if (lines == 2)
+        planarLines<Out, false, 2>(set, luma, out, cb, cr, steps);
+    else
+        planarLines<Out, false, 1>(set, luma, out, cb, cr, steps);
+}
+
+}  // namespace
+
+void planarLinesToRgb565Sse2(const CoefSet& set, const uint8_t* const luma[2],
+                             uint8_t* const out[2], int32_t lines, const uint8_t* cb,
+                             const uint8_t* cr, bool quarter, int32_t steps) {
+    planarLinesTo<Rgb565Out>(set, luma, out, lines, cb, cr, quarter, steps);
+}
+
+void planarLinesToBgr24Sse2(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                            int32_t lines, const uint8_t* cb, const uint8_t* cr, bool quarter,
+                            int32_t steps) {
+    planarLinesTo<Bgr24Out>(set, luma, out, lines, cb, cr, quarter, steps);
+}
+
 void yuy2RowToRgb565Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels) {
     yuy2Row<Rgb565Out>(set, yuy2, out, pixels);
 }

@@ -178,10 +178,12 @@ inline RgbBytes yuy2Step(const IntegerForm& form, const uint8_t* in) {
 struct Rgb565Out {
     static constexpr int32_t kBytesPerPixel = 2, kOver = 0;
     static void store(uint8_t* out, const RgbBytes& p) { storeRgb565(out, p); }
+    static void store(uint8_t* out, const EvenOdd& p) { storeRgb565(out, p); }
 };
 struct Bgr24Out {
     static constexpr int32_t kBytesPerPixel = 3, kOver = 2;
     static void store(uint8_t* out, const RgbBytes& p) { storeBgr24Over(out, p); }
+    static void store(uint8_t* out, const EvenOdd& p) { storeBgr24Over(out, p); }
 };
 
 template <class Out>
@@ -202,27 +204,28 @@ void yuy2Row(const CoefSet& set, const uint8_t* in, uint8_t* out, int32_t pixels
 
 namespace {
 
-// The 8 pairs' chroma of 16 pixels, as the Yuy2 stage lays it out.
+// The centred Cb or Cr of the 8 pairs of 16 pixels, as the Yuy2 stage
+// gives them to the pairs.
 template <bool Quarter>
-inline __m128i planarPairs(const uint8_t* cb, const uint8_t* cr, ptrdiff_t step) {
-    if (!Quarter) return _mm_unpacklo_epi8(load8(cb + 8 * step), load8(cr + 8 * step));
-    const __m128i pairs = _mm_unpacklo_epi8(load4(cb + 4 * step), load4(cr + 4 * step));
-    return _mm_unpacklo_epi16(pairs, pairs);
+inline __m128i pairSamples(const uint8_t* chroma, ptrdiff_t step) {
+    const __m128i samples =
+        Quarter ? _mm_unpacklo_epi8(load4(chroma + 4 * step), load4(chroma + 4 * step))
+                : load8(chroma + 8 * step);
+    return _mm_sub_epi16(widenLow(samples), _mm_set1_epi16(128));
 }
 
 template <class Out, bool Quarter, int Lines>
 void planarLines(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
                  const uint8_t* cb, const uint8_t* cr, int32_t steps) {
-    const IntegerForm form = IntegerForm::of(set, 0);
+    const IntegerPairForm form = IntegerPairForm::of(set, 0);
     const __m128i black = _mm_set1_epi8(16);
     for (ptrdiff_t s = 0; s < steps; ++s) {
-        const __m128i chroma = planarPairs<Quarter>(cb, cr, s);
         // One chroma transform serves both lines.
-        const Chroma16 c{form.chroma(centredChroma(chroma)),
-                         form.chroma(centredChroma(_mm_srli_si128(chroma, 8)))};
+        const ChromaTerms c = form.chroma(pairSamples<Quarter>(cb, s), pairSamples<Quarter>(cr, s));
+        // Luma raised to at least 16, less 16.
         for (int i = 0; i < Lines; ++i)
             Out::store(out[i] + 16 * Out::kBytesPerPixel * s,
-                       pixels16(form, _mm_max_epu8(load16(luma[i] + 16 * s), black), c));
+                       evenOddPixels(form, _mm_subs_epu8(load16(luma[i] + 16 * s), black), c));
     }
 }
 

@@ -15,17 +15,10 @@ namespace {
 
 using namespace sse2;
 
-// The chroma terms of sixteen pixels, pixels 0..7 and 8..15.
-struct Chroma16 {
-    ChromaTerms low, high;
-};
-
 // The 8 Cb and 8 Cr bytes of eight pairs in bytes 0..7.
 template <class Form>
 inline Chroma16 pairChroma(const Form& form, __m128i cb, __m128i cr) {
-    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);  // Cb0 Cr0 Cb1 Cr1 ...
-    return {form.chroma(centredChroma(chroma)),
-            form.chroma(centredChroma(_mm_srli_si128(chroma, 8)))};
+    return spreadPairs(form.pairChroma(centred(cb), centred(cr)));
 }
 
 template <class Form>
@@ -43,11 +36,10 @@ inline RgbBytes planar422Step(const Form& form, __m128i luma, __m128i cb, __m128
 // byte per step in bytes 0..3, each serving both pairs of its step.
 inline RgbBytes planar411Step(const FiveBitForm& form, __m128i lumaLow, __m128i lumaHigh,
                               __m128i cb, __m128i cr) {
-    const __m128i pairs = _mm_unpacklo_epi8(cb, cr);
-    const __m128i chroma = _mm_unpacklo_epi16(pairs, pairs);  // Cb0 Cr0 Cb0 Cr0 Cb1 ...
-    const ChromaTerms low = form.chroma(centredChroma(chroma));
-    const ChromaTerms high = form.chroma(centredChroma(_mm_srli_si128(chroma, 8)));
-    return clampToBytes(form.pixels(lumaLow, low), form.pixels(lumaHigh, high));
+    // Sample k for pairs 2k and 2k+1.
+    const Chroma16 c = spreadPairs(
+        form.pairChroma(centred(_mm_unpacklo_epi8(cb, cb)), centred(_mm_unpacklo_epi8(cr, cr))));
+    return clampToBytes(form.pixels(lumaLow, c.low), form.pixels(lumaHigh, c.high));
 }
 
 // The truncated mean of each luma byte and its right neighbour, as words.
@@ -211,7 +203,7 @@ inline __m128i pairSamples(const uint8_t* chroma, ptrdiff_t step) {
     const __m128i samples =
         Quarter ? _mm_unpacklo_epi8(load4(chroma + 4 * step), load4(chroma + 4 * step))
                 : load8(chroma + 8 * step);
-    return _mm_sub_epi16(widenLow(samples), _mm_set1_epi16(128));
+    return centred(samples);
 }
 
 template <class Out, bool Quarter, int Lines>

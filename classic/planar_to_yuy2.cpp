@@ -50,7 +50,7 @@ SourcePlanes sourcePlanesOf(FrameDesc* s, ChromaGeometry g) {
     p.cb = s->plane1;
     p.cr = s->plane2;
     p.pitch = s->pitch;
-    p.chromaPitch = s->pitch / g.divisor;
+    p.chromaPitch = chromaPitchOf(*s);
     const int64_t width = std::max(s->width, 0);
     const int64_t height = std::max(s->height, 0);
     // The chroma a line holds is width / 2 (width / 4) samples, as the fill

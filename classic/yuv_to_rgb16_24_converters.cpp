@@ -98,9 +98,10 @@ struct Bgr24Path {
 };
 
 // The pixels each destination line gets: the rounded-up width where every
-// line has room for it, else what fits.
+// line has room for it, else what fits. A field piece's lines own the
+// frame's pitch, not the piece's.
 int32_t pixelsPerLine(const FrameDesc& d, int64_t w8, int32_t bytesPerPixel) {
-    const int64_t fit = absInt32(d.pitch) / bytesPerPixel;
+    const int64_t fit = lineBytesOf(d) / bytesPerPixel;
     return int32_t(fit < w8 ? fit : w8);
 }
 

@@ -12,64 +12,11 @@ namespace {
 using Images = std::array<Image, 4>;
 
 constexpr int32_t kRgb32 = 0;
-constexpr int32_t kYuva32 = 1;
 constexpr int32_t kClippedRgb = 3;
 constexpr int32_t kClippedStudioRgb = 4;
-constexpr int32_t kStudioRgb = 5;
-constexpr int32_t kYuva32Bt709 = 31;
 
-Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
-    if (srcFormat != kClippedRgb && srcFormat != kClippedStudioRgb) return refTransform(in, mx);
-    double s[3];
-    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
-    double colour[3];
-    for (int r = 0; r < 3; ++r)
-        colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
-    double a = (in[3] + mx.o[0][3]) + mx.o[1][3];
-    const double k = 1.0 / 255.0;
-    const double black[3] = {128, 16, 128};
-    const double white[3] = {128, 235, 128};
-    switch (mode) {
-    case 0: break;
-    case 1: a = 255 - a; break;
-    case 2:
-        for (double& c : colour) c = c * (a * k);
-        break;
-    case 3:
-        for (double& c : colour) c = c * ((255 - a) * k);
-        a = 255 - a;
-        break;
-    case 4:
-    case 5:
-        for (int r = 0; r < 3; ++r)
-            colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
-        break;
-    case 6: a = 255; break;
-    }
-    return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
-}
-
-TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic) {
-    const int32_t sources[] = {kClippedRgb, kClippedStudioRgb, kRgb32,
-                               kYuva32,     kStudioRgb,        kYuva32Bt709};
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const int32_t source = sources[rng.below(6)];
-        const int32_t mode = int32_t(rng.below(7));
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y)
-                    for (int32_t x = 0; x < w; ++x)
-                        out[0].setUnit(
-                            x, y, word(refAlphaMode(bytesOf(in[0].unit(x, y)), source, mode, mx)));
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernPacked32ToPacked32Matrix(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0),
-                                             source, mode, mx.m, mx.o);
-            });
-    });
-}
+// Every mode and source against its arithmetic is in the registry
+// (alpha_mode_registry.cpp); here what it cannot say.
 
 TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources) {
     Rng rng = Rng::forTest();
@@ -138,7 +85,7 @@ TEST(AlphaMode, PixelRoutinesAreModesThreeToSix) {
         const uint32_t p = rng.next();
         for (int32_t mode = 3; mode <= 6; ++mode)
             ASSERT_EQ(routines[mode - 3](p, mx.m, mx.o),
-                      word(refAlphaMode(bytesOf(p), kClippedRgb, mode, mx)));
+                      word(refAlphaModePixel(bytesOf(p), kClippedRgb, mode, mx)));
     }
 }
 

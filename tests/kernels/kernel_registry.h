@@ -45,6 +45,7 @@ struct KernelRun {
     KernelCoefs coefs{};
     // The trailing byte arguments, in order (alphaFill, loop-copy flags).
     uint8_t bytes[2] = {0, 0};
+    int32_t alphaMode = 0;
 };
 
 // Edits `expected`, the destination's images before the call, into what the
@@ -73,6 +74,12 @@ struct KernelFamily {
     // The kernels write an alpha byte of their own: their first byte
     // argument is alphaFill (random, 255 half the time).
     bool alphaFill = false;
+    // Line counts run from 0 to this (interlaced layouts need two groups of
+    // four lines).
+    int32_t maxLines = 5;
+    // Draws what else a run hands the kernel (the source format, the alpha
+    // mode), after the block and the bytes.
+    void (*draw)(KernelRun& run, Rng& rng) = nullptr;
 };
 
 // A byte argument's value in a run; kAnyByte: a random byte, 255 half the
@@ -97,6 +104,10 @@ enum class Flat { kNone, k420, k422, k411 };
 struct Handover {
     Flat source = Flat::kNone;
     Flat destination = Flat::kNone;
+    // The destination's planes on both sides.
+    bool inPlace = false;
+    // No destination alpha plane: a null pointer and pitch 0.
+    bool noDestinationAlpha = false;
 };
 
 struct KernelVersion {
@@ -116,7 +127,8 @@ struct KernelVersion {
     // (SIMD kernels; the scalar kernels step 32-bit layouts by whole units).
     bool anyPitch = true;
 
-    std::string label() const { return copy.empty() ? kernel : kernel + "." + copy; }
+    // The kernel's name, its loop copy and how it is handed its pictures.
+    std::string label() const;
 };
 
 struct NamedKernel {
@@ -150,6 +162,9 @@ Versions withTolerance(Versions v, Tolerance t);
 // plane-array form.
 Versions flatSource(Versions v, Flat layout);
 Versions flatDestination(Versions v, Flat layout);
+// The kernel working in place, and without a destination alpha plane.
+Versions inPlace(Versions v);
+Versions withoutDestinationAlpha(Versions v);
 
 // Registers a family's versions; one static object per family file.
 struct RegisterKernels {
@@ -187,8 +202,8 @@ struct PlaneSet {
 };
 PlaneSet planeSetOf(const TestPicture& picture);
 
-// The kernel's arguments for pictures of sidesOf's shapes; they point into
-// the plane sets, which must outlive them.
+// The kernel's arguments for pictures of sidesOf's shapes (in place: src is
+// not read); they point into the plane sets, which must outlive them.
 KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const PlaneSet& dst,
                   const KernelRun& run);
 

@@ -236,6 +236,56 @@ uint8_t refPremulRgbNearest(int32_t c, int32_t a) {
     return uint8_t(t - q * 255 > 127 ? q + 1 : q);
 }
 
+namespace {
+
+uint32_t refTable(int32_t a) { return a == 0 ? 0u : uint32_t(66846720.0 / a + 0.5); }
+
+}  // namespace
+
+uint8_t refUnpremulRgbTable(int32_t c, int32_t a) {
+    const uint64_t v = (uint64_t(c) * refTable(a) + 131072u) >> 18;
+    return uint8_t(v > 255 ? 255 : v);
+}
+
+uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
+    const int64_t p = int64_t(c - base) * refTable(a);
+    int64_t r = p / 262144;
+    if (p % 262144 != 0 && p < 0) --r;  // toward minus infinity
+    r = std::max<int64_t>(-base, std::min<int64_t>(255 - base, r));
+    return uint8_t(r + base);
+}
+
+Px refAlphaModePixel(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
+    if (srcFormat != 3 && srcFormat != 4) return refTransform(in, mx);
+    double s[3];
+    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
+    double colour[3];
+    for (int r = 0; r < 3; ++r)
+        colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
+    double a = (in[3] + mx.o[0][3]) + mx.o[1][3];
+    const double k = 1.0 / 255.0;
+    const double black[3] = {128, 16, 128};
+    const double white[3] = {128, 235, 128};
+    switch (mode) {
+    case 0: break;
+    case 1: a = 255 - a; break;
+    case 2:
+        for (double& c : colour) c = c * (a * k);
+        break;
+    case 3:
+        for (double& c : colour) c = c * ((255 - a) * k);
+        a = 255 - a;
+        break;
+    case 4:
+    case 5:
+        for (int r = 0; r < 3; ++r)
+            colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
+        break;
+    case 6: a = 255; break;
+    }
+    return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
+}
+
 FlatShape flat420(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 2, w * l * 3 / 2}; }
 FlatShape flat422(int32_t w, int32_t l) { return {w * l, w * l + w * l / 2, w / 2, w * l * 2}; }
 FlatShape flat411(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 4, w * l * 3 / 2}; }

@@ -102,6 +102,16 @@ uint8_t refUnpremulYuv(int32_t c, int32_t base, int32_t a);  // rule U / form X
 uint8_t refUnpremulRgb(int32_t c, int32_t a);                // rule R / form E
 uint8_t refPremulRgbBiased(int32_t c, int32_t a);            // (c a + 128) / 255
 uint8_t refPremulRgbNearest(int32_t c, int32_t a);           // nearest integer to c a / 255
+// The table forms of un-premultiplying: the reciprocal table
+// T[a] = round(66846720 / a), 64-bit products, results limited to their
+// ranges; the YUV rule rounds toward minus infinity.
+uint8_t refUnpremulRgbTable(int32_t c, int32_t a);
+uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a);
+// kernPacked32ToPacked32Matrix on one pixel: the transform, and for the
+// clipped sources (3 and 4) colour limited to 16..235 first and alpha mode
+// 0..6 applied (keep, invert, premultiply, invert and premultiply, blend
+// into black, into white, opaque).
+Px refAlphaModePixel(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx);
 
 // Single-buffer layouts with the pitch equal to the width: offsets of the
 // chroma planes, their pitch and the buffer's size.

@@ -75,14 +75,16 @@ void runCase(const KernelVersion& v, size_t bytes, const KernelCase& c, Rng& rng
     TestPicture dst("destination", s.dst, otherEnd(c.placement), rng);
     src.randomize(rng);
     dst.randomize(rng);
-    const Images in = src.images();
+    const Images in = v.handover.inPlace ? dst.images() : src.images();
     Images expected = dst.images();
     expectOf(v, in, expected, run);
     const PlaneSet srcPlanes = planeSetOf(src), dstPlanes = planeSetOf(dst);
     const KernelArgs a = argsOf(v, srcPlanes, dstPlanes, run);
     ASSERT_TRUE(checkedCall([&] { v.fn(a); }, {&src, &dst}));
     EXPECT_TRUE(dst.matches(expected, v.tolerance.below, v.tolerance.above));
-    EXPECT_TRUE(src.matches(in));
+    if (!v.handover.inPlace) {
+        EXPECT_TRUE(src.matches(in));
+    }
 }
 
 class RegisteredKernel : public ::testing::TestWithParam<const KernelVersion*> {
@@ -106,7 +108,9 @@ TEST_P(RegisteredKernel, MatchesItsOracle) {
     SCOPED_TRACE(rng.describe());
     for (size_t b = 0; b < v.bytes.size(); ++b) {
         std::vector<std::pair<std::vector<KernelCase>, bool>> sets = {
-            {kernelCases(rng), false}, {alignedCases(), false}, {largeCases(), false}};
+            {kernelCases(rng, 70, v.family->maxLines), false},
+            {alignedCases(), false},
+            {largeCases(), false}};
         if (v.anyPitch) sets.push_back({offGridPitchCases(), true});
         for (const auto& [cases, bytePitches] : sets) {
             for (const KernelCase& c : cases) {
@@ -163,79 +167,6 @@ const std::map<std::string, std::string> kNotRegistrable = {
      "a template over the block type that calls the registered kernRgb32ToPlanar420"},
     {"kernRgb24ToPlanar420ByValue",
      "a template over the block type that calls the registered kernRgb24ToPlanar420"},
-};
-
-// Scalar kernels whose tests have not moved onto the registry yet; a kernel
-// leaves this list when its family registers it.
-const std::set<std::string> kAwaitingRegistration = {
-    "kernBlock422ToUyvy",
-    "kernCopyRows32",
-    "kernCopyRows8",
-    "kernFillRows8",
-    "kernPacked32ToPacked32Matrix",
-    "kernPlanar411ToRgb32",
-    "kernPlanar420InterlacedToRgb32",
-    "kernPlanar420InterlacedToRgb32Flat",
-    "kernPlanar420ToUyvy",
-    "kernPlanar420ToYuy2",
-    "kernRgb24ToPlanar422",
-    "kernRgb24ToRgb32",
-    "kernRgb24ToUyvy",
-    "kernRgb24ToYuy2",
-    "kernRgb32ToBlock422",
-    "kernRgb32ToPlanar411",
-    "kernRgb32ToPlanar411Flat",
-    "kernRgb32ToPlanar420Interlaced",
-    "kernRgb32ToPlanar420InterlacedFlat",
-    "kernRgb32ToPlanar422",
-    "kernRgb32ToRgb24",
-    "kernRgb32ToRgb32Premul",
-    "kernRgb32ToRgb32PremulExact",
-    "kernRgb32ToRgb32Unpremul",
-    "kernRgb32ToRgb32UnpremulExact",
-    "kernRgb32ToUyvyAlpha",
-    "kernRgb32ToUyvyAlphaPremul",
-    "kernRgb32ToUyvyAlphaUnpremul",
-    "kernRgb32ToYuva32Fixed601",
-    "kernRgb32ToYuva32Luma",
-    "kernRgb32ToYuva32LumaPremul",
-    "kernRgb32ToYuy2",
-    "kernUyvyAlphaToRgb32",
-    "kernUyvyAlphaToRgb32Premul",
-    "kernUyvyAlphaToRgb32Unpremul",
-    "kernUyvyAlphaToUyvyAlphaPremul",
-    "kernUyvyAlphaToUyvyAlphaUnpremul",
-    "kernUyvyAlphaToUyvyAlphaUnpremulExact",
-    "kernUyvyAlphaToYuva32",
-    "kernUyvyAlphaToYuva32Luma",
-    "kernUyvyAlphaToYuva32LumaPremul",
-    "kernUyvyAlphaToYuva32LumaUnpremul",
-    "kernUyvyToBlock422",
-    "kernUyvyToPlanar420",
-    "kernUyvyToPlanar420Flat",
-    "kernUyvyToPlanar420Interlaced",
-    "kernUyvyToPlanar422",
-    "kernUyvyToPlanar422Flat",
-    "kernUyvyToRgb24",
-    "kernUyvyToUyvy10",
-    "kernUyvyToUyvyGrey",
-    "kernUyvyToUyvyMatrix",
-    "kernUyvyToYuv24Luma",
-    "kernUyvyToYuva32",
-    "kernUyvyToYuva32Luma",
-    "kernUyvyToYuva32LumaPremul",
-    "kernUyvyToYuy2",
-    "kernYuv24LumaToUyvy",
-    "kernYuv24ToUyvy",
-    "kernYuva32LumaToUyvyAlpha",
-    "kernYuva32ToUyvy",
-    "kernYuva32ToUyvyAlpha",
-    "kernYuy2ToPlanar420",
-    "kernYuy2ToPlanar420Interlaced",
-    "kernYuy2ToPlanar422",
-    "kernYuy2ToRgb24",
-    "kernYuy2ToRgb32",
-    "kernYuy2ToUyvy",
 };
 
 std::filesystem::path sourceDir() { return TLX_SOURCE_DIR; }
@@ -326,17 +257,15 @@ TEST(Registry, EveryKernelIsRegistered) {
     const std::set<std::string> registered = registeredNames();
     ASSERT_GT(declared.size(), 20u) << "no kernel declarations found under " << sourceDir();
     for (const auto& [name, header] : declared) {
-        const bool listed = kNotRegistrable.count(name) || kAwaitingRegistration.count(name);
+        const bool listed = kNotRegistrable.count(name) != 0;
         EXPECT_TRUE(registered.count(name) || listed)
             << name << " (" << header
             << ") is not registered: add it to its family's registration file under "
                "tests/kernels/ (docs/kernels.md)";
         EXPECT_FALSE(registered.count(name) && listed)
-            << name << " is registered: take it off the lists of registry_test.cpp";
+            << name << " is registered: take it off kNotRegistrable";
     }
     for (const auto& [name, why] : kNotRegistrable)
-        EXPECT_TRUE(declared.count(name)) << name << " is listed but no longer declared";
-    for (const std::string& name : kAwaitingRegistration)
         EXPECT_TRUE(declared.count(name)) << name << " is listed but no longer declared";
 
     // Every kernel the SIMD road has landed.
@@ -344,7 +273,7 @@ TEST(Registry, EveryKernelIsRegistered) {
     for (size_t id = 1; id < kSimdKernelCount; ++id) {
         const std::string name = kSimdKernelInfo[id].name;
         if (simdKernel(uint8_t(id)).present()) {
-            EXPECT_TRUE(registered.count(name) || kAwaitingRegistration.count(name))
+            EXPECT_TRUE(registered.count(name))
                 << name << " has joined the SIMD road but is not registered";
         }
     }
@@ -397,7 +326,6 @@ TEST(Registry, RoadKernelsAreRegisteredForTheirPairsAndClasses) {
         const RoadStep& s = use.step;
         if (s.kernel == 0 || !simdKernel(s.kernel).present()) continue;
         const std::string name = kSimdKernelInfo[s.kernel].name;
-        if (kAwaitingRegistration.count(name)) continue;
         std::vector<const KernelVersion*> versions;
         for (const KernelVersion* v : registeredVersions())
             if (v->kernel == name) versions.push_back(v);

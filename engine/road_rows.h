@@ -17,8 +17,9 @@ constexpr Row roadRow(std::initializer_list<Pair> pairs, Choice main) {
     return r;
 }
 
+// The row with its single-buffer variant.
 template <class Row, class Choice>
-constexpr Row roadRowWithFlat(Row r, Choice flat) {
+constexpr Row withFlat(Row r, Choice flat) {
     r.flat = flat;
     return r;
 }

@@ -5,8 +5,10 @@
  * Host and library share these layouts byte for byte, so every field has a
  * fixed width and the offsets below are checked at compile time on both
  * builds (32-bit x86 and x86-64, natural alignment, pointers 4 or 8 bytes).
- * The operations are all inline (tlxconv_picture_impl.h): a host compiles the
- * very code the library compiles, and libtlxconv.so exports none of it.
+ * The operations are all inline (the headers under tlxconv_picture/, by what
+ * they hold: pixel buffers, plane lists, the layout planner, construction,
+ * views): a host compiles the very code the library compiles, and
+ * libtlxconv.so exports none of it.
  *
  *   record          32-bit x86                      x86-64
  *   ViewRect        16: x 0, y 4, width 8, height 12 (both builds)
@@ -543,6 +545,13 @@ TLX_PIC_OFFSET(PixelBuffer, freeFn, 48, 72);
 #endif
 #undef TLX_PIC_OFFSET
 
-#include "tlxconv_picture_impl.h"
+/* The inline code, by what it holds; each part uses the ones before it. */
+/* clang-format off */
+#include "tlxconv_picture/pixel_buffers.h"
+#include "tlxconv_picture/plane_lists.h"
+#include "tlxconv_picture/layout_planner.h"
+#include "tlxconv_picture/construction.h"
+#include "tlxconv_picture/views.h"
+/* clang-format on */
 
 #endif /* TLXCONV_PICTURE_H */

@@ -2,9 +2,11 @@
 # Configures, builds and runs every test: x86-64 (optimised), 32-bit x86
 # (optimised, where the toolchain is present) and x86-64 under the address and
 # undefined-behaviour sanitizers. Exhaustive sweeps run in the optimised legs.
+# A compiler warning fails its leg, as a failing test does.
 #   TLX_REQUIRE_M32=1   a missing 32-bit toolchain is a failure
 #   TLX_LEGS="x86-64 m32 sanitize"   the legs to run (default: all three)
 #   TLX_BUILD_ROOT      where the build folders go (default: build/)
+#   TLX_WERROR=0        let compiler warnings through (default: a warning fails the leg)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,6 +14,8 @@ build_root=${TLX_BUILD_ROOT:-$root/build}
 jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
 [ "$jobs" -gt 8 ] && [ -z "${TLX_JOBS:-}" ] && jobs=8
 legs=${TLX_LEGS:-"x86-64 m32 sanitize"}
+werror=${TLX_WERROR:-1}
+[ "$werror" = 1 ] && werror=ON || werror=OFF
 
 have_m32() {
     local probe
@@ -27,10 +31,18 @@ run_leg() {
     local name=$1; shift
     local dir=$build_root/$name
     echo "==> [$name] configure"
-    cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+    cmake -S "$root" -B "$dir" -DTLX_WERROR="$werror" "$@" >"$dir.configure.log" 2>&1 ||
+        { cat "$dir.configure.log"; return 1; }
     echo "==> [$name] build"
     cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 150 "$dir.build.log"; return 1; }
-    echo "    compiler warnings: $(grep -c 'warning:' "$dir.build.log" || true)"
+    local warnings
+    warnings=$(grep -c 'warning:' "$dir.build.log" || true)
+    echo "    compiler warnings: $warnings"
+    # Warnings that -Werror leaves as warnings (the linker's) fail the leg too.
+    if [ "$werror" = ON ] && [ "$warnings" != 0 ]; then
+        grep -B2 -A6 'warning:' "$dir.build.log" | head -n 150
+        return 1
+    fi
     echo "==> [$name] test"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900
 }

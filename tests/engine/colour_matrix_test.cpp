@@ -350,70 +350,98 @@ struct PairList {
 
 const std::vector<PairList>& listedPairs() {
     static const std::vector<PairList> lists = {
-        {1,
-         {{1, 4},
-          {1, 5},
-          {2, 4},
-          {2, 5},
-          {6, 5},
-          {8, 5},
-          {9, 5},
-          {11, 5},
-          {12, 5},
-          {16, 5},
-          {17, 5}}},
-        {2, {{4, 1}, {5, 1}, {5, 2}, {5, 9}, {5, 11}, {5, 12}, {5, 16}, {5, 17}}},
-        {3,
-         {{0, 1},
-          {0, 2},
-          {0, 6},
-          {0, 7},
-          {0, 8},
-          {0, 9},
-          {0, 11},
-          {0, 12},
-          {0, 16},
-          {0, 17},
-          {3, 1},
-          {10, 2},
-          {10, 6},
-          {10, 7},
-          {10, 11},
-          {14, 2},
-          {14, 16},
-          {14, 17}}},
-        {4,
-         {{1, 0},
-          {1, 3},
-          {2, 0},
-          {2, 10},
-          {2, 14},
-          {6, 0},
-          {8, 0},
-          {9, 0},
-          {11, 0},
-          {11, 10},
-          {16, 0},
-          {16, 14},
-          {17, 0},
-          {17, 10},
-          {17, 14}}},
-        {5, {{26, 5}, {27, 5}, {28, 5}, {31, 5}}},
-        {6, {{5, 26}, {5, 27}, {5, 28}, {5, 29}, {5, 30}, {5, 31}, {5, 32}}},
-        {7,
-         {{0, 26},
-          {0, 27},
-          {0, 28},
-          {0, 29},
-          {0, 30},
-          {0, 31},
-          {0, 32},
-          {10, 26},
-          {14, 26},
-          {14, 27}}},
-        {8, {{26, 0}, {26, 10}, {26, 14}, {27, 0}, {27, 10}, {28, 0}, {29, 0}, {30, 0}, {31, 0}}},
-        {11, {{2, 26}}},
-        {12, {{26, 2}}},
+        {kMatrixYcbcrToStudioRgb601,
+         {{kFmtYuva32, kFmtRgb32StudioClip},
+          {kFmtYuva32, kFmtRgb32Studio},
+          {kFmtUyvy, kFmtRgb32StudioClip},
+          {kFmtUyvy, kFmtRgb32Studio},
+          {kFmtPlanar420, kFmtRgb32Studio},
+          {kFmtPlanar420Interlaced, kFmtRgb32Studio},
+          {kFmtPlanar411, kFmtRgb32Studio},
+          {kFmtYuy2, kFmtRgb32Studio},
+          {kFmtBlock422, kFmtRgb32Studio},
+          {kFmtUyvyAlphaPremul, kFmtRgb32Studio},
+          {kFmtUyvyAlpha, kFmtRgb32Studio}}},
+        {kMatrixStudioRgbToYcbcr601,
+         {{kFmtRgb32StudioClip, kFmtYuva32},
+          {kFmtRgb32Studio, kFmtYuva32},
+          {kFmtRgb32Studio, kFmtUyvy},
+          {kFmtRgb32Studio, kFmtPlanar411},
+          {kFmtRgb32Studio, kFmtYuy2},
+          {kFmtRgb32Studio, kFmtBlock422},
+          {kFmtRgb32Studio, kFmtUyvyAlphaPremul},
+          {kFmtRgb32Studio, kFmtUyvyAlpha}}},
+        {kMatrixFullRgbToYcbcr601,
+         {{kFmtRgb32, kFmtYuva32},
+          {kFmtRgb32, kFmtUyvy},
+          {kFmtRgb32, kFmtPlanar420},
+          {kFmtRgb32, kFmtPlanar422},
+          {kFmtRgb32, kFmtPlanar420Interlaced},
+          {kFmtRgb32, kFmtPlanar411},
+          {kFmtRgb32, kFmtYuy2},
+          {kFmtRgb32, kFmtBlock422},
+          {kFmtRgb32, kFmtUyvyAlphaPremul},
+          {kFmtRgb32, kFmtUyvyAlpha},
+          {kFmtRgb32Clip, kFmtYuva32},
+          {kFmtRgb24, kFmtUyvy},
+          {kFmtRgb24, kFmtPlanar420},
+          {kFmtRgb24, kFmtPlanar422},
+          {kFmtRgb24, kFmtYuy2},
+          {kFmtRgb32Premul, kFmtUyvy},
+          {kFmtRgb32Premul, kFmtUyvyAlphaPremul},
+          {kFmtRgb32Premul, kFmtUyvyAlpha}}},
+        {kMatrixYcbcrToFullRgb601,
+         {{kFmtYuva32, kFmtRgb32},
+          {kFmtYuva32, kFmtRgb32Clip},
+          {kFmtUyvy, kFmtRgb32},
+          {kFmtUyvy, kFmtRgb24},
+          {kFmtUyvy, kFmtRgb32Premul},
+          {kFmtPlanar420, kFmtRgb32},
+          {kFmtPlanar420Interlaced, kFmtRgb32},
+          {kFmtPlanar411, kFmtRgb32},
+          {kFmtYuy2, kFmtRgb32},
+          {kFmtYuy2, kFmtRgb24},
+          {kFmtUyvyAlphaPremul, kFmtRgb32},
+          {kFmtUyvyAlphaPremul, kFmtRgb32Premul},
+          {kFmtUyvyAlpha, kFmtRgb32},
+          {kFmtUyvyAlpha, kFmtRgb24},
+          {kFmtUyvyAlpha, kFmtRgb32Premul}}},
+        {kMatrixYcbcrToStudioRgb709,
+         {{kFmtUyvy709, kFmtRgb32Studio},
+          {kFmtUyvyAlpha709, kFmtRgb32Studio},
+          {kFmtUyvyAlphaPremul709, kFmtRgb32Studio},
+          {kFmtYuva32_709, kFmtRgb32Studio}}},
+        {kMatrixStudioRgbToYcbcr709,
+         {{kFmtRgb32Studio, kFmtUyvy709},
+          {kFmtRgb32Studio, kFmtUyvyAlpha709},
+          {kFmtRgb32Studio, kFmtUyvyAlphaPremul709},
+          {kFmtRgb32Studio, kFmtUyvyGrey709},
+          {kFmtRgb32Studio, kFmtUyvyAlphaGrey709},
+          {kFmtRgb32Studio, kFmtYuva32_709},
+          {kFmtRgb32Studio, kFmtUyvyAlphaGreyPremul709}}},
+        {kMatrixFullRgbToYcbcr709,
+         {{kFmtRgb32, kFmtUyvy709},
+          {kFmtRgb32, kFmtUyvyAlpha709},
+          {kFmtRgb32, kFmtUyvyAlphaPremul709},
+          {kFmtRgb32, kFmtUyvyGrey709},
+          {kFmtRgb32, kFmtUyvyAlphaGrey709},
+          {kFmtRgb32, kFmtYuva32_709},
+          {kFmtRgb32, kFmtUyvyAlphaGreyPremul709},
+          {kFmtRgb24, kFmtUyvy709},
+          {kFmtRgb32Premul, kFmtUyvy709},
+          {kFmtRgb32Premul, kFmtUyvyAlpha709}}},
+        {kMatrixYcbcrToFullRgb709,
+         {{kFmtUyvy709, kFmtRgb32},
+          {kFmtUyvy709, kFmtRgb24},
+          {kFmtUyvy709, kFmtRgb32Premul},
+          {kFmtUyvyAlpha709, kFmtRgb32},
+          {kFmtUyvyAlpha709, kFmtRgb24},
+          {kFmtUyvyAlphaPremul709, kFmtRgb32},
+          {kFmtUyvyGrey709, kFmtRgb32},
+          {kFmtUyvyAlphaGrey709, kFmtRgb32},
+          {kFmtYuva32_709, kFmtRgb32}}},
+        {kMatrixYcbcr601To709, {{kFmtUyvy, kFmtUyvy709}}},
+        {kMatrixYcbcr709To601, {{kFmtUyvy709, kFmtUyvy}}},
     };
     return lists;
 }
@@ -429,29 +457,29 @@ int32_t expectedKind(int32_t s, int32_t d) {
 enum Content { kNone = -1, kFullRgb, kStudioRgb, kYcc601, kYcc709 };
 Content contentOf(int32_t code) {
     switch (code) {
-    case 0:
-    case 3:
-    case 10:
-    case 14: return kFullRgb;
-    case 4:
-    case 5: return kStudioRgb;
-    case 1:
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 12:
-    case 16:
-    case 17: return kYcc601;
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32: return kYcc709;
+    case kFmtRgb32:
+    case kFmtRgb32Clip:
+    case kFmtRgb24:
+    case kFmtRgb32Premul: return kFullRgb;
+    case kFmtRgb32StudioClip:
+    case kFmtRgb32Studio: return kStudioRgb;
+    case kFmtYuva32:
+    case kFmtUyvy:
+    case kFmtPlanar420:
+    case kFmtPlanar422:
+    case kFmtPlanar420Interlaced:
+    case kFmtPlanar411:
+    case kFmtYuy2:
+    case kFmtBlock422:
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlpha: return kYcc601;
+    case kFmtUyvy709:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul709:
+    case kFmtUyvyGrey709:
+    case kFmtUyvyAlphaGrey709:
+    case kFmtYuva32_709:
+    case kFmtUyvyAlphaGreyPremul709: return kYcc709;
     default: return kNone;
     }
 }
@@ -459,12 +487,13 @@ Content contentOf(int32_t code) {
 TEST(MatrixKindForFormats, EveryPairOfCodes) {
     std::vector<int32_t> codes;
     for (int32_t c = -1; c <= 43; ++c) codes.push_back(c);
-    codes.push_back(100);
+    codes.push_back(kFmtUnknown);
     for (int32_t s : codes)
         for (int32_t d : codes)
             EXPECT_EQ(matrixKindForFormats(s, d), expectedKind(s, d)) << s << ">" << d;
-    EXPECT_EQ(matrixKindForFormats(0, 5), 0);  // the range-only kinds come only by kind
-    EXPECT_EQ(matrixKindForFormats(5, 0), 0);
+    // The range-only kinds come only by kind.
+    EXPECT_EQ(matrixKindForFormats(kFmtRgb32, kFmtRgb32Studio), kMatrixIdentity);
+    EXPECT_EQ(matrixKindForFormats(kFmtRgb32Studio, kFmtRgb32), kMatrixIdentity);
 }
 
 TEST(MatrixKindForFormats, ListedKindsMatchWhatTheCodesHold) {
@@ -483,8 +512,12 @@ TEST(MatrixKindForFormats, ListedKindsMatchWhatTheCodesHold) {
 }
 
 TEST(BuildMatrixForFormats, IsTheQuantisedKindInEitherForm) {
-    for (int32_t s : {0, 2, 3, 4, 5, 6, 14, 26, 31, 40, 100})
-        for (int32_t d : {0, 1, 2, 5, 10, 16, 26, 32, 42}) {
+    for (int32_t s :
+         {kFmtRgb32, kFmtUyvy, kFmtRgb32Clip, kFmtRgb32StudioClip, kFmtRgb32Studio, kFmtPlanar420,
+          kFmtRgb32Premul, kFmtUyvy709, kFmtYuva32_709, kFmtUyvy10, kFmtUnknown})
+        for (int32_t d :
+             {kFmtRgb32, kFmtYuva32, kFmtUyvy, kFmtRgb32Studio, kFmtRgb24, kFmtUyvyAlphaPremul,
+              kFmtUyvy709, kFmtUyvyAlphaGreyPremul709, kFmtUyvy10_601}) {
             ColourMatrix km = {}, pm = {};
             ColourOffsets ko = {}, po = {};
             buildMatrixForKind(km, ko, expectedKind(s, d), false, 12);

@@ -50,8 +50,8 @@ TEST(RoadKernel, ScalarFormsTakeTheirFamiliesArguments) {
     a.dstAlphaPitch = 16;
     a.matrix = matrix;
     a.offsets = offsets;
-    a.srcFormat = 3;
-    a.dstFormat = 1;
+    a.srcFormat = kFmtRgb32Clip;
+    a.dstFormat = kFmtYuva32;
     a.alphaMode = 5;
     a.bytes[0] = 77;
     const intptr_t s = w(a.src), sa = w(a.srcAlpha), d = w(a.dst), da = w(a.dstAlpha);
@@ -64,9 +64,9 @@ TEST(RoadKernel, ScalarFormsTakeTheirFamiliesArguments) {
               (V{s, d, 11, 12, 13, 15, 77, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedStatusFn>::call, a), (V{s, d, 11, 12, 13, 15}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedFormatsFn>::call, a),
-              (V{s, d, 11, 12, 13, 15, 3, 1, 0}));
+              (V{s, d, 11, 12, 13, 15, kFmtRgb32Clip, kFmtYuva32, 0}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernPackedModeMatrixFn>::call, a),
-              (V{s, d, 11, 12, 13, 15, 3, 5, m, o}));
+              (V{s, d, 11, 12, 13, 15, kFmtRgb32Clip, 5, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernToPlanarMatrixFn>::call, a),
               (V{s, sp, 11, 12, 13, pp, m, o}));
     EXPECT_EQ(wordsOf(&FakeKernel<1, KernFromPlanarMatrixFn>::call, a),

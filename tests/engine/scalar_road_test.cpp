@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,47 +34,174 @@ using test::Rng;
 using test::TestPicture;
 using Pair = std::pair<int, int>;
 
-std::vector<Pair> pairs(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<Pair> out;
-    for (std::string w; in >> w;) {
-        const size_t gt = w.find('>');
-        out.emplace_back(std::stoi(w.substr(0, gt)), std::stoi(w.substr(gt + 1)));
-    }
-    return out;
-}
+// The road's pairs by source, each destination with its MatrixKind; true
+// marks the two kinds built without rounding the coefficients.
+struct ListedDestination {
+    int dst;
+    int kind;
+    bool unquantised = false;
+};
 
-// The road's pairs with their MatrixKind: "source: destination(kind) ...";
-// u marks the two kinds built without rounding the coefficients.
-const char* const kPairList[] = {
-    "0: 0(0) 1(3) 2(3) 6(3) 7(3) 8(3) 9(3) 10(0) 11(3) 12(3) 13(3) 14(0) 16(3) 17(3) 23(3) "
-    "26(7) 27(7) 28(7) 31(7)",
-    "1: 0(4) 1(0) 2(0) 5(1) 17(0)",
-    "2: 0(4) 1(0) 2(0) 5(1) 6(0) 7(0) 8(0) 10(4) 11(0) 12(0) 13(0) 17(0) 18(0) 23(0) 24(0) "
-    "26(11u) 42(0)",
-    "3: 1(3) 3(0)",
-    "4: 1(2) 4(0)",
-    "5: 1(2) 2(2) 5(0) 9(2) 11(2) 12(2) 16(2) 17(2) 26(6) 27(6) 28(6) 31(6)",
-    "6: 0(4) 2(0) 5(1) 11(0)",
-    "8: 0(4) 5(1)",
-    "9: 0(4) 5(1)",
-    "10: 0(0) 2(3) 6(3) 7(3) 10(0) 11(3) 20(0) 26(7)",
-    "11: 0(4) 2(0) 5(1) 6(0) 7(0) 8(0) 10(4)",
-    "12: 2(0)",
-    "13: 13(0) 17(0)",
-    "14: 0(0) 2(3) 14(0) 17(3) 23(3) 26(7) 27(7)",
-    "15: 15(0) 16(0)",
-    "16: 0(4) 5(1) 13(0) 15(0) 17(0) 22(0) 23(0)",
-    "17: 0(4) 1(0) 2(0) 5(1) 10(4) 13(0) 14(4) 16(0) 17(0) 23(0)",
-    "19: 19(0)",
-    "21: 2(0)",
-    "24: 2(0)",
-    "26: 0(8) 2(12u) 5(5) 10(8) 14(8) 26(0) 27(0) 29(0) 31(0) 40(0)",
-    "27: 0(8) 5(5) 10(8) 26(0) 27(0) 28(0) 30(0) 31(0)",
-    "28: 0(8) 5(5) 27(0) 28(0) 32(0)",
-    "29: 29(0)",
-    "30: 30(0)",
-    "31: 0(8) 5(5) 26(0) 27(0) 31(0)",
+struct ListedSource {
+    int src;
+    std::vector<ListedDestination> dsts;
+};
+
+const ListedSource kPairList[] = {
+    {kFmtRgb32,
+     {{kFmtRgb32, kMatrixIdentity},
+      {kFmtYuva32, kMatrixFullRgbToYcbcr601},
+      {kFmtUyvy, kMatrixFullRgbToYcbcr601},
+      {kFmtPlanar420, kMatrixFullRgbToYcbcr601},
+      {kFmtPlanar422, kMatrixFullRgbToYcbcr601},
+      {kFmtPlanar420Interlaced, kMatrixFullRgbToYcbcr601},
+      {kFmtPlanar411, kMatrixFullRgbToYcbcr601},
+      {kFmtRgb24, kMatrixIdentity},
+      {kFmtYuy2, kMatrixFullRgbToYcbcr601},
+      {kFmtBlock422, kMatrixFullRgbToYcbcr601},
+      {kFmtYuva32Luma, kMatrixFullRgbToYcbcr601},
+      {kFmtRgb32Premul, kMatrixIdentity},
+      {kFmtUyvyAlphaPremul, kMatrixFullRgbToYcbcr601},
+      {kFmtUyvyAlpha, kMatrixFullRgbToYcbcr601},
+      {kFmtYuva32LumaPremul, kMatrixFullRgbToYcbcr601},
+      {kFmtUyvy709, kMatrixFullRgbToYcbcr709},
+      {kFmtUyvyAlpha709, kMatrixFullRgbToYcbcr709},
+      {kFmtUyvyAlphaPremul709, kMatrixFullRgbToYcbcr709},
+      {kFmtYuva32_709, kMatrixFullRgbToYcbcr709}}},
+    {kFmtYuva32,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601},
+      {kFmtYuva32, kMatrixIdentity},
+      {kFmtUyvy, kMatrixIdentity},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601},
+      {kFmtUyvyAlpha, kMatrixIdentity}}},
+    {kFmtUyvy,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601},
+      {kFmtYuva32, kMatrixIdentity},
+      {kFmtUyvy, kMatrixIdentity},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601},
+      {kFmtPlanar420, kMatrixIdentity},
+      {kFmtPlanar422, kMatrixIdentity},
+      {kFmtPlanar420Interlaced, kMatrixIdentity},
+      {kFmtRgb24, kMatrixYcbcrToFullRgb601},
+      {kFmtYuy2, kMatrixIdentity},
+      {kFmtBlock422, kMatrixIdentity},
+      {kFmtYuva32Luma, kMatrixIdentity},
+      {kFmtUyvyAlpha, kMatrixIdentity},
+      {kFmtUyvyGrey, kMatrixIdentity},
+      {kFmtYuva32LumaPremul, kMatrixIdentity},
+      {kFmtYuv24Luma, kMatrixIdentity},
+      {kFmtUyvy709, kMatrixYcbcr601To709, true},
+      {kFmtUyvy10_601, kMatrixIdentity}}},
+    {kFmtRgb32Clip, {{kFmtYuva32, kMatrixFullRgbToYcbcr601}, {kFmtRgb32Clip, kMatrixIdentity}}},
+    {kFmtRgb32StudioClip,
+     {{kFmtYuva32, kMatrixStudioRgbToYcbcr601}, {kFmtRgb32StudioClip, kMatrixIdentity}}},
+    {kFmtRgb32Studio,
+     {{kFmtYuva32, kMatrixStudioRgbToYcbcr601},
+      {kFmtUyvy, kMatrixStudioRgbToYcbcr601},
+      {kFmtRgb32Studio, kMatrixIdentity},
+      {kFmtPlanar411, kMatrixStudioRgbToYcbcr601},
+      {kFmtYuy2, kMatrixStudioRgbToYcbcr601},
+      {kFmtBlock422, kMatrixStudioRgbToYcbcr601},
+      {kFmtUyvyAlphaPremul, kMatrixStudioRgbToYcbcr601},
+      {kFmtUyvyAlpha, kMatrixStudioRgbToYcbcr601},
+      {kFmtUyvy709, kMatrixStudioRgbToYcbcr709},
+      {kFmtUyvyAlpha709, kMatrixStudioRgbToYcbcr709},
+      {kFmtUyvyAlphaPremul709, kMatrixStudioRgbToYcbcr709},
+      {kFmtYuva32_709, kMatrixStudioRgbToYcbcr709}}},
+    {kFmtPlanar420,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601},
+      {kFmtUyvy, kMatrixIdentity},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601},
+      {kFmtYuy2, kMatrixIdentity}}},
+    {kFmtPlanar420Interlaced,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601}, {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601}}},
+    {kFmtPlanar411,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601}, {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601}}},
+    {kFmtRgb24,
+     {{kFmtRgb32, kMatrixIdentity},
+      {kFmtUyvy, kMatrixFullRgbToYcbcr601},
+      {kFmtPlanar420, kMatrixFullRgbToYcbcr601},
+      {kFmtPlanar422, kMatrixFullRgbToYcbcr601},
+      {kFmtRgb24, kMatrixIdentity},
+      {kFmtYuy2, kMatrixFullRgbToYcbcr601},
+      {kFmtRgb32PremulUsage2, kMatrixIdentity},
+      {kFmtUyvy709, kMatrixFullRgbToYcbcr709}}},
+    {kFmtYuy2,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601},
+      {kFmtUyvy, kMatrixIdentity},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601},
+      {kFmtPlanar420, kMatrixIdentity},
+      {kFmtPlanar422, kMatrixIdentity},
+      {kFmtPlanar420Interlaced, kMatrixIdentity},
+      {kFmtRgb24, kMatrixYcbcrToFullRgb601}}},
+    {kFmtBlock422, {{kFmtUyvy, kMatrixIdentity}}},
+    {kFmtYuva32Luma, {{kFmtYuva32Luma, kMatrixIdentity}, {kFmtUyvyAlpha, kMatrixIdentity}}},
+    {kFmtRgb32Premul,
+     {{kFmtRgb32, kMatrixIdentity},
+      {kFmtUyvy, kMatrixFullRgbToYcbcr601},
+      {kFmtRgb32Premul, kMatrixIdentity},
+      {kFmtUyvyAlpha, kMatrixFullRgbToYcbcr601},
+      {kFmtYuva32LumaPremul, kMatrixFullRgbToYcbcr601},
+      {kFmtUyvy709, kMatrixFullRgbToYcbcr709},
+      {kFmtUyvyAlpha709, kMatrixFullRgbToYcbcr709}}},
+    {kFmtYuva32Premul,
+     {{kFmtYuva32Premul, kMatrixIdentity}, {kFmtUyvyAlphaPremul, kMatrixIdentity}}},
+    {kFmtUyvyAlphaPremul,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601},
+      {kFmtYuva32Luma, kMatrixIdentity},
+      {kFmtYuva32Premul, kMatrixIdentity},
+      {kFmtUyvyAlpha, kMatrixIdentity},
+      {kFmtUyvyAlphaGreyPremul, kMatrixIdentity},
+      {kFmtYuva32LumaPremul, kMatrixIdentity}}},
+    {kFmtUyvyAlpha,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb601},
+      {kFmtYuva32, kMatrixIdentity},
+      {kFmtUyvy, kMatrixIdentity},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb601},
+      {kFmtRgb24, kMatrixYcbcrToFullRgb601},
+      {kFmtYuva32Luma, kMatrixIdentity},
+      {kFmtRgb32Premul, kMatrixYcbcrToFullRgb601},
+      {kFmtUyvyAlphaPremul, kMatrixIdentity},
+      {kFmtUyvyAlpha, kMatrixIdentity},
+      {kFmtYuva32LumaPremul, kMatrixIdentity}}},
+    {kFmtUyvyAlphaGrey, {{kFmtUyvyAlphaGrey, kMatrixIdentity}}},
+    {kFmtYuv24, {{kFmtUyvy, kMatrixIdentity}}},
+    {kFmtYuv24Luma, {{kFmtUyvy, kMatrixIdentity}}},
+    {kFmtUyvy709,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb709},
+      {kFmtUyvy, kMatrixYcbcr709To601, true},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb709},
+      {kFmtRgb24, kMatrixYcbcrToFullRgb709},
+      {kFmtRgb32Premul, kMatrixYcbcrToFullRgb709},
+      {kFmtUyvy709, kMatrixIdentity},
+      {kFmtUyvyAlpha709, kMatrixIdentity},
+      {kFmtUyvyGrey709, kMatrixIdentity},
+      {kFmtYuva32_709, kMatrixIdentity},
+      {kFmtUyvy10, kMatrixIdentity}}},
+    {kFmtUyvyAlpha709,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb709},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb709},
+      {kFmtRgb24, kMatrixYcbcrToFullRgb709},
+      {kFmtUyvy709, kMatrixIdentity},
+      {kFmtUyvyAlpha709, kMatrixIdentity},
+      {kFmtUyvyAlphaPremul709, kMatrixIdentity},
+      {kFmtUyvyAlphaGrey709, kMatrixIdentity},
+      {kFmtYuva32_709, kMatrixIdentity}}},
+    {kFmtUyvyAlphaPremul709,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb709},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb709},
+      {kFmtUyvyAlpha709, kMatrixIdentity},
+      {kFmtUyvyAlphaPremul709, kMatrixIdentity},
+      {kFmtUyvyAlphaGreyPremul709, kMatrixIdentity}}},
+    {kFmtUyvyGrey709, {{kFmtUyvyGrey709, kMatrixIdentity}}},
+    {kFmtUyvyAlphaGrey709, {{kFmtUyvyAlphaGrey709, kMatrixIdentity}}},
+    {kFmtYuva32_709,
+     {{kFmtRgb32, kMatrixYcbcrToFullRgb709},
+      {kFmtRgb32Studio, kMatrixYcbcrToStudioRgb709},
+      {kFmtUyvy709, kMatrixIdentity},
+      {kFmtUyvyAlpha709, kMatrixIdentity},
+      {kFmtYuva32_709, kMatrixIdentity}}},
 };
 
 struct Kind {
@@ -85,17 +211,9 @@ struct Kind {
 
 std::map<Pair, Kind> pairKinds() {
     std::map<Pair, Kind> out;
-    for (const char* line : kPairList) {
-        std::istringstream in(line);
-        std::string head;
-        in >> head;
-        const int src = std::stoi(head);
-        for (std::string w; in >> w;) {
-            const size_t open = w.find('(');
-            const int dst = std::stoi(w.substr(0, open));
-            out[{src, dst}] = Kind{std::stoi(w.substr(open + 1)), w.find('u') != std::string::npos};
-        }
-    }
+    for (const ListedSource& line : kPairList)
+        for (const ListedDestination& d : line.dsts)
+            out[{line.src, d.dst}] = Kind{d.kind, d.unquantised};
     return out;
 }
 
@@ -143,7 +261,8 @@ Direct pfm(KernPackedFillMatrixFn* k) {
           x.alphaFill, x.matrix, x.offsets);
     };
 }
-// The source code travels with the call; the mode only for 3>1 and 4>1.
+// The source code travels with the call; the mode only for the clipped RGB
+// sources into Yuva32.
 Direct modeMatrix(bool contextMode) {
     return [contextMode](const EngineContext& x) {
         kernPacked32ToPacked32Matrix(x.srcPlanes[0], x.dstPlanes[0], x.width, x.lines,
@@ -216,81 +335,158 @@ Direct copyAlpha() {
 }
 
 struct Selection {
-    const char* pairs;
+    std::vector<Pair> pairs;
     Direct kernel;
     Direct after = nullptr;
 };
 
 const std::vector<Selection>& selections() {
     static const std::vector<Selection> table = {
-        {"0>0 1>1 3>3 4>4 5>5 13>13 14>14 15>15 31>31", p(kernCopyRows32)},
-        {"2>2 17>2 26>26 27>26 29>29", pairUnits(kernCopyRows32)},
-        {"10>10", tripleBytes(kernCopyRows8)},
-        {"3>1 4>1", modeMatrix(true)},
-        {"0>1 0>31 1>0 1>5 5>1 5>31 31>0 31>5", modeMatrix(false)},
-        {"0>2 0>26 5>2 5>26 14>2 14>26", pm(kernRgb32ToUyvy)},
-        {"0>6", pdm(kernRgb32ToPlanar420)},
-        {"0>7", pdm(kernRgb32ToPlanar422)},
-        {"0>8", pdm(kernRgb32ToPlanar420Interlaced)},
-        {"0>9 5>9", pdm(kernRgb32ToPlanar411)},
-        {"0>10", p(kernRgb32ToRgb24)},
-        {"0>11 5>11", pm(kernRgb32ToYuy2)},
-        {"0>12 5>12", pdm(kernRgb32ToBlock422)},
-        {"0>13 14>23", pm(kernRgb32ToYuva32Luma)},
-        {"0>14", p(kernRgb32ToRgb32Premul)},
-        {"0>16 0>28 5>16 5>28", adm(kernRgb32ToUyvyAlphaPremul)},
-        {"0>17 0>27 5>17 5>27", adm(kernRgb32ToUyvyAlpha)},
-        {"0>23", pm(kernRgb32ToYuva32LumaPremul)},
-        {"1>2 31>26", p(kernYuva32ToUyvy)},
-        {"1>17 15>16 31>27", ad(kernYuva32ToUyvyAlpha)},
-        {"2>0 2>5 26>0 26>5 26>14", pfm(kernUyvyToRgb32)},
-        {"2>1 26>31", pf(kernUyvyToYuva32)},
-        {"2>6", pd(kernUyvyToPlanar420)},
-        {"2>7", pd(kernUyvyToPlanar422)},
-        {"2>8", pd(kernUyvyToPlanar420Interlaced)},
-        {"2>10 17>10 26>10 27>10", pm(kernUyvyToRgb24)},
-        {"2>11", p(kernUyvyToYuy2)},
-        {"2>12", pd(kernUyvyToBlock422)},
-        {"2>13", pf(kernUyvyToYuva32Luma)},
-        {"2>18 26>29", p(kernUyvyToUyvyGrey)},
-        {"2>23", pf(kernUyvyToYuva32LumaPremul)},
-        {"2>24", p(kernUyvyToYuv24Luma)},
-        {"2>26 26>2", pm(kernUyvyToUyvyMatrix)},
-        {"2>42 26>40", pStatus(kernUyvyToUyvy10)},
-        {"6>0 6>5", psm(kernPlanar420ToRgb32)},
-        {"6>2", ps(kernPlanar420ToUyvy)},
-        {"6>11", ps(kernPlanar420ToYuy2)},
-        {"8>0 8>5", psm(kernPlanar420InterlacedToRgb32)},
-        {"9>0 9>5", psm(kernPlanar411ToRgb32)},
-        {"10>0 10>20", pf(kernRgb24ToRgb32)},
-        {"10>2 10>26", pm(kernRgb24ToUyvy)},
-        {"10>6", pdm(kernRgb24ToPlanar420)},
-        {"10>7", pdm(kernRgb24ToPlanar422)},
-        {"10>11", pm(kernRgb24ToYuy2)},
-        {"11>0 11>5", pfm(kernYuy2ToRgb32)},
-        {"11>2", p(kernYuy2ToUyvy)},
-        {"11>6", pd(kernYuy2ToPlanar420)},
-        {"11>7", pd(kernYuy2ToPlanar422)},
-        {"11>8", pd(kernYuy2ToPlanar420Interlaced)},
-        {"11>10", pm(kernYuy2ToRgb24)},
-        {"12>2", ps(kernBlock422ToUyvy)},
-        {"13>17", ad(kernYuva32LumaToUyvyAlpha)},
-        {"14>0", p(kernRgb32ToRgb32Unpremul)},
-        {"14>17 14>27", adm(kernRgb32ToUyvyAlphaUnpremul)},
-        {"16>0 16>5 28>0 28>5", asm_(kernUyvyAlphaToRgb32Unpremul)},
-        {"16>13", as(kernUyvyAlphaToYuva32LumaUnpremul)},
-        {"16>15 17>1 27>31", as(kernUyvyAlphaToYuva32)},
-        {"16>17 28>27", aa(kernUyvyAlphaToUyvyAlphaUnpremul)},
-        {"16>23 17>13", as(kernUyvyAlphaToYuva32Luma)},
-        {"17>0 17>5 27>0 27>5", asm_(kernUyvyAlphaToRgb32)},
-        {"17>14", asm_(kernUyvyAlphaToRgb32Premul)},
-        {"17>16 27>28", aa(kernUyvyAlphaToUyvyAlphaPremul)},
-        {"17>23", as(kernUyvyAlphaToYuva32LumaPremul)},
-        {"21>2", p(kernYuv24ToUyvy)},
-        {"24>2", p(kernYuv24LumaToUyvy)},
-        {"2>17 26>27", pairUnits(kernCopyRows32), fillAlpha()},
-        {"16>22 27>30 28>32", p(kernUyvyToUyvyGrey), copyAlpha()},
-        {"17>17 19>19 27>27 28>28 30>30", pairUnits(kernCopyRows32), copyAlpha()},
+        {{{kFmtRgb32, kFmtRgb32},
+          {kFmtYuva32, kFmtYuva32},
+          {kFmtRgb32Clip, kFmtRgb32Clip},
+          {kFmtRgb32StudioClip, kFmtRgb32StudioClip},
+          {kFmtRgb32Studio, kFmtRgb32Studio},
+          {kFmtYuva32Luma, kFmtYuva32Luma},
+          {kFmtRgb32Premul, kFmtRgb32Premul},
+          {kFmtYuva32Premul, kFmtYuva32Premul},
+          {kFmtYuva32_709, kFmtYuva32_709}},
+         p(kernCopyRows32)},
+        {{{kFmtUyvy, kFmtUyvy},
+          {kFmtUyvyAlpha, kFmtUyvy},
+          {kFmtUyvy709, kFmtUyvy709},
+          {kFmtUyvyAlpha709, kFmtUyvy709},
+          {kFmtUyvyGrey709, kFmtUyvyGrey709}},
+         pairUnits(kernCopyRows32)},
+        {{{kFmtRgb24, kFmtRgb24}}, tripleBytes(kernCopyRows8)},
+        {{{kFmtRgb32Clip, kFmtYuva32}, {kFmtRgb32StudioClip, kFmtYuva32}}, modeMatrix(true)},
+        {{{kFmtRgb32, kFmtYuva32},
+          {kFmtRgb32, kFmtYuva32_709},
+          {kFmtYuva32, kFmtRgb32},
+          {kFmtYuva32, kFmtRgb32Studio},
+          {kFmtRgb32Studio, kFmtYuva32},
+          {kFmtRgb32Studio, kFmtYuva32_709},
+          {kFmtYuva32_709, kFmtRgb32},
+          {kFmtYuva32_709, kFmtRgb32Studio}},
+         modeMatrix(false)},
+        {{{kFmtRgb32, kFmtUyvy},
+          {kFmtRgb32, kFmtUyvy709},
+          {kFmtRgb32Studio, kFmtUyvy},
+          {kFmtRgb32Studio, kFmtUyvy709},
+          {kFmtRgb32Premul, kFmtUyvy},
+          {kFmtRgb32Premul, kFmtUyvy709}},
+         pm(kernRgb32ToUyvy)},
+        {{{kFmtRgb32, kFmtPlanar420}}, pdm(kernRgb32ToPlanar420)},
+        {{{kFmtRgb32, kFmtPlanar422}}, pdm(kernRgb32ToPlanar422)},
+        {{{kFmtRgb32, kFmtPlanar420Interlaced}}, pdm(kernRgb32ToPlanar420Interlaced)},
+        {{{kFmtRgb32, kFmtPlanar411}, {kFmtRgb32Studio, kFmtPlanar411}}, pdm(kernRgb32ToPlanar411)},
+        {{{kFmtRgb32, kFmtRgb24}}, p(kernRgb32ToRgb24)},
+        {{{kFmtRgb32, kFmtYuy2}, {kFmtRgb32Studio, kFmtYuy2}}, pm(kernRgb32ToYuy2)},
+        {{{kFmtRgb32, kFmtBlock422}, {kFmtRgb32Studio, kFmtBlock422}}, pdm(kernRgb32ToBlock422)},
+        {{{kFmtRgb32, kFmtYuva32Luma}, {kFmtRgb32Premul, kFmtYuva32LumaPremul}},
+         pm(kernRgb32ToYuva32Luma)},
+        {{{kFmtRgb32, kFmtRgb32Premul}}, p(kernRgb32ToRgb32Premul)},
+        {{{kFmtRgb32, kFmtUyvyAlphaPremul},
+          {kFmtRgb32, kFmtUyvyAlphaPremul709},
+          {kFmtRgb32Studio, kFmtUyvyAlphaPremul},
+          {kFmtRgb32Studio, kFmtUyvyAlphaPremul709}},
+         adm(kernRgb32ToUyvyAlphaPremul)},
+        {{{kFmtRgb32, kFmtUyvyAlpha},
+          {kFmtRgb32, kFmtUyvyAlpha709},
+          {kFmtRgb32Studio, kFmtUyvyAlpha},
+          {kFmtRgb32Studio, kFmtUyvyAlpha709}},
+         adm(kernRgb32ToUyvyAlpha)},
+        {{{kFmtRgb32, kFmtYuva32LumaPremul}}, pm(kernRgb32ToYuva32LumaPremul)},
+        {{{kFmtYuva32, kFmtUyvy}, {kFmtYuva32_709, kFmtUyvy709}}, p(kernYuva32ToUyvy)},
+        {{{kFmtYuva32, kFmtUyvyAlpha},
+          {kFmtYuva32Premul, kFmtUyvyAlphaPremul},
+          {kFmtYuva32_709, kFmtUyvyAlpha709}},
+         ad(kernYuva32ToUyvyAlpha)},
+        {{{kFmtUyvy, kFmtRgb32},
+          {kFmtUyvy, kFmtRgb32Studio},
+          {kFmtUyvy709, kFmtRgb32},
+          {kFmtUyvy709, kFmtRgb32Studio},
+          {kFmtUyvy709, kFmtRgb32Premul}},
+         pfm(kernUyvyToRgb32)},
+        {{{kFmtUyvy, kFmtYuva32}, {kFmtUyvy709, kFmtYuva32_709}}, pf(kernUyvyToYuva32)},
+        {{{kFmtUyvy, kFmtPlanar420}}, pd(kernUyvyToPlanar420)},
+        {{{kFmtUyvy, kFmtPlanar422}}, pd(kernUyvyToPlanar422)},
+        {{{kFmtUyvy, kFmtPlanar420Interlaced}}, pd(kernUyvyToPlanar420Interlaced)},
+        {{{kFmtUyvy, kFmtRgb24},
+          {kFmtUyvyAlpha, kFmtRgb24},
+          {kFmtUyvy709, kFmtRgb24},
+          {kFmtUyvyAlpha709, kFmtRgb24}},
+         pm(kernUyvyToRgb24)},
+        {{{kFmtUyvy, kFmtYuy2}}, p(kernUyvyToYuy2)},
+        {{{kFmtUyvy, kFmtBlock422}}, pd(kernUyvyToBlock422)},
+        {{{kFmtUyvy, kFmtYuva32Luma}}, pf(kernUyvyToYuva32Luma)},
+        {{{kFmtUyvy, kFmtUyvyGrey}, {kFmtUyvy709, kFmtUyvyGrey709}}, p(kernUyvyToUyvyGrey)},
+        {{{kFmtUyvy, kFmtYuva32LumaPremul}}, pf(kernUyvyToYuva32LumaPremul)},
+        {{{kFmtUyvy, kFmtYuv24Luma}}, p(kernUyvyToYuv24Luma)},
+        {{{kFmtUyvy, kFmtUyvy709}, {kFmtUyvy709, kFmtUyvy}}, pm(kernUyvyToUyvyMatrix)},
+        {{{kFmtUyvy, kFmtUyvy10_601}, {kFmtUyvy709, kFmtUyvy10}}, pStatus(kernUyvyToUyvy10)},
+        {{{kFmtPlanar420, kFmtRgb32}, {kFmtPlanar420, kFmtRgb32Studio}}, psm(kernPlanar420ToRgb32)},
+        {{{kFmtPlanar420, kFmtUyvy}}, ps(kernPlanar420ToUyvy)},
+        {{{kFmtPlanar420, kFmtYuy2}}, ps(kernPlanar420ToYuy2)},
+        {{{kFmtPlanar420Interlaced, kFmtRgb32}, {kFmtPlanar420Interlaced, kFmtRgb32Studio}},
+         psm(kernPlanar420InterlacedToRgb32)},
+        {{{kFmtPlanar411, kFmtRgb32}, {kFmtPlanar411, kFmtRgb32Studio}}, psm(kernPlanar411ToRgb32)},
+        {{{kFmtRgb24, kFmtRgb32}, {kFmtRgb24, kFmtRgb32PremulUsage2}}, pf(kernRgb24ToRgb32)},
+        {{{kFmtRgb24, kFmtUyvy}, {kFmtRgb24, kFmtUyvy709}}, pm(kernRgb24ToUyvy)},
+        {{{kFmtRgb24, kFmtPlanar420}}, pdm(kernRgb24ToPlanar420)},
+        {{{kFmtRgb24, kFmtPlanar422}}, pdm(kernRgb24ToPlanar422)},
+        {{{kFmtRgb24, kFmtYuy2}}, pm(kernRgb24ToYuy2)},
+        {{{kFmtYuy2, kFmtRgb32}, {kFmtYuy2, kFmtRgb32Studio}}, pfm(kernYuy2ToRgb32)},
+        {{{kFmtYuy2, kFmtUyvy}}, p(kernYuy2ToUyvy)},
+        {{{kFmtYuy2, kFmtPlanar420}}, pd(kernYuy2ToPlanar420)},
+        {{{kFmtYuy2, kFmtPlanar422}}, pd(kernYuy2ToPlanar422)},
+        {{{kFmtYuy2, kFmtPlanar420Interlaced}}, pd(kernYuy2ToPlanar420Interlaced)},
+        {{{kFmtYuy2, kFmtRgb24}}, pm(kernYuy2ToRgb24)},
+        {{{kFmtBlock422, kFmtUyvy}}, ps(kernBlock422ToUyvy)},
+        {{{kFmtYuva32Luma, kFmtUyvyAlpha}}, ad(kernYuva32LumaToUyvyAlpha)},
+        {{{kFmtRgb32Premul, kFmtRgb32}}, p(kernRgb32ToRgb32Unpremul)},
+        {{{kFmtRgb32Premul, kFmtUyvyAlpha}, {kFmtRgb32Premul, kFmtUyvyAlpha709}},
+         adm(kernRgb32ToUyvyAlphaUnpremul)},
+        {{{kFmtUyvyAlphaPremul, kFmtRgb32},
+          {kFmtUyvyAlphaPremul, kFmtRgb32Studio},
+          {kFmtUyvyAlphaPremul709, kFmtRgb32},
+          {kFmtUyvyAlphaPremul709, kFmtRgb32Studio}},
+         asm_(kernUyvyAlphaToRgb32Unpremul)},
+        {{{kFmtUyvyAlphaPremul, kFmtYuva32Luma}}, as(kernUyvyAlphaToYuva32LumaUnpremul)},
+        {{{kFmtUyvyAlphaPremul, kFmtYuva32Premul},
+          {kFmtUyvyAlpha, kFmtYuva32},
+          {kFmtUyvyAlpha709, kFmtYuva32_709}},
+         as(kernUyvyAlphaToYuva32)},
+        {{{kFmtUyvyAlphaPremul, kFmtUyvyAlpha}, {kFmtUyvyAlphaPremul709, kFmtUyvyAlpha709}},
+         aa(kernUyvyAlphaToUyvyAlphaUnpremul)},
+        {{{kFmtUyvyAlphaPremul, kFmtYuva32LumaPremul}, {kFmtUyvyAlpha, kFmtYuva32Luma}},
+         as(kernUyvyAlphaToYuva32Luma)},
+        {{{kFmtUyvyAlpha, kFmtRgb32},
+          {kFmtUyvyAlpha, kFmtRgb32Studio},
+          {kFmtUyvyAlpha709, kFmtRgb32},
+          {kFmtUyvyAlpha709, kFmtRgb32Studio}},
+         asm_(kernUyvyAlphaToRgb32)},
+        {{{kFmtUyvyAlpha, kFmtRgb32Premul}}, asm_(kernUyvyAlphaToRgb32Premul)},
+        {{{kFmtUyvyAlpha, kFmtUyvyAlphaPremul}, {kFmtUyvyAlpha709, kFmtUyvyAlphaPremul709}},
+         aa(kernUyvyAlphaToUyvyAlphaPremul)},
+        {{{kFmtUyvyAlpha, kFmtYuva32LumaPremul}}, as(kernUyvyAlphaToYuva32LumaPremul)},
+        {{{kFmtYuv24, kFmtUyvy}}, p(kernYuv24ToUyvy)},
+        {{{kFmtYuv24Luma, kFmtUyvy}}, p(kernYuv24LumaToUyvy)},
+        {{{kFmtUyvy, kFmtUyvyAlpha}, {kFmtUyvy709, kFmtUyvyAlpha709}},
+         pairUnits(kernCopyRows32),
+         fillAlpha()},
+        {{{kFmtUyvyAlphaPremul, kFmtUyvyAlphaGreyPremul},
+          {kFmtUyvyAlpha709, kFmtUyvyAlphaGrey709},
+          {kFmtUyvyAlphaPremul709, kFmtUyvyAlphaGreyPremul709}},
+         p(kernUyvyToUyvyGrey),
+         copyAlpha()},
+        {{{kFmtUyvyAlpha, kFmtUyvyAlpha},
+          {kFmtUyvyAlphaGrey, kFmtUyvyAlphaGrey},
+          {kFmtUyvyAlpha709, kFmtUyvyAlpha709},
+          {kFmtUyvyAlphaPremul709, kFmtUyvyAlphaPremul709},
+          {kFmtUyvyAlphaGrey709, kFmtUyvyAlphaGrey709}},
+         pairUnits(kernCopyRows32),
+         copyAlpha()},
     };
     return table;
 }
@@ -298,19 +494,22 @@ const std::vector<Selection>& selections() {
 // The single-buffer kernels that replace a pair's kernel; the planar side is
 // one buffer with the pitch equal to the width.
 struct FlatSelection {
-    const char* pairs;
+    std::vector<Pair> pairs;
     Direct kernel;
 };
 
 const std::vector<FlatSelection>& flatSelections() {
     static const std::vector<FlatSelection> table = {
-        {"0>6", pm(kernRgb32ToPlanar420Flat)},
-        {"0>8", pm(kernRgb32ToPlanar420InterlacedFlat)},
-        {"0>9 5>9", pm(kernRgb32ToPlanar411Flat)},
-        {"2>6", p(kernUyvyToPlanar420Flat)},
-        {"2>7", p(kernUyvyToPlanar422Flat)},
-        {"6>0 6>5", pm(kernPlanar420ToRgb32Flat)},
-        {"8>0 8>5", pm(kernPlanar420InterlacedToRgb32Flat)},
+        {{{kFmtRgb32, kFmtPlanar420}}, pm(kernRgb32ToPlanar420Flat)},
+        {{{kFmtRgb32, kFmtPlanar420Interlaced}}, pm(kernRgb32ToPlanar420InterlacedFlat)},
+        {{{kFmtRgb32, kFmtPlanar411}, {kFmtRgb32Studio, kFmtPlanar411}},
+         pm(kernRgb32ToPlanar411Flat)},
+        {{{kFmtUyvy, kFmtPlanar420}}, p(kernUyvyToPlanar420Flat)},
+        {{{kFmtUyvy, kFmtPlanar422}}, p(kernUyvyToPlanar422Flat)},
+        {{{kFmtPlanar420, kFmtRgb32}, {kFmtPlanar420, kFmtRgb32Studio}},
+         pm(kernPlanar420ToRgb32Flat)},
+        {{{kFmtPlanar420Interlaced, kFmtRgb32}, {kFmtPlanar420Interlaced, kFmtRgb32Studio}},
+         pm(kernPlanar420InterlacedToRgb32Flat)},
     };
     return table;
 }
@@ -323,59 +522,60 @@ Slots planesOf(int format, int32_t w, int32_t l) {
     const PlaneSpec none = PlaneSpec::none();
     const int32_t pairsPerLine = (w + 1) / 2;
     switch (format) {
-    case 0:
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 13:
-    case 14:
-    case 15:
-    case 20:
-    case 23:
-    case 31: return {PlaneSpec::units(w, l), none, none, none};
-    case 2:
-    case 11:
-    case 18:
-    case 26:
-    case 29: return {PlaneSpec::units(pairsPerLine, l), none, none, none};
-    case 16:
-    case 17:
-    case 19:
-    case 22:
-    case 27:
-    case 28:
-    case 30:
-    case 32: return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
-    case 10:
-    case 21:
-    case 24: return {PlaneSpec::bytes(3 * w, l), none, none, none};
-    case 6:
-    case 8: {
+    case kFmtRgb32:
+    case kFmtYuva32:
+    case kFmtRgb32Clip:
+    case kFmtRgb32StudioClip:
+    case kFmtRgb32Studio:
+    case kFmtYuva32Luma:
+    case kFmtRgb32Premul:
+    case kFmtYuva32Premul:
+    case kFmtRgb32PremulUsage2:
+    case kFmtYuva32LumaPremul:
+    case kFmtYuva32_709: return {PlaneSpec::units(w, l), none, none, none};
+    case kFmtUyvy:
+    case kFmtYuy2:
+    case kFmtUyvyGrey:
+    case kFmtUyvy709:
+    case kFmtUyvyGrey709: return {PlaneSpec::units(pairsPerLine, l), none, none, none};
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlpha:
+    case kFmtUyvyAlphaGrey:
+    case kFmtUyvyAlphaGreyPremul:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul709:
+    case kFmtUyvyAlphaGrey709:
+    case kFmtUyvyAlphaGreyPremul709:
+        return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
+    case kFmtRgb24:
+    case kFmtYuv24:
+    case kFmtYuv24Luma: return {PlaneSpec::bytes(3 * w, l), none, none, none};
+    case kFmtPlanar420:
+    case kFmtPlanar420Interlaced: {
         const PlaneSpec chroma = PlaneSpec::bytes(pairsPerLine, (l + 1) / 2);
         return {PlaneSpec::bytes(w, l), chroma, chroma, none};
     }
-    case 7:
+    case kFmtPlanar422:
         return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(pairsPerLine, l),
                 PlaneSpec::bytes(pairsPerLine, l), none};
-    case 9:
+    case kFmtPlanar411:
         return {PlaneSpec::bytes(w, l), PlaneSpec::bytes((w + 3) / 4, l),
                 PlaneSpec::bytes((w + 3) / 4, l), none};
-    case 12:  // one chroma line as long as the luma line, behind slots 1 and 2
+    case kFmtBlock422:  // one chroma line as long as the luma line, behind slots 1 and 2
         return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(w, l), PlaneSpec::alias(1), none};
-    case 40:
-    case 42:  // 20 bytes per 8 pixels
+    case kFmtUyvy10:
+    case kFmtUyvy10_601:  // 20 bytes per 8 pixels
         return {PlaneSpec::bytes((w + 7) / 8 * 20, l), none, none, none};
     }
     ADD_FAILURE() << "no planes for format " << format;
     return {none, none, none, none};
 }
 
-bool isPlanar(int format) { return format >= 6 && format <= 9; }
+bool isPlanar(int format) { return format >= kFmtPlanar420 && format <= kFmtPlanar411; }
 
 // A single buffer of a planar layout with the pitch equal to the width.
 PlaneSpec flatBuffer(int format, int32_t w, int32_t l) {
-    return PlaneSpec::bytes(format == 7 ? 2 * w * l : w * l * 3 / 2, 1);
+    return PlaneSpec::bytes(format == kFmtPlanar422 ? 2 * w * l : w * l * 3 / 2, 1);
 }
 
 std::unique_ptr<TestPicture> picture(const char* name, const Slots& s, const Placement& where,
@@ -505,14 +705,16 @@ TEST(ScalarRoadTable, KernelTableCoversThePairList) {
     ASSERT_EQ(kinds.size(), 142u);
     std::multiset<Pair> selected;
     for (const Selection& s : selections())
-        for (const Pair& p : pairs(s.pairs)) selected.insert(p);
+        for (const Pair& p : s.pairs) selected.insert(p);
     std::multiset<Pair> listed;
     for (const auto& [pair, kind] : kinds) listed.insert(pair);
     EXPECT_EQ(selected, listed);
 
     // The kinds are those of the pair table of buildMatrixForFormats, but for
     // the luma-first destinations of full-range RGB.
-    const std::set<Pair> ownKind = {{0, 13}, {0, 23}, {14, 23}};
+    const std::set<Pair> ownKind = {{kFmtRgb32, kFmtYuva32Luma},
+                                    {kFmtRgb32, kFmtYuva32LumaPremul},
+                                    {kFmtRgb32Premul, kFmtYuva32LumaPremul}};
     for (const auto& [pair, kind] : kinds) {
         const int want = ownKind.count(pair) ? kMatrixFullRgbToYcbcr601
                                              : matrixKindForFormats(pair.first, pair.second);
@@ -529,7 +731,7 @@ TEST(ScalarRoad, EveryListedPairRunsItsKernelsAndStoresItsKind) {
     const RunShape setups[] = {{16, 4, Placement{}}, {9, 5, bottomUp}};
     for (const RunShape& setup : setups) {
         for (const Selection& sel : selections()) {
-            for (const Pair& pair : pairs(sel.pairs)) {
+            for (const Pair& pair : sel.pairs) {
                 SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second << " at "
                                                 << setup.width << "x" << setup.lines);
                 const PairRun r = runPair(pair, setup, rng, sel.kernel, sel.after);
@@ -552,7 +754,7 @@ TEST(ScalarRoad, SingleBufferRunsTheFlatKernels) {
     RunShape setup{8, 4, Placement{}};
     setup.flat = true;
     for (const FlatSelection& sel : flatSelections()) {
-        for (const Pair& pair : pairs(sel.pairs)) {
+        for (const Pair& pair : sel.pairs) {
             SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
             const PairRun r = runPair(pair, setup, rng, sel.kernel);
             EXPECT_EQ(r.result, kEngineDone);
@@ -561,11 +763,12 @@ TEST(ScalarRoad, SingleBufferRunsTheFlatKernels) {
     }
     // Pairs without a single-buffer kernel keep theirs, on the planes as given.
     setup.flat = false;
-    for (const Pair& pair : pairs("9>0 0>7 11>6")) {
+    for (const Pair& pair : std::vector<Pair>{
+             {kFmtPlanar411, kFmtRgb32}, {kFmtRgb32, kFmtPlanar422}, {kFmtYuy2, kFmtPlanar420}}) {
         SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
         Direct kernel;
         for (const Selection& sel : selections())
-            for (const Pair& q : pairs(sel.pairs))
+            for (const Pair& q : sel.pairs)
                 if (q == pair) kernel = sel.kernel;
         // singleBuffer set by hand on the ordinary planes.
         Slots src = planesOf(pair.first, 8, 4), dst = planesOf(pair.second, 8, 4);
@@ -652,7 +855,11 @@ protected:
 };
 
 TEST_F(ScalarRoadCalls, NegativeCountsAndMissingPlanes) {
-    for (const Pair& pair : pairs("0>2 2>0 0>6 17>17 2>42")) {
+    for (const Pair& pair : std::vector<Pair>{{kFmtRgb32, kFmtUyvy},
+                                              {kFmtUyvy, kFmtRgb32},
+                                              {kFmtRgb32, kFmtPlanar420},
+                                              {kFmtUyvyAlpha, kFmtUyvyAlpha},
+                                              {kFmtUyvy, kFmtUyvy10_601}}) {
         SCOPED_TRACE(testing::Message() << pair.first << ">" << pair.second);
         c.width = -8;
         EXPECT_EQ(run(pair.first, pair.second), kEngineNegativeWidth);
@@ -665,30 +872,32 @@ TEST_F(ScalarRoadCalls, NegativeCountsAndMissingPlanes) {
     }
     c.width = -1;
     c.dstPlanes[0] = nullptr;
-    EXPECT_EQ(run(0, 2), kEngineMissingPlane);  // before the width
+    EXPECT_EQ(run(kFmtRgb32, kFmtUyvy), kEngineMissingPlane);  // before the width
     c.width = 8;
     c.dstPlanes[0] = dst[0];
 
     // A slot the pair's kernel or second step hands on is missing.
     c.srcPlanes[3] = nullptr;
-    EXPECT_EQ(run(17, 0), kEngineMissingPlane);
-    EXPECT_EQ(run(17, 17), kEngineMissingPlane);  // the alpha copy after the pairs
+    EXPECT_EQ(run(kFmtUyvyAlpha, kFmtRgb32), kEngineMissingPlane);
+    EXPECT_EQ(run(kFmtUyvyAlpha, kFmtUyvyAlpha),
+              kEngineMissingPlane);  // the alpha copy after the pairs
     c.srcPlanes[3] = src[3];
     c.dstPlanes[3] = nullptr;
-    EXPECT_EQ(run(2, 17), kEngineMissingPlane);  // the fill
-    EXPECT_EQ(run(0, 16), kEngineMissingPlane);
+    EXPECT_EQ(run(kFmtUyvy, kFmtUyvyAlpha), kEngineMissingPlane);  // the fill
+    EXPECT_EQ(run(kFmtRgb32, kFmtUyvyAlphaPremul), kEngineMissingPlane);
     c.dstPlanes[3] = dst[3];
     c.dstPlanes[2] = nullptr;
-    EXPECT_EQ(run(0, 6), kEngineMissingPlane);
+    EXPECT_EQ(run(kFmtRgb32, kFmtPlanar420), kEngineMissingPlane);
     c.singleBuffer = 1;  // one buffer in slot 0
-    EXPECT_EQ(run(0, 6), kEngineDone);
+    EXPECT_EQ(run(kFmtRgb32, kFmtPlanar420), kEngineDone);
     c.singleBuffer = 0;
-    EXPECT_EQ(run(2, 12), kEngineDone);  // Block422's chroma is behind slot 1
+    EXPECT_EQ(run(kFmtUyvy, kFmtBlock422), kEngineDone);  // Block422's chroma is behind slot 1
     c.dstPlanes[2] = dst[2];
 }
 
 TEST_F(ScalarRoadCalls, TenBitPackingOfAWidthItCannotPackFails) {
-    for (const Pair& pair : pairs("2>42 26>40")) {
+    for (const Pair& pair :
+         std::vector<Pair>{{kFmtUyvy, kFmtUyvy10_601}, {kFmtUyvy709, kFmtUyvy10}}) {
         for (int32_t width : {1, 7, 9, 12, 15}) {
             c.width = width;
             EXPECT_EQ(run(pair.first, pair.second), kEngineBadSetting) << width;
@@ -704,7 +913,7 @@ TEST_F(ScalarRoadCalls, TenBitPackingOfAWidthItCannotPackFails) {
     for (int i = 0; i < 16; ++i) src[0][i] = pair[i % 4];
     c.width = 8;
     c.lines = 1;
-    ASSERT_EQ(run(2, 42), kEngineDone);
+    ASSERT_EQ(run(kFmtUyvy, kFmtUyvy10_601), kEngineDone);
     const uint8_t want[5] = {0x00, 0x02, 0x01, 0x20, 0xEB};
     for (int i = 0; i < 20; ++i) EXPECT_EQ(dst[0][i], want[i % 5]) << i;
     EXPECT_EQ(dst[0][20], 0xA5);
@@ -714,9 +923,9 @@ TEST_F(ScalarRoadCalls, AlphaModeOfTheClippedRgbSources) {
     // Opaque mode makes every alpha 255; the others' mode is not handed on.
     for (int i = 0; i < 32; i += 4) src[0][i + 3] = 9;
     c.alphaMode = kAlphaOpaque;
-    ASSERT_EQ(run(3, 1), kEngineDone);
+    ASSERT_EQ(run(kFmtRgb32Clip, kFmtYuva32), kEngineDone);
     for (int i = 0; i < 32; i += 4) EXPECT_EQ(dst[0][i + 3], 255) << i;
-    ASSERT_EQ(run(0, 1), kEngineDone);
+    ASSERT_EQ(run(kFmtRgb32, kFmtYuva32), kEngineDone);
     for (int i = 0; i < 32; i += 4) EXPECT_EQ(dst[0][i + 3], 9) << i;
 
     // A mode the kernel has no treatment for: refused after the kind is stored.
@@ -726,7 +935,7 @@ TEST_F(ScalarRoadCalls, AlphaModeOfTheClippedRgbSources) {
     for (int32_t mode : {7, -1, 100}) {
         SetUp();
         c.alphaMode = mode;
-        EXPECT_EQ(run(4, 1), kEngineBadSetting) << mode;
+        EXPECT_EQ(run(kFmtRgb32StudioClip, kFmtYuva32), kEngineBadSetting) << mode;
         EXPECT_TRUE(untouched());
         EXPECT_EQ(c.matrix[0][0], kind2[0][0]);
     }
@@ -742,7 +951,7 @@ TEST_F(ScalarRoadCalls, CallerMatrixAndOffsets) {
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) c.matrix[r][k] = mine[r][k];
     c.hasUserMatrix = 1;
-    ASSERT_EQ(run(0, 13), kEngineDone);
+    ASSERT_EQ(run(kFmtRgb32, kFmtYuva32Luma), kEngineDone);
     EXPECT_EQ(c.matrix[1][1], 0.5);
     EXPECT_EQ(c.offsets[1][0], 128.5);
     // Source bytes 0x40: Y = 0.5 x 64 + 16.5, Cb = Cr = 0.5 x 64 + 128.5, A = 64.5.
@@ -755,23 +964,23 @@ TEST_F(ScalarRoadCalls, CallerMatrixAndOffsets) {
     c.hasUserMatrix = 0;
     c.hasUserOffsets = 1;
     c.offsets[1][0] = 3.0;
-    ASSERT_EQ(run(0, 13), kEngineDone);
+    ASSERT_EQ(run(kFmtRgb32, kFmtYuva32Luma), kEngineDone);
     EXPECT_EQ(c.matrix[1][1], kind3[1][1]);
     EXPECT_EQ(c.offsets[1][0], 3.0);
 
     // Both: nothing is built, the context holds what the caller gave.
     c.hasUserMatrix = 1;
     c.matrix[0][0] = 0.25;
-    ASSERT_EQ(run(0, 13), kEngineDone);
+    ASSERT_EQ(run(kFmtRgb32, kFmtYuva32Luma), kEngineDone);
     EXPECT_EQ(c.matrix[0][0], 0.25);
     EXPECT_EQ(c.matrix[1][1], kind3[1][1]);
     EXPECT_EQ(c.offsets[1][0], 3.0);
     EXPECT_EQ(c.offsets[1][1], kind3Offsets[1][1]);
 
-    // A copy stores kind 0: the identity and the rounding halves.
+    // A copy stores the identity kind: the identity and the rounding halves.
     c.hasUserMatrix = c.hasUserOffsets = 0;
     c.width = 0;
-    ASSERT_EQ(run(0, 0), kEngineDone);
+    ASSERT_EQ(run(kFmtRgb32, kFmtRgb32), kEngineDone);
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(c.matrix[r][k], r == k ? 1.0 : 0.0);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(c.offsets[1][k], 0.5);
@@ -784,7 +993,7 @@ TEST_F(ScalarRoadCalls, SameBytesOnEveryProcessorClass) {
         SetUp();
         for (int i = 0; i < 256; ++i) src[0][i] = uint8_t(i * 7);
         c.disableMmxExt = uint8_t(cpuClass == kCpuSse2);
-        ASSERT_EQ(run(0, 2), kEngineDone);
+        ASSERT_EQ(run(kFmtRgb32, kFmtUyvy), kEngineDone);
         std::vector<uint8_t> bytes(dst[0], dst[0] + 256);
         if (first.empty())
             first = bytes;

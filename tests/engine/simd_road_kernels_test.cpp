@@ -348,7 +348,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     // The scalar road on copies whose pitches are whole 32-bit units, as its
     // kernels step them: every pixel of the view converted, nothing else
     // written.
-    // The scalar road has no 2>14; a premultiplied destination converts as
+    // The scalar road has no Uyvy into Rgb32Premul; a premultiplied destination converts as
     // full-range RGB, its colour not multiplied by the fill.
     const int32_t scalarDstCode =
         r.pair.src == kFmtUyvy && r.pair.dst == kFmtRgb32Premul ? kFmtRgb32 : r.pair.dst;

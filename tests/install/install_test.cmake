@@ -23,7 +23,10 @@ run("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${pr
 foreach(file IN ITEMS ${LIBDIR}/libtlxconv.so ${LIBDIR}/${soname} ${LIBDIR}/libtlxconv.so.${VERSION}
                       ${LIBDIR}/vltrMorfa.so ${LIBDIR}/pkgconfig/tlxconv.pc
                       ${LIBDIR}/cmake/tlxconv/tlxconvConfig.cmake
-                      include/tlxconv.h include/tlxconv_picture.h include/tlxconv_picture_impl.h
+                      include/tlxconv.h include/tlxconv_picture.h
+                      include/tlxconv_picture/pixel_buffers.h include/tlxconv_picture/plane_lists.h
+                      include/tlxconv_picture/layout_planner.h
+                      include/tlxconv_picture/construction.h include/tlxconv_picture/views.h
                       bin/tlxconvert)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")

@@ -9,10 +9,13 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
+#include "kernels/simd/packed422_rgb.h"
 #include "kernels/simd/planar420_rgb32.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb_planar420.h"
+#include "kernels/simd/row_copies.h"
 #include "kernels/simd/uyvy_rgb32.h"
+#include "kernels/simd/uyvy_uyvy_matrix.h"
 
 namespace tlx {
 namespace {
@@ -34,10 +37,21 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
+    put(K::kernYuy2ToRgb32Sse2, kernYuy2ToRgb32Sse2);
+    put(K::kernYuy2ToRgb32Mmx, kernYuy2ToRgb32Mmx);
+    put(K::kernUyvyToRgb24Sse2, kernUyvyToRgb24Sse2);
+    put(K::kernUyvyToRgb24Mmx, kernUyvyToRgb24Mmx);
+    put(K::kernYuy2ToRgb24Sse2, kernYuy2ToRgb24Sse2);
+    put(K::kernYuy2ToRgb24Mmx, kernYuy2ToRgb24Mmx);
+    put(K::kernUyvyToUyvyMatrixSse2, kernUyvyToUyvyMatrixSse2);
+    put(K::kernUyvyToUyvyMatrixMmx, kernUyvyToUyvyMatrixMmx);
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
+    put(K::kernUyvyToUyvyGreyMmx, kernUyvyToUyvyGreyMmx);
+    put(K::kernCopyRows32StreamMmx, kernCopyRows32StreamMmx);
+    put(K::kernCopyRows32Mmx, kernCopyRows32Mmx);
     put(K::kernCopyRows8, kernCopyRows8);
     put(K::kernFillRows8, kernFillRows8);
     return s;

@@ -67,18 +67,48 @@ void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t wi
     }
 }
 
+namespace {
+
+// An even pixel writes Cb, Y, Cr (bytes 0 to 2 of its pair word), an odd
+// pixel only its Y (byte 3).
+void storeUyvyPixel(uint8_t* dst, int32_t x, uint32_t yuv) {
+    uint8_t* pair = dst + 4 * (ptrdiff_t)(x >> 1);
+    if (x & 1) {
+        pair[3] = uint8_t(byteOf(yuv, 1));
+    } else {
+        pair[0] = uint8_t(byteOf(yuv, 0));
+        pair[1] = uint8_t(byteOf(yuv, 1));
+        pair[2] = uint8_t(byteOf(yuv, 2));
+    }
+}
+
+}  // namespace
+
 void tailRowRgb32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
                         const double m[4][4], const double o[2][4]) {
+    for (int32_t x = x0; x < width; ++x)
+        storeUyvyPixel(dst, x, tailPixelOffsetInner(load32(src + 4 * (ptrdiff_t)x), m, o));
+}
+
+void tailRowUyvyToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
+                       const double m[4][4], const double o[2][4]) {
     for (int32_t x = x0; x < width; ++x) {
-        const uint32_t yuv = tailPixelOffsetInner(load32(src + 4 * (ptrdiff_t)x), m, o);
-        uint8_t* pair = dst + 4 * (ptrdiff_t)(x >> 1);
-        if (x & 1) {
-            pair[3] = uint8_t(byteOf(yuv, 1));
-        } else {
-            pair[0] = uint8_t(byteOf(yuv, 0));
-            pair[1] = uint8_t(byteOf(yuv, 1));
-            pair[2] = uint8_t(byteOf(yuv, 2));
-        }
+        const uint8_t* pair = src + 4 * (ptrdiff_t)(x >> 1);
+        const uint32_t pixel = packPixel(pair[0], pair[(x & 1) ? 3 : 1], pair[2], 255);
+        storeUyvyPixel(dst, x, tailPixelOffsetInner(pixel, m, o));
+    }
+}
+
+void tailRowPacked422ToRgb(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width, bool yuy2,
+                           int32_t pixelBytes, uint8_t alphaFill, const double m[4][4],
+                           const double o[2][4]) {
+    const unsigned cb = yuy2 ? 1 : 0, cr = yuy2 ? 3 : 2, y0 = yuy2 ? 0 : 1, y1 = yuy2 ? 2 : 3;
+    for (int32_t x = x0; x < width; ++x) {
+        const uint8_t* pair = src + 4 * (ptrdiff_t)(x >> 1);
+        const uint32_t pixel = packPixel(pair[cb], pair[(x & 1) ? y1 : y0], pair[cr], alphaFill);
+        const uint32_t rgba = tailPixelOffsetInner(pixel, m, o);
+        uint8_t* out = dst + (ptrdiff_t)pixelBytes * x;
+        for (int32_t i = 0; i < pixelBytes; ++i) out[i] = uint8_t(byteOf(rgba, unsigned(i)));
     }
 }
 

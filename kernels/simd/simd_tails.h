@@ -46,4 +46,17 @@ void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t wi
 void tailRowRgb32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
                         const double m[4][4], const double o[2][4]);
 
+// UYVY to UYVY through the matrix, each pixel alone with its own luma, the
+// chroma of its pair word and alpha 255, stored as tailRowRgb32ToUyvy stores.
+void tailRowUyvyToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
+                       const double m[4][4], const double o[2][4]);
+
+// Packed 4:2:2 (UYVY, or YUY2 byte order) to RGB24 (B, G, R) or RGB32 (B, G,
+// R and the tail's alpha from alphaFill): pixel x takes Y0 (even x) or Y1
+// (odd x) of pair word x / 2 and the pair's chroma. Only the pixel's own 3
+// or 4 destination bytes are written.
+void tailRowPacked422ToRgb(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width, bool yuy2,
+                           int32_t pixelBytes, uint8_t alphaFill, const double m[4][4],
+                           const double o[2][4]);
+
 }  // namespace tlx::simd

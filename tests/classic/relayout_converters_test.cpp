@@ -240,6 +240,66 @@ TEST(EngineRelayout, UyvyAlphaToBgraThroughTheEngine) {
     setCpuClassCapForTests(kCpuSse2);
 }
 
+// Packed 4:2:2 into BGRA and BGR24 through the engine's kernels of each
+// class, with the pairs and bytes of the test above: the steps and the line
+// ends give the same colours; a frame without an alpha word gets alpha 0.
+TEST(EngineRelayout, PackedToRgbThroughTheEngine) {
+    struct Case {
+        Format source, destination;
+    } cases[] = {{kYuy2, kBgra}, {kYuy2, kBgr24}, {kUyvy, kBgr24}, {kUyvyAlpha, kBgr24}};
+    const int32_t width = 20, height = 2, pitch = 2 * width;
+    const uint8_t pairs[3][4] = {{128, 235, 128, 235}, {128, 16, 128, 16}, {90, 100, 200, 100}};
+    const uint8_t bgr[3][3] = {{255, 255, 255}, {0, 0, 0}, {21, 54, 213}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source.name) + " to " + c.destination.name);
+        const bool yuy2 = c.source.layout == TLX_LAYOUT_PACKED;
+        std::vector<uint8_t> source(size_t(pitch) * height * 2);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t k = 0; k < width / 2; ++k) {
+                const uint8_t* p = pairs[k % 3];
+                uint8_t* q = &source[y * pitch + 4 * k];
+                const uint8_t word[4] = {p[1], p[0], p[3], p[2]};  // Y0 Cb Y1 Cr
+                std::memcpy(q, yuy2 ? word : p, 4);
+            }
+        const int32_t bytes = c.destination.colourSpace == TLX_CS_RGB24 ? 3 : 4;
+        for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+            setCpuClassCapForTests(cpuClass);
+            if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+            SCOPED_TRACE("class " + std::to_string(cpuClass));
+            std::vector<uint8_t> out(size_t(bytes) * width * height, 0xEE);
+            FrameDesc s{width,
+                        height,
+                        pitch,
+                        source.data(),
+                        nullptr,
+                        nullptr,
+                        c.source.colourSpace,
+                        c.source.layout,
+                        0};
+            FrameDesc d{width,
+                        height,
+                        bytes * width,
+                        out.data(),
+                        nullptr,
+                        nullptr,
+                        c.destination.colourSpace,
+                        c.destination.layout,
+                        0};
+            ASSERT_EQ(TlxConvert(&s, &d, 0), 0);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint8_t* p = &out[bytes * (y * width + x)];
+                    for (int i = 0; i < 3; ++i)
+                        ASSERT_EQ(p[i], bgr[(x / 2) % 3][i]) << x << "," << y << " byte " << i;
+                    if (bytes == 4) {
+                        ASSERT_EQ(p[3], 0) << x << "," << y;
+                    }
+                }
+        }
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
 FrameDesc g_forwarded;
 int32_t recordForwarded(FrameDesc* s, FrameDesc*) {
     g_forwarded = *s;

@@ -6,6 +6,7 @@
 
 #include "classic/converters.h"
 #include "classic_frame.h"
+#include "engine_switch.h"
 #include "scaler_on_offer.h"
 #include "yuv_oracles.h"
 
@@ -267,8 +268,28 @@ TEST(YuvLayoutConverters, AlphaLayoutsWaitingForTheEngine) {
     FrameCase fc;
     fc.width = 16;
     fc.height = 2;
-    checkConversion({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
+    {
+        const WithoutEngine noEngine;
+        checkConversion({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
+    }
     checkConversion({kBgr24, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
+}
+
+// The engine copies the pairs of each line, then the converter makes every
+// alpha byte opaque; the engine declines a frame of odd width.
+TEST(YuvLayoutConverters, UyvyIntoUyvyAlphaThroughTheEngine) {
+    Rng rng = Rng::forTest();
+    checkConversionCases({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses},
+                         frameCases(rng, defaultWidths()), rng,
+                         [](const Planes& in, Planes& out, const RunInfo& run) {
+                             if (run.width % 2 != 0) return E_FAIL;
+                             for (int32_t y = 0; y < run.height; ++y) {
+                                 for (int32_t b = 0; b < 2 * run.width; ++b)
+                                     out[0].at(b, y) = in[0].at(b, y);
+                                 for (int32_t x = 0; x < run.width; ++x) out[1].at(x, y) = 255;
+                             }
+                             return 0;
+                         });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Packed 4:2:2 repacks (kernels/scalar/packed422_repack.h) and the fixed
-// BT.601 RGB32-to-YUVA kernel (kernels/scalar/bt601.h).
+// Packed 4:2:2 repacks (kernels/scalar/packed422_repack.h; the grey form
+// and the matrix change are in row_copies_registry.cpp and
+// uyvy_uyvy_matrix_registry.cpp) and the fixed BT.601 RGB32-to-YUVA kernel
+// (kernels/scalar/bt601.h).
 #include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/bt601.h"
@@ -9,7 +11,7 @@
 namespace tlx::test {
 namespace {
 
-enum class Repack { UyvyToYuy2, Yuy2ToUyvy, Grey };
+enum class Repack { UyvyToYuy2, Yuy2ToUyvy };
 
 // Whole pairs only.
 template <Repack Kind>
@@ -21,31 +23,9 @@ void refRepack(const Images& in, Images& out, const KernelRun& r) {
         for (int32_t x = 0; x + 2 <= w; x += 2) {
             const Px p = packedAt(in[0], srcYuy2, x, y, w, l);
             const Px q = packedAt(in[0], srcYuy2, x + 1, y, w, l);
-            if (Kind == Repack::Grey)
-                setPackedChroma(out[0], false, x, y, 128, 128);
-            else
-                setPackedChroma(out[0], dstYuy2, x, y, p[0], p[2]);
+            setPackedChroma(out[0], dstYuy2, x, y, p[0], p[2]);
             setPackedLuma(out[0], dstYuy2, x, y, p[1]);
             setPackedLuma(out[0], dstYuy2, x + 1, y, q[1]);
-        }
-}
-
-// Both pixels of a whole pair through the transform (alpha input 255), the
-// pair's chroma their truncated mean.
-void refUyvyMatrix(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    const Matrix mx = matrixOf(r.coefs);
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x + 2 <= w; x += 2) {
-            Px p = packedAt(in[0], false, x, y, w, l);
-            Px q = packedAt(in[0], false, x + 1, y, w, l);
-            p[3] = q[3] = 255;
-            const Px tp = refTransform(p, mx);
-            const Px tq = refTransform(q, mx);
-            setPackedChroma(out[0], false, x, y, uint8_t((tp[0] + tq[0]) / 2),
-                            uint8_t((tp[2] + tq[2]) / 2));
-            setPackedLuma(out[0], false, x, y, tp[1]);
-            setPackedLuma(out[0], false, x + 1, y, tq[1]);
         }
 }
 
@@ -92,12 +72,6 @@ const RegisterKernels kUyvyToYuy2{
 const RegisterKernels kYuy2ToUyvy{
     {"Yuy2ToUyvy", packed, {}},
     {scalarTwin(TLX_KERNEL(kernYuy2ToUyvy), refRepack<Repack::Yuy2ToUyvy>)}};
-const RegisterKernels kUyvyToUyvyGrey{
-    {"UyvyToUyvyGrey", packed, {}},
-    {scalarTwin(TLX_KERNEL(kernUyvyToUyvyGrey), refRepack<Repack::Grey>)}};
-const RegisterKernels kUyvyToUyvyMatrix{
-    {"UyvyToUyvyMatrix", packed, {}},
-    {scalarTwin(TLX_KERNEL(kernUyvyToUyvyMatrix), refUyvyMatrix)}};
 // Its status word (whether the width suited it) has a hand test.
 const RegisterKernels kUyvyToUyvy10{{"UyvyToUyvy10", packed10, {}},
                                     {scalarTwin(TLX_KERNEL(kernUyvyToUyvy10), refUyvy10)}};

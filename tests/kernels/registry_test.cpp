@@ -152,6 +152,10 @@ std::string paramName(const ::testing::TestParamInfo<const KernelVersion*>& info
     std::string name = std::string(info.param->family->name) + "_" + info.param->label();
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    // A version registered twice keeps a name of its own, so that the
+    // registry's own test, not the test framework, reports it.
+    static std::set<std::string> seen;
+    if (!seen.insert(name).second) name += "_" + std::to_string(info.index);
     return name;
 }
 
@@ -279,17 +283,26 @@ TEST(Registry, EveryKernelIsRegistered) {
     }
 }
 
+// A kernel belongs to one family, registered once per loop copy and
+// handover; a family is registered in one place.
 TEST(Registry, EveryFamilyHasOneScalarTwinAndUniqueVersions) {
     std::map<const KernelFamily*, int> twins;
-    std::set<std::string> labels;
+    std::set<std::string> labels, familyNames;
+    std::map<std::string, const KernelFamily*> familyOf;
     for (const KernelVersion* v : registeredVersions()) {
         twins[v->family] += v->scalarTwin ? 1 : 0;
-        EXPECT_TRUE(labels.insert(paramName({v, 0})).second) << v->label() << " registered twice";
+        EXPECT_TRUE(labels.insert(v->label()).second) << v->label() << " registered twice";
+        const auto known = familyOf.emplace(v->kernel, v->family).first;
+        EXPECT_EQ(known->second, v->family)
+            << v->kernel << " registered in " << known->second->name << " and " << v->family->name;
         EXPECT_TRUE(v->fn.present()) << v->label();
         EXPECT_FALSE(v->bytes.empty()) << v->label();
     }
-    for (const auto& [family, count] : twins)
+    for (const auto& [family, count] : twins) {
         EXPECT_EQ(count, 1) << family->name << " needs exactly one scalarTwin";
+        EXPECT_TRUE(familyNames.insert(family->name).second)
+            << "family " << family->name << " registered twice";
+    }
 }
 
 // The road runs a kernel with the blocks of its row's pairs and, on the

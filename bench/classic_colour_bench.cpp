@@ -14,7 +14,7 @@
 #include "classic/converters.h"
 #include "classic/rgb_to_yuv.h"
 #include "classic/yuv_to_bgra.h"
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 
 namespace {
 

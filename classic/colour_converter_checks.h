@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "colour/coef_set.h"
 #include "frame/frame.h"
-#include "interface/coef_set.h"
 #include "tlxconv.h"
 
 namespace tlx {

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <new>
 
+#include "colour/coef_set.h"
 #include "engine/engine_context.h"
 #include "frame/frame.h"
-#include "interface/coef_set.h"
 #include "platform/numeric.h"
 
 namespace tlx {

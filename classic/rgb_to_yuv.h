@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "classic/yuv_to_bgra.h"
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 #include "tlxconv.h"
 
 namespace tlx {

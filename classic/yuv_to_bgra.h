@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 #include "tlxconv.h"
 
 namespace tlx {

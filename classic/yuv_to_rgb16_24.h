@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 
 namespace tlx {
 

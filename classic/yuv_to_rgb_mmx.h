@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 
 // MMX plus the integer-SSE word shuffle, which the classic converters use
 // without consulting the processor class.

@@ -105,6 +105,7 @@ KernelArgs stepArgs(const EngineContext& c, const RoadStep& s, const KernelCoefs
     case StepBytes::kNone: break;
     case StepBytes::kX: a.bytes[0] = flags.useMmxExt; break;
     case StepBytes::kS: a.bytes[0] = flags.useSse; break;
+    case StepBytes::kSse2: a.bytes[0] = flags.useSse2; break;
     case StepBytes::kF: a.bytes[0] = c.alphaFill; break;
     case StepBytes::kFX:
         a.bytes[0] = c.alphaFill;

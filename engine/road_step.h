@@ -22,8 +22,9 @@ enum class StepShape : uint8_t { kP, kPS, kPD, kAS, kAD, kAA, kFill };
 // codes and a zero word, or the source code, the alpha mode and M.
 enum class StepExtra : uint8_t { kNone, kCoefs, kMatrix, kFormats, kModeMatrix };
 // The trailing bytes: X useMmxExt, S useSse, F the alpha fill; XStream is
-// useMmxExt then 1 (non-temporal stores allowed).
-enum class StepBytes : uint8_t { kNone, kX, kS, kF, kFX, kXStream };
+// useMmxExt then 1 (non-temporal stores allowed); Sse2 is 1 on processors of
+// class 4, for a kernel that picks its SSE2 path itself.
+enum class StepBytes : uint8_t { kNone, kX, kS, kF, kFX, kXStream, kSse2 };
 // Which planes take the sides' places: the context's; the alpha planes (slot
 // 3 of each side as a P pair); the destination on both sides (in place); or
 // the context's without a destination alpha plane (null, pitch 0).
@@ -104,6 +105,7 @@ constexpr bool stepTakes(const RoadStep& s, KernelForm form) {
 struct RoadFlags {
     uint8_t useMmxExt;
     uint8_t useSse;
+    uint8_t useSse2;
 };
 
 // Every plane slot the step hands to its kernel is set. A planar Block422

@@ -346,7 +346,7 @@ int32_t runScalarRoad(EngineContext& c) {
     // answers 5 for it too.
     if (row.contextAlphaMode && !isAlphaMode(c.alphaMode)) return kEngineBadSetting;
 
-    const RoadFlags noProcessorBytes{0, 0};  // no scalar kernel takes them
+    const RoadFlags noProcessorBytes{0, 0, 0};  // no scalar kernel takes them
     KernelArgs args = stepArgs(c, first.args, nullptr, noProcessorBytes);
     if (!row.contextAlphaMode) args.alphaMode = kAlphaKeep;
     // The 10-bit packing converts nothing for a width it cannot pack.
@@ -354,6 +354,11 @@ int32_t runScalarRoad(EngineContext& c) {
     if (row.after.kernel.present())
         row.after.kernel(stepArgs(c, row.after.args, nullptr, noProcessorBytes));
     return kEngineDone;
+}
+
+bool scalarRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat) {
+    const RowPair<ScalarRow> found = findRowPair(kRows, srcFormat, dstFormat);
+    return found.row != nullptr && found.row->flat.kernel.present();
 }
 
 }  // namespace tlx

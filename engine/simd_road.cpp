@@ -68,6 +68,16 @@ Plan planFor(const SimdRow& row, const EngineContext& c, bool sse2, RoadFlags fl
 
 }  // namespace
 
+void afterSimdKernel() {
+    leaveMmxState();
+    if (engineCpuInfo().hasMmxExt()) gStoreFence();
+}
+
+bool simdRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat) {
+    const SimdRow* row = findSimdRow(srcFormat, dstFormat);
+    return row != nullptr && row->kind == SimdRowKind::kPlain && row->flat.base.kernel != 0;
+}
+
 void setStoreFenceForTests(void (*fence)()) { gStoreFence = fence != nullptr ? fence : storeFence; }
 
 int32_t runSimdRoad(EngineContext& c) {
@@ -79,7 +89,8 @@ int32_t runSimdRoad(EngineContext& c) {
     const CpuInfo& cpu = engineCpuInfo();
     const bool sse2 = cpu.hasSse2();
     const RoadFlags flags{uint8_t(cpu.hasMmxExt() && c.disableMmxExt == 0 ? 1 : 0),
-                          uint8_t(cpu.hasSse() && c.disableMmxExt == 0 ? 1 : 0)};
+                          uint8_t(cpu.hasSse() && c.disableMmxExt == 0 ? 1 : 0),
+                          uint8_t(sse2 ? 1 : 0)};
 
     const Plan plan = planFor(*row, c, sse2, flags);
     RoadKernel kernels[3];

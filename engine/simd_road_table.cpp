@@ -202,7 +202,7 @@ constexpr SimdRow kRows[] = {
     row({{kFmtYuva32Luma, kFmtUyvyAlpha}},
         every(step(K::kernYuva32LumaToUyvyAlphaMmx, S::kAD, E::kNone, B::kX))),
     row({{kFmtUyvyAlphaPremul, kFmtYuva32LumaPremul}, {kFmtUyvyAlpha, kFmtYuva32Luma}},
-        every(step(K::kernUyvyAlphaToYuva32LumaSse2, S::kAS))),
+        every(step(K::kernUyvyAlphaToYuva32LumaSse2, S::kAS, E::kNone, B::kSse2))),
 
     row({{kFmtRgb32, kFmtRgb24}}, every(step(K::kernRgb32ToRgb24Mmx, S::kP, E::kNone, B::kX))),
     row({{kFmtRgb24, kFmtRgb32}, {kFmtRgb24, kFmtRgb32PremulUsage2}},

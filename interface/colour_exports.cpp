@@ -1,7 +1,7 @@
 // The single-colour exports and the coefficient switch and read-out.
 #include <cstring>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 #include "interface/export_guard.h"
 #include "tlxconv.h"
 

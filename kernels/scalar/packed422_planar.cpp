@@ -80,15 +80,16 @@ void packed422ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4]
     }
 }
 
-template <class Layout>
-void planar420ToPacked422(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
-                          int32_t lines, const int32_t pitches[4], int32_t dstPitch) {
+// Planar 4:2:0 (chroma line y / 2) or 4:2:2 (chroma line y) to packed 4:2:2.
+template <class Layout, uint32_t ChromaLineShift>
+void planarToPacked422(const uint8_t* const planes[4], uint8_t* dst, int32_t width, int32_t lines,
+                       const int32_t pitches[4], int32_t dstPitch) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
         const uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
-        const uint8_t* cbRow = planes[1] + byteRowOffset(y / 2, pitches[1]);
-        const uint8_t* crRow = planes[2] + byteRowOffset(y / 2, pitches[2]);
+        const uint8_t* cbRow = planes[1] + byteRowOffset(y >> ChromaLineShift, pitches[1]);
+        const uint8_t* crRow = planes[2] + byteRowOffset(y >> ChromaLineShift, pitches[2]);
         for (uint32_t x = 0; x < w; x += 2) {
             // The chroma comes with the odd pixel; a pair cut by the end of
             // the line takes the neutral values.
@@ -152,12 +153,17 @@ void kernUyvyToPlanar420Interlaced(const uint8_t* src, uint8_t* const dstPlanes[
 
 void kernPlanar420ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                          int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
-    planar420ToPacked422<UyvyLayout>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
+    planarToPacked422<UyvyLayout, 1>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
 }
 
 void kernPlanar420ToYuy2(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                          int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
-    planar420ToPacked422<Yuy2Layout>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
+    planarToPacked422<Yuy2Layout, 1>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
+}
+
+void kernPlanar422ToUyvy(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
+                         int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
+    planarToPacked422<UyvyLayout, 0>(srcPlanes, dst, width, lines, srcPitches, dstPitch);
 }
 
 void kernYuv24ToUyvy(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,

@@ -23,6 +23,9 @@ KernToPlanarFn kernUyvyToPlanar420Interlaced;
 
 KernFromPlanarFn kernPlanar420ToUyvy;
 KernFromPlanarFn kernPlanar420ToYuy2;
+// The reference of the SIMD interleave of planar 4:2:2 (no road calls it):
+// every pixel, a pair cut by the end of the line with the neutral chroma.
+KernFromPlanarFn kernPlanar422ToUyvy;
 KernPackedFn kernYuv24ToUyvy;
 KernToPlanarFn kernUyvyToBlock422;
 KernFromPlanarFn kernBlock422ToUyvy;

@@ -22,4 +22,13 @@ KernPackedCoefsFlagFn kernRgb32ToPlanar420FlatMmx;
 // Rgb24 (10) to Planar420 (6); a pixel's fourth lane is 0.
 KernToPlanarCoefsFlagFn kernRgb24ToPlanar420Mmx;
 
+// Rgb32 (0) to Planar420Interlaced (8): each field converted on its own as
+// above, lines 4k + f and 4k + 2 + f into chroma line 2k + f, the field of
+// even lines first. Only whole groups of four lines take the steps; the
+// lines after the last whole group are converted exactly as the scalar twin
+// converts them.
+KernToPlanarCoefsFlagFn kernRgb32ToPlanar420InterlacedMmx;
+// The same into one buffer, laid out as for kernRgb32ToPlanar420FlatMmx.
+KernPackedCoefsFlagFn kernRgb32ToPlanar420InterlacedFlatMmx;
+
 }  // namespace tlx

@@ -1,9 +1,12 @@
 #include "kernels/simd/rgb_planar420.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/rgb_pixels.h"
+#include "kernels/simd/rgb_yuv_group_steps.h"
 #include "kernels/simd/simd_frame.h"
 
 namespace tlx {
@@ -11,69 +14,18 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// Source layouts: eight pixels of one line as four quadwords of two pixels,
-// each pixel the bytes (B, G, R, A); the scalar twin finishes what the steps
-// leave.
-struct Rgb32Pixels {
-    static constexpr ptrdiff_t bytesPerPixel = 4;
+// The source layouts with the twin that finishes what the steps leave.
+struct Rgb32Pixels : Rgb32Load {
     static constexpr KernToPlanarMatrixFn* twin = kernRgb32ToPlanar420;
-
-    template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
-        for (int i = 0; i < 4; ++i) q[i] = load64(p + 8 * i);
-    }
 };
 
-// 24 bytes, three quadwords, pixel i at byte 3i. Lane 3 of every pixel is
-// cleared, so the byte after a pixel never reaches its sums.
-struct Rgb24Pixels {
-    static constexpr ptrdiff_t bytesPerPixel = 3;
+struct Rgb24Pixels : Rgb24Load {
     static constexpr KernToPlanarMatrixFn* twin = kernRgb24ToPlanar420;
-
-    template <class Ops>
-    static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
-        const __m64 a = load64(p);
-        const __m64 b = load64(p + 8);
-        const __m64 c = load64(p + 16);
-        const __m64 p2 = _mm_or_si64(_mm_srli_si64(a, 48), _mm_slli_si64(b, 16));
-        const __m64 p5 = _mm_or_si64(_mm_srli_si64(b, 56), _mm_slli_si64(c, 8));
-        q[0] = Ops::clearByte3(_mm_unpacklo_pi32(a, _mm_srli_si64(a, 24)));
-        q[1] = Ops::clearByte3(_mm_unpacklo_pi32(p2, _mm_srli_si64(b, 8)));
-        q[2] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(b, 32), p5));
-        q[3] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(c, 16), _mm_srli_si64(c, 40)));
-    }
 };
 
 struct Rows {
     __m64 y, cb, cr;  // coef rows 1, 0 and 2, lanes (B, G, R, A)
 };
-
-TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero_si64()); }
-TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzero_si64()); }
-
-// floor(s / 8192) of both pixels of a quadword, as 32-bit lanes.
-TLX_SIMD_INLINE __m64 lumaPair(__m64 q, __m64 row) {
-    return _mm_srai_pi32(
-        addPairSums(_mm_madd_pi16(lowPixel(q), row), _mm_madd_pi16(highPixel(q), row)), 13);
-}
-
-// Eight luma bytes: saturated, plus 16 saturating at 255, then 1..254.
-template <class Ops>
-TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row) {
-    const __m64 lo = _mm_packs_pi32(lumaPair(q[0], row), lumaPair(q[1], row));
-    const __m64 hi = _mm_packs_pi32(lumaPair(q[2], row), lumaPair(q[3], row));
-    return Ops::limit1To254(_mm_adds_pu8(_mm_packs_pu16(lo, hi), _mm_set1_pi8(16)));
-}
-
-// floor(S / 32768) + 128 of four blocks from their lane sums: the mean of
-// the four pixels and the 13 fractional bits go in one shift.
-TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row) {
-    const __m64 c01 =
-        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[0], row), _mm_madd_pi16(sums[1], row)), 15);
-    const __m64 c23 =
-        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[2], row), _mm_madd_pi16(sums[3], row)), 15);
-    return _mm_add_pi16(_mm_packs_pi32(c01, c23), _mm_set1_pi16(128));
-}
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
 // 8 Cb and 8 Cr bytes, all with ordinary 8-byte stores.
@@ -87,46 +39,57 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
         __m64 b[4];
         Layout::template load8<Ops>(s0 + 8 * h * Layout::bytesPerPixel, a);
         Layout::template load8<Ops>(s1 + 8 * h * Layout::bytesPerPixel, b);
-        store64(y0 + 8 * h, luma8<Ops>(a, rows.y));
-        store64(y1 + 8 * h, luma8<Ops>(b, rows.y));
+        store64(y0 + 8 * h, floorLuma8<Ops>(a, rows.y));
+        store64(y1 + 8 * h, floorLuma8<Ops>(b, rows.y));
         __m64 sums[4];
-        for (int j = 0; j < 4; ++j)
-            sums[j] = _mm_add_pi16(_mm_add_pi16(lowPixel(a[j]), highPixel(a[j])),
-                                   _mm_add_pi16(lowPixel(b[j]), highPixel(b[j])));
-        cbWords[h] = chroma4(sums, rows.cb);
-        crWords[h] = chroma4(sums, rows.cr);
+        for (int j = 0; j < 4; ++j) sums[j] = _mm_add_pi16(pixelSum(a[j]), pixelSum(b[j]));
+        cbWords[h] = floorChroma4(sums, rows.cb);
+        crWords[h] = floorChroma4(sums, rows.cr);
     }
     store64(cb, Ops::limit1To254(_mm_packs_pu16(cbWords[0], cbWords[1])));
     store64(cr, Ops::limit1To254(_mm_packs_pu16(crWords[0], crWords[1])));
 }
 
-// The destination planes from pixel x0 of line y (both even, so the blocks
-// and chroma samples are the picture's own).
+// The rows of one line pair: source lines A and B, their luma lines and the
+// chroma line of the pair's blocks.
+struct PairRows {
+    const uint8_t* s0;
+    const uint8_t* s1;
+    uint8_t* y0;
+    uint8_t* y1;
+    uint8_t* cb;
+    uint8_t* cr;
+};
+
+// The end of a line pair after the steps (under 16 pixels) through the twin.
+// Pixels and samples go through copies of their own: the twin steps a 32-bit
+// source by whole units of its pitch and takes its two lines one pitch apart,
+// the steps use the exact pitch and, in a field, lines two pitches apart.
+template <class Layout>
+void twinPairEnd(const PairRows& r, int32_t width, int32_t x0, const KernelCoefs& k) {
+    constexpr int32_t kCopyPitch = 16 * 4;
+    alignas(8) uint8_t pixels[2 * kCopyPitch];
+    uint8_t luma[2 * 16] = {}, cb[8] = {}, cr[8] = {};
+    uint8_t* const planes[4] = {luma, cb, cr, nullptr};
+    const int32_t pitches[4] = {16, 8, 8, 0};
+    const int32_t n = width - x0;
+    const size_t bytes = size_t(n) * Layout::bytesPerPixel;
+    std::memcpy(pixels, r.s0 + Layout::bytesPerPixel * x0, bytes);
+    std::memcpy(pixels + kCopyPitch, r.s1 + Layout::bytesPerPixel * x0, bytes);
+    Layout::twin(pixels, planes, n, 2, kCopyPitch, pitches, k.matrix, k.offsets);
+    std::memcpy(r.y0 + x0, luma, size_t(n));
+    std::memcpy(r.y1 + x0, luma + 16, size_t(n));
+    std::memcpy(r.cb + x0 / 2, cb, size_t(n + 1) / 2);
+    std::memcpy(r.cr + x0 / 2, cr, size_t(n + 1) / 2);
+}
+
+// The destination planes from line y (even), as the twin takes them.
 struct SubPlanes {
     uint8_t* planes[4];
 };
-SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t y, int32_t x0) {
-    return {{planes[0] + byteRowOffset(y, pitches[0]) + x0,
-             planes[1] + byteRowOffset(y / 2, pitches[1]) + x0 / 2,
-             planes[2] + byteRowOffset(y / 2, pitches[2]) + x0 / 2, nullptr}};
-}
-
-// The end of a line pair after the steps (under 16 pixels) through the twin.
-// The twin steps a 32-bit source by whole units of its pitch, the steps by
-// the exact pitch: the pixels go through a copy of their own, so that with a
-// pitch that is not a multiple of 4 the second line is still the one the
-// steps read.
-template <class Layout>
-void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
-                 int32_t srcPitch, const int32_t pitches[4], int32_t x0, const KernelCoefs& k) {
-    constexpr int32_t kCopyPitch = 16 * 4;
-    alignas(8) uint8_t pixels[2 * kCopyPitch];
-    const size_t bytes = size_t(width - x0) * Layout::bytesPerPixel;
-    for (uint32_t l = 0; l < 2; ++l)
-        std::memcpy(pixels + l * kCopyPitch,
-                    src + byteRowOffset(y + l, srcPitch) + Layout::bytesPerPixel * x0, bytes);
-    Layout::twin(pixels, subPlanes(planes, pitches, y, x0).planes, width - x0, 2, kCopyPitch,
-                 pitches, k.matrix, k.offsets);
+SubPlanes subPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t y) {
+    return {{planes[0] + byteRowOffset(y, pitches[0]), planes[1] + byteRowOffset(y / 2, pitches[1]),
+             planes[2] + byteRowOffset(y / 2, pitches[2]), nullptr}};
 }
 
 // One whole line (the last of an odd count) through the twin: a single line
@@ -134,34 +97,106 @@ void twinPairEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, ui
 template <class Layout>
 void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
               int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k) {
-    Layout::twin(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y, 0).planes, width,
-                 1, srcPitch, pitches, k.matrix, k.offsets);
+    Layout::twin(src + byteRowOffset(y, srcPitch), subPlanes(planes, pitches, y).planes, width, 1,
+                 srcPitch, pitches, k.matrix, k.offsets);
+}
+
+// One line pair: the steps, then the pair's end through the twin.
+template <class Layout, class Ops>
+TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, const Rows& rows,
+                                 const KernelCoefs& k) {
+    for (int32_t x = 0; x < x0; x += 16)
+        step16<Layout, Ops>(r.s0 + Layout::bytesPerPixel * x, r.s1 + Layout::bytesPerPixel * x,
+                            r.y0 + x, r.y1 + x, r.cb + x / 2, r.cr + x / 2, rows);
+    _mm_empty();
+    if (x0 < width) twinPairEnd<Layout>(r, width, x0, k);
+}
+
+TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
+    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2])};
 }
 
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
                                  uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
                                  const KernelCoefs& k) {
-    const Rows rows{loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2])};
+    const Rows rows = rowsOf(k);
     const int32_t x0 = groupEnd(width, 16);
     uint32_t y = 0;
     for (; lines - y >= 2; y += 2) {
         const uint8_t* s0 = src + byteRowOffset(y, srcPitch);
-        const uint8_t* s1 = s0 + srcPitch;
         uint8_t* y0 = planes[0] + byteRowOffset(y, pitches[0]);
-        uint8_t* y1 = y0 + pitches[0];
-        uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
-        uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
-        for (int32_t x = 0; x < x0; x += 16)
-            step16<Layout, Ops>(s0 + Layout::bytesPerPixel * x, s1 + Layout::bytesPerPixel * x,
-                                y0 + x, y1 + x, cb + x / 2, cr + x / 2, rows);
-        _mm_empty();
-        if (x0 < width) twinPairEnd<Layout>(src, planes, width, y, srcPitch, pitches, x0, k);
+        const PairRows r{s0,
+                         s0 + srcPitch,
+                         y0,
+                         y0 + pitches[0],
+                         planes[1] + byteRowOffset(y / 2, pitches[1]),
+                         planes[2] + byteRowOffset(y / 2, pitches[2])};
+        convertPair<Layout, Ops>(r, width, x0, rows, k);
     }
     // The last line of an odd count has no partner inside the picture: the
     // twin converts it whole, reading nothing below it.
     if (y < lines) twinLine<Layout>(src, planes, width, y, srcPitch, pitches, k);
     _mm_empty();
+}
+
+// The last one to three lines of an interlaced picture (from line y, a
+// multiple of 4) exactly as the interlaced twin converts them, 16 columns at
+// a time through copies, so that every line is found at its exact pitch.
+// Its blocks are two pixels wide, so the columns split between them.
+void twinInterlacedEnd(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t y,
+                       uint32_t n, int32_t srcPitch, const int32_t pitches[4],
+                       const KernelCoefs& k) {
+    constexpr int32_t kColumns = 16;
+    constexpr int32_t kCopyPitch = kColumns * 4;
+    alignas(8) uint8_t pixels[3 * kCopyPitch];
+    uint8_t luma[3 * kColumns] = {}, cb[2 * kColumns / 2] = {}, cr[2 * kColumns / 2] = {};
+    uint8_t* const own[4] = {luma, cb, cr, nullptr};
+    const int32_t ownPitches[4] = {kColumns, kColumns / 2, kColumns / 2, 0};
+    // Its chroma lines: those of the picture's from y / 2 on.
+    const uint32_t chromaLines = scalar::chromaLines420(n);
+    for (int32_t x = 0; x < width; x += kColumns) {
+        const int32_t w = std::min(kColumns, width - x);
+        for (uint32_t l = 0; l < n; ++l)
+            std::memcpy(pixels + l * kCopyPitch, src + byteRowOffset(y + l, srcPitch) + 4 * x,
+                        size_t(w) * 4);
+        kernRgb32ToPlanar420Interlaced(pixels, own, w, int32_t(n), kCopyPitch, ownPitches, k.matrix,
+                                       k.offsets);
+        for (uint32_t l = 0; l < n; ++l)
+            std::memcpy(planes[0] + byteRowOffset(y + l, pitches[0]) + x, luma + l * kColumns,
+                        size_t(w));
+        for (uint32_t j = 0; j < chromaLines; ++j) {
+            std::memcpy(planes[1] + byteRowOffset(y / 2 + j, pitches[1]) + x / 2,
+                        cb + j * kColumns / 2, size_t(w + 1) / 2);
+            std::memcpy(planes[2] + byteRowOffset(y / 2 + j, pitches[2]) + x / 2,
+                        cr + j * kColumns / 2, size_t(w + 1) / 2);
+        }
+    }
+}
+
+// Each field as a progressive picture: in pass f, the group of frame lines
+// 4k to 4k + 3 pairs lines 4k + f and 4k + 2 + f into chroma line 2k + f.
+// Only whole groups of four lines go through the steps; the lines after the
+// last whole group go to the twin, which reads nothing below the picture.
+template <class Layout, class Ops>
+TLX_SIMD_INLINE void convertFieldRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
+                                      uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
+                                      const KernelCoefs& k) {
+    const Rows rows = rowsOf(k);
+    const int32_t x0 = groupEnd(width, 16);
+    const uint32_t whole = lines - lines % 4;
+    for (uint32_t f = 0; f < 2; ++f)
+        for (uint32_t g = 0; g < whole; g += 4) {
+            const uint32_t a = g + f, b = g + 2 + f, c = g / 2 + f;
+            const PairRows r{
+                src + byteRowOffset(a, srcPitch),         src + byteRowOffset(b, srcPitch),
+                planes[0] + byteRowOffset(a, pitches[0]), planes[0] + byteRowOffset(b, pitches[0]),
+                planes[1] + byteRowOffset(c, pitches[1]), planes[2] + byteRowOffset(c, pitches[2])};
+            convertPair<Layout, Ops>(r, width, x0, rows, k);
+        }
+    _mm_empty();
+    if (whole < lines && width > 0)
+        twinInterlacedEnd(src, planes, width, whole, lines - whole, srcPitch, pitches, k);
 }
 
 template <class Layout>
@@ -173,13 +208,20 @@ struct ToPlanar420 {
 };
 
 template <class Layout>
+struct ToPlanar420Interlaced {
+    template <class Ops, class... A>
+    static TLX_SIMD_INLINE void rows(const A&... a) {
+        convertFieldRows<Layout, Ops>(a...);
+    }
+};
+
+template <class Layout, class Kernel = ToPlanar420<Layout>>
 void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& coefs,
              uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<ToPlanar420<Layout>>(useMmxExt, src, planes, width, countOf(lines), srcPitch,
-                                     pitches, k);
+    runLoopCopy<Kernel>(useMmxExt, src, planes, width, countOf(lines), srcPitch, pitches, k);
 }
 
 }  // namespace
@@ -205,6 +247,23 @@ void kernRgb24ToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], in
                              KernelCoefs coefs, uint8_t useMmxExt) {
     simd::convert<simd::Rgb24Pixels>(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs,
                                      useMmxExt);
+}
+
+void kernRgb32ToPlanar420InterlacedMmx(const uint8_t* src, uint8_t* const dstPlanes[4],
+                                       int32_t width, int32_t lines, int32_t srcPitch,
+                                       const int32_t dstPitches[4], KernelCoefs coefs,
+                                       uint8_t useMmxExt) {
+    using namespace simd;
+    convert<Rgb32Pixels, ToPlanar420Interlaced<Rgb32Pixels>>(src, dstPlanes, width, lines, srcPitch,
+                                                             dstPitches, coefs, useMmxExt);
+}
+
+void kernRgb32ToPlanar420InterlacedFlatMmx(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                           KernelCoefs coefs, uint8_t useMmxExt) {
+    const auto flat = simd::flatPlanar420(dst, width, lines, dstPitch);
+    kernRgb32ToPlanar420InterlacedMmx(src, flat.planes, width, lines, srcPitch, flat.pitches, coefs,
+                                      useMmxExt);
 }
 
 }  // namespace tlx

@@ -112,4 +112,10 @@ void tailRowPacked422ToRgb(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t
     }
 }
 
+void tailRowPacked32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
+                     const double m[4][4], const double o[2][4]) {
+    for (int32_t x = x0; x < width; ++x)
+        store32(dst + 4 * (ptrdiff_t)x, tailPixelOffsetInner(load32(src + 4 * (ptrdiff_t)x), m, o));
+}
+
 }  // namespace tlx::simd

@@ -46,6 +46,11 @@ void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t wi
 void tailRowRgb32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
                         const double m[4][4], const double o[2][4]);
 
+// 32-bit pixels to 32-bit pixels, each through tailPixelOffsetInner: the
+// tails of the generic matrix kernels.
+void tailRowPacked32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
+                     const double m[4][4], const double o[2][4]);
+
 // UYVY to UYVY through the matrix, each pixel alone with its own luma, the
 // chroma of its pair word and alpha 255, stored as tailRowRgb32ToUyvy stores.
 void tailRowUyvyToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 
 namespace tlx::testing {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/frame_desc.h"

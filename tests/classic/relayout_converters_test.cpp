@@ -200,6 +200,50 @@ TEST(EngineRelayout, FailWithoutTheEngine) {
                         fc, rng, failure);
 }
 
+// Yuy2 and Uyvy into planar 4:2:0 and 4:2:2 take the engine's repacking
+// kernels on every processor class: luma copied, chroma copied or averaged
+// over each line pair (truncating), whole pairs only. A 4:2:0 frame of odd
+// height is one the bridge declines.
+Oracle packedToPlanarOracle(Order order, bool to420) {
+    return [order, to420](const Planes& in, Planes& out, const RunInfo& run) -> int32_t {
+        const int32_t w = run.width, h = run.height;
+        if (to420 && h % 2) return E_FAIL;
+        const int32_t lumaByte[2] = {order == Order::kYuy2 ? 0 : 1, order == Order::kYuy2 ? 2 : 3};
+        const int32_t cbByte = order == Order::kYuy2 ? 1 : 0, crByte = cbByte + 2;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t k = 0; 2 * k + 2 <= w; ++k) {
+                const uint8_t* pair = bytesAt(in[0], 4 * k, y);
+                out[0].at(2 * k, y) = pair[lumaByte[0]];
+                out[0].at(2 * k + 1, y) = pair[lumaByte[1]];
+                if (to420 && y % 2) continue;
+                const uint8_t* next = to420 ? bytesAt(in[0], 4 * k, y + 1) : pair;
+                out[1].at(k, to420 ? y / 2 : y) = uint8_t((pair[cbByte] + next[cbByte]) / 2);
+                out[2].at(k, to420 ? y / 2 : y) = uint8_t((pair[crByte] + next[crByte]) / 2);
+            }
+        return 0;
+    };
+}
+
+TEST(EngineRelayout, PackedToPlanarThroughTheEngine) {
+    Rng rng = Rng::forTest();
+    const auto cases = frameCases(rng, {2, 16, 18, 34, 64, 70, 96, 100});
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        setCpuClassCapForTests(cpuClass);
+        if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+        SCOPED_TRACE("class " + std::to_string(cpuClass));
+        checkConversionCases({kYuy2, kPlanar420, convPackedToPlanarViaEngine, kAllClasses}, cases,
+                             rng, packedToPlanarOracle(Order::kYuy2, true));
+        checkConversionCases({kYuy2, kPlanar422, convPackedToPlanarViaEngine, kAllClasses}, cases,
+                             rng, packedToPlanarOracle(Order::kYuy2, false));
+        checkConversionCases({kUyvy, kPlanar420, convPackedToPlanarViaEngine, kAllClasses}, cases,
+                             rng, packedToPlanarOracle(Order::kUyvy, true));
+        checkConversionCases({kUyvy, kPlanar422, convPackedToPlanarViaEngine, kAllClasses}, cases,
+                             rng, packedToPlanarOracle(Order::kUyvy, false));
+        if (::testing::Test::HasFailure()) break;
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
 // UyvyAlpha into BGRA: the colour from the engine's UYVY kernel (SSE2 on
 // class 4, MMX below), then each pixel's alpha from the alpha plane. With the
 // thread's words (luma 9535; Cb 16523 into blue, -3211 into green; Cr -6660

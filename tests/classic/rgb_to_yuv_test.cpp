@@ -10,11 +10,11 @@
 
 #include "classic/converters.h"
 #include "classic/rgb_to_yuv.h"
+#include "colour/coef_set.h"
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
 #include "cpu/cpu_info.h"
 #include "engine_switch.h"
-#include "interface/coef_set.h"
 #include "platform/library_slots.h"
 #include "support/processor_state.h"
 
@@ -125,6 +125,7 @@ TEST_P(RgbToYuv, LargerSourceIsReadAtTheDestinationsCoordinatesSmallerIsRefused)
 }
 
 TEST_P(RgbToYuv, Bgra32ToPlanar422InFixedPointByPixelPairs) {
+    const test::WithoutEngine ownRoad;
     for (const auto& [width, pitch] : {std::pair{24, 24}, std::pair{16, 40}}) {
         SCOPED_TRACE(::testing::Message() << "width " << width << ", pitch " << pitch);
         RgbSource s(4, width, 3, 4 * width + 8);
@@ -158,6 +159,7 @@ TEST_P(RgbToYuv, Bgra32ToPlanar422InFixedPointByPixelPairs) {
 }
 
 TEST_P(RgbToYuv, Planar422RefusesOtherSizesAndWidthsOffTheStep) {
+    const test::WithoutEngine ownRoad;
     for (const auto& [sw, dw] : {std::pair{20, 20}, std::pair{16, 24}, std::pair{24, 16}}) {
         RgbSource s(4, sw, 2, 4 * sw);
         PlanarDestination d(TLX_CS_YUV422, dw, 2, 24);
@@ -168,6 +170,7 @@ TEST_P(RgbToYuv, Planar422RefusesOtherSizesAndWidthsOffTheStep) {
 }
 
 TEST_P(RgbToYuv, Planar422AlphaCarriesTheAlphaBytes) {
+    const test::WithoutEngine ownRoad;
     const int32_t width = 16, height = 3, pitch = 20;
     RgbSource s(4, width, height, 4 * width);
     fillColours(s);
@@ -489,41 +492,98 @@ TEST(RgbToYuvThroughTheEngine, SourcePitchOffTheWordGrid) {
     }
 }
 
-// BGRA into UYVY with an alpha plane: the colour from the engine (the
-// SSE2 kernel on class 4, the MMX one below), each pixel's alpha byte into
-// the alpha plane. With the thread's words (Y row 803, 4129, 2105; Cb row
-// 3596, -2384, -1212; Cr row -582, -3015, 3596) a pair of equal pixels gives
+// BGRA and BGR24 into UYVY with an alpha plane: the colour from the engine
+// (for BGRA the SSE2 kernel on class 4, the MMX one below; for BGR24 its
+// MMX kernel on every class), BGRA's alpha bytes into the alpha plane, 255
+// for BGR24. With the thread's words (Y row 803, 4129, 2105; Cb row 3596,
+// -2384, -1212; Cr row -582, -3015, 3596) a pair of equal pixels gives
 // Y = 16 + (S + 4096) >> 13 and C = 128 + (2S + 8192) >> 14 in the steps and
 // the same from the double transform at a line's end: white (128, 235, 128),
 // black (128, 16, 128), red (90, 82, 240).
-TEST(RgbToYuvEngineOnly, BgraToUyvyAlphaThroughTheEngine) {
+TEST(RgbToYuvEngineOnly, RgbToUyvyAlphaThroughTheEngine) {
     const int32_t width = 20, height = 2;
     const uint8_t colours[3][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 255}};  // B, G, R
     const uint8_t expected[3][4] = {{128, 235, 128, 235}, {128, 16, 128, 16}, {90, 82, 240, 82}};
-    RgbSource s(4, width, height, 4 * width);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = s.pixel(x, y);
-            std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
-            p[3] = uint8_t(10 * x + y);
+    for (int32_t bytes : {4, 3}) {
+        RgbSource s(bytes, width, height, bytes * width);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* p = s.pixel(x, y);
+                std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
+                if (bytes == 4) p[3] = uint8_t(10 * x + y);
+            }
+        for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+            setCpuClassCapForTests(cpuClass);
+            if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+            SCOPED_TRACE(std::to_string(bytes) + " bytes per pixel, class " +
+                         std::to_string(cpuClass));
+            testing::GuardedBuffer frame(size_t(2 * width) * height + size_t(width) * height);
+            FrameDesc src = s.desc,
+                      dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, width,
+                                                   height, 2 * width, frame.data());
+            ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+            EXPECT_TRUE(frame.guardsIntact());
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t k = 0; k < width / 2; ++k)
+                    for (int b = 0; b < 4; ++b)
+                        ASSERT_EQ(frame.data()[y * 2 * width + 4 * k + b], expected[k % 3][b])
+                            << "pair " << k << " byte " << b << " of line " << y;
+                for (int32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(frame.data()[2 * width * height + y * width + x],
+                              bytes == 4 ? 10 * x + y : 255);
+            }
         }
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
+// BGRA into planar 4:2:2, with and without its alpha plane, through the
+// engine on every processor class: its steps on whole groups of 16 pixels,
+// the scalar arithmetic elsewhere, so widths off the own road's step of 8
+// convert too. With the thread's words a pair of equal pixels gives the same
+// bytes both ways: white (235, 128, 128), black (16, 128, 128), red (82, 90,
+// 240) as (Y, Cb, Cr); the alpha plane takes each pixel's alpha byte.
+TEST(RgbToYuvThroughTheEngine, Bgra32ToPlanar422AndItsAlphaPlane) {
+    const uint8_t colours[3][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 255}};  // B, G, R
+    const uint8_t expected[3][3] = {{235, 128, 128}, {16, 128, 128}, {82, 90, 240}};
+    const int32_t height = 2;
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         setCpuClassCapForTests(cpuClass);
         if (engineCpuInfo().getCpuClass() != cpuClass) continue;
-        SCOPED_TRACE("class " + std::to_string(cpuClass));
-        testing::GuardedBuffer frame(size_t(2 * width) * height + size_t(width) * height);
-        FrameDesc src = s.desc,
-                  dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, width, height,
-                                               2 * width, frame.data());
-        ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-        EXPECT_TRUE(frame.guardsIntact());
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t k = 0; k < width / 2; ++k)
-                for (int b = 0; b < 4; ++b)
-                    ASSERT_EQ(frame.data()[y * 2 * width + 4 * k + b], expected[k % 3][b])
-                        << "pair " << k << " byte " << b << " of line " << y;
-            for (int32_t x = 0; x < width; ++x)
-                ASSERT_EQ(frame.data()[2 * width * height + y * width + x], 10 * x + y);
+        for (int32_t width : {32, 20, 12, 2}) {
+            SCOPED_TRACE("class " + std::to_string(cpuClass) + ", width " + std::to_string(width));
+            RgbSource s(4, width, height, 4 * width);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    uint8_t* p = s.pixel(x, y);
+                    std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
+                    p[3] = uint8_t(10 * x + y);
+                }
+            PlanarDestination d(TLX_CS_YUV422, width, height, width);
+            FrameDesc src = s.desc, dst = d.desc;
+            ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+            const int32_t pitch = width + 4;
+            testing::GuardedBuffer frame(size_t(3) * height * pitch);
+            FrameDesc withAlpha = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA,
+                                                         width, height, pitch, frame.data());
+            src = s.desc;
+            ASSERT_EQ(TlxConvert(&src, &withAlpha, 0), 0);
+            EXPECT_TRUE(frame.guardsIntact());
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint8_t* want = expected[(x / 2) % 3];
+                    ASSERT_EQ(d.y.at(x, y), want[0]) << x << "," << y;
+                    ASSERT_EQ(d.cb.at(x / 2, y), want[1]) << x << "," << y;
+                    ASSERT_EQ(d.cr.at(x / 2, y), want[2]) << x << "," << y;
+                    const uint8_t* line = frame.data() + size_t(y) * pitch;
+                    ASSERT_EQ(line[x], want[0]);
+                    ASSERT_EQ(frame.data()[height * pitch + y * (pitch / 2) + x / 2], want[1]);
+                    // The alpha plane is taken four pixels at a time.
+                    if (x < width / 4 * 4) {
+                        ASSERT_EQ(line[2 * height * pitch + x], uint8_t(10 * x + y))
+                            << "alpha " << x;
+                    }
+                }
         }
     }
     setCpuClassCapForTests(kCpuSse2);

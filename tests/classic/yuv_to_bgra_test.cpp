@@ -11,9 +11,9 @@
 
 #include "classic/converters.h"
 #include "classic/yuv_to_bgra.h"
+#include "colour/coef_set.h"
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
-#include "interface/coef_set.h"
 #include "platform/library_slots.h"
 #include "scaler_on_offer.h"
 #include "support/processor_state.h"

@@ -8,9 +8,9 @@
 #include "classic/converters.h"
 #include "classic/planar_to_packed.h"
 #include "classic/yuv_to_rgb16_24.h"
+#include "colour/coef_set.h"
 #include "colour_oracle.h"
 #include "colour_test_frames.h"
-#include "interface/coef_set.h"
 #include "platform/library_slots.h"
 #include "support/processor_state.h"
 

@@ -186,18 +186,25 @@ TEST_F(EngineConvert, RoadOfEachPath) {
     fakes.clear();
     EXPECT_EQ(c.convert(&src, &dst, kPathScalar, nullptr, nullptr), kEngineDone);
     EXPECT_TRUE(fakes.calls().empty());
-    // Roads that have not landed decline every pair.
-    for (int32_t path : {1, 3, 6}) {
+    // The plain and the floating-point roads have no row for the pair.
+    for (int32_t path : {1, 3}) {
         fakes.clear();
         EXPECT_EQ(c.convert(&src, &dst, path, nullptr, nullptr), kEngineUnsupportedPair) << path;
         EXPECT_TRUE(fakes.calls().empty());
     }
-    // The combined road reports the SIMD road's refusal where no later stage converts.
+    // The per-pixel converter runs no kernel.
+    fakes.clear();
+    EXPECT_EQ(c.convert(&src, &dst, kPathPerPixel, nullptr, nullptr), kEngineDone);
+    EXPECT_TRUE(fakes.calls().empty());
+    // The combined road ends with the per-pixel converter where neither road
+    // before it has a row.
     PictureFormat p422 = formatOf(12, 6, kColourYuv, kSampling422, kOrderPlanarYuv, 1);
     PictureFormat p411 = formatOf(12, 6, kColourYuv, kSampling411, kOrderPlanarYuv, 1);
     Picture a(&p422, 16, 16), b(&p411, 16, 16);
     const PictureView va(&a), vb(&b);
-    EXPECT_EQ(c.convert(&va, &vb, kPathCombined, nullptr, nullptr), kEngineUnsupportedPair);
+    fakes.clear();
+    EXPECT_EQ(c.convert(&va, &vb, kPathCombined, nullptr, nullptr), kEngineDone);
+    EXPECT_TRUE(fakes.calls().empty());
 }
 
 TEST(EngineRoads, NegativeCountsOnEveryRoad) {

@@ -345,13 +345,14 @@ TEST_F(SimdRoad, KernelPerProcessorClassAndSwitch) {
 }
 
 TEST_F(SimdRoad, ProcessorBytes) {
-    // useMmxExt on class 2 and up, useSse on class 3 and up, both off with the switch.
+    // useMmxExt on class 2 and up, useSse on class 3 and up, both off with the
+    // switch; the SSE2 byte on class 4 whatever the switch says.
     struct Case {
         int32_t cpuClass;
         uint8_t disable;
-        intptr_t useMmxExt, useSse;
-    } cases[] = {{kCpuMmx, 0, 0, 0},  {kCpuMmxExt, 0, 1, 0}, {kCpuSse, 0, 1, 1},
-                 {kCpuSse2, 0, 1, 1}, {kCpuSse, 1, 0, 0},    {kCpuSse2, 1, 0, 0}};
+        intptr_t useMmxExt, useSse, useSse2;
+    } cases[] = {{kCpuMmx, 0, 0, 0, 0},  {kCpuMmxExt, 0, 1, 0, 0}, {kCpuSse, 0, 1, 1, 0},
+                 {kCpuSse2, 0, 1, 1, 1}, {kCpuSse, 1, 0, 0, 0},    {kCpuSse2, 1, 0, 0, 1}};
     for (const Case& k : cases) {
         if (!haveClass(k.cpuClass)) continue;
         SCOPED_TRACE(testing::Message() << "class " << k.cpuClass << " switch " << int(k.disable));
@@ -362,6 +363,9 @@ TEST_F(SimdRoad, ProcessorBytes) {
         ASSERT_EQ(run(kFmtUyvyAlphaPremul, kFmtRgb32, k.cpuClass, k.disable),
                   kEngineDone);  // AS + K + S
         EXPECT_EQ(kernelCall().words.back(), k.useSse);
+        ASSERT_EQ(run(kFmtUyvyAlpha, kFmtYuva32Luma, k.cpuClass, k.disable),
+                  kEngineDone);  // AS + the SSE2 byte
+        EXPECT_EQ(kernelCall().words.back(), k.useSse2);
     }
 }
 
@@ -393,9 +397,10 @@ TEST_F(SimdRoad, ArgumentsPerShape) {
         {{kFmtUyvyAlpha, kFmtYuva32}, kCpuMmxExt, {s0, s3, d0, W, L, 400, 100, -800, 1}, false},
         {{kFmtYuva32, kFmtUyvyAlpha}, kCpuMmx, {s0, d0, d3, W, L, 400, -800, -200, 0}, false},
         {{kFmtUyvyAlphaPremul, kFmtYuva32LumaPremul},
-         kCpuMmx,
-         {s0, s3, d0, W, L, 400, 100, -800},
+         kCpuSse,
+         {s0, s3, d0, W, L, 400, 100, -800, 0},
          false},
+        {{kFmtUyvyAlpha, kFmtYuva32Luma}, kCpuSse2, {s0, s3, d0, W, L, 400, 100, -800, 1}, false},
         {{kFmtUyvyAlpha, kFmtUyvyAlphaPremul},
          kCpuMmxExt,
          {s0, s3, d0, d3, W, L, 400, 100, -800, -200, 1},

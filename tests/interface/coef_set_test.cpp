@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "interface/coef_set.h"
+#include "colour/coef_set.h"
 #include "platform/library_slots.h"
 #include "tlxconv.h"
 

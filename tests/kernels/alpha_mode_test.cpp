@@ -15,8 +15,9 @@ constexpr int32_t kRgb32 = 0;
 constexpr int32_t kClippedRgb = 3;
 constexpr int32_t kClippedStudioRgb = 4;
 
-// Every mode and source against its arithmetic is in the registry
-// (alpha_mode_registry.cpp); here what it cannot say.
+// Every mode and source against its arithmetic is in the registry (the
+// alpha-mode families and Packed32Matrix, which draws a mode for sources
+// without a clip range); here what it cannot say.
 
 TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources) {
     Rng rng = Rng::forTest();
@@ -85,7 +86,7 @@ TEST(AlphaMode, PixelRoutinesAreModesThreeToSix) {
         const uint32_t p = rng.next();
         for (int32_t mode = 3; mode <= 6; ++mode)
             ASSERT_EQ(routines[mode - 3](p, mx.m, mx.o),
-                      word(refAlphaModePixel(bytesOf(p), kClippedRgb, mode, mx)));
+                      word(refAlphaMode(bytesOf(p), kClippedRgb, mode, mx)));
     }
 }
 

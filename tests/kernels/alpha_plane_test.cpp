@@ -11,7 +11,8 @@ namespace {
 using Images = std::array<Image, 4>;
 
 // Every kernel against its arithmetic is in the registry
-// (alpha_plane_registry.cpp); here worked values.
+// (alpha_plane_registry.cpp, yuva32_uyvy_registry.cpp,
+// yuva32_luma_uyvy_alpha_registry.cpp); here worked values.
 
 TEST(AlphaPlane, WorkedExamples) {
     const uint8_t pixels[8] = {10, 100, 20, 7, 30, 110, 40, 9};

@@ -108,6 +108,12 @@ Versions loopCopies(NamedKernel k, Oracle oracle, int32_t flaggedClass) {
     return {plain, flagged};
 }
 
+Versions handOverOrLoop(NamedKernel k, Oracle oracle, int32_t flaggedClass) {
+    Versions v = loopCopies(k, std::move(oracle), flaggedClass);
+    v[0].copy = "twinHandOver";
+    return v;
+}
+
 Versions simdVersion(NamedKernel k, int32_t cpuClass, Oracle oracle) {
     return simdVersion(k, cpuClass, "", {ByteArgs{}}, std::move(oracle));
 }
@@ -187,6 +193,7 @@ KernelRun drawRun(const KernelVersion& version, size_t bytes, int32_t width, int
     KernelRun run;
     run.width = width;
     run.lines = lines;
+    run.alphaMode = version.family->alphaMode;
     const std::vector<FormatPair>& pairs = version.family->pairs;
     if (pairs.empty()) {
         run.coefs = coefsFor(-1, -1, pickMatrix(rng));

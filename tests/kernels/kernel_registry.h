@@ -45,6 +45,7 @@ struct KernelRun {
     KernelCoefs coefs{};
     // The trailing byte arguments, in order (alphaFill, loop-copy flags).
     uint8_t bytes[2] = {0, 0};
+    // The AlphaMode argument: the family's, unless its draw picks another.
     int32_t alphaMode = 0;
 };
 
@@ -65,6 +66,10 @@ struct FormatPair {
     int32_t dst;
 };
 
+// The line counts an interlaced family runs to: two groups of four lines
+// (both fields' chroma lines) and up to three lines after them.
+inline constexpr int32_t kInterlacedLines = 11;
+
 struct KernelFamily {
     const char* name;  // the conversion, e.g. "UyvyToRgb32"
     SidesFn sides;
@@ -74,11 +79,16 @@ struct KernelFamily {
     // The kernels write an alpha byte of their own: their first byte
     // argument is alphaFill (random, 255 half the time).
     bool alphaFill = false;
+    // The AlphaMode handed to the kernels that take one as an argument (the
+    // scalar alpha-mode transform); the SIMD kernels of a mode have it fixed.
+    int32_t alphaMode = 0;
     // Line counts run from 0 to this (interlaced layouts need two groups of
-    // four lines).
+    // four lines and the lines after them).
     int32_t maxLines = 5;
-    // Draws what else a run hands the kernel (the source format, the alpha
-    // mode), after the block and the bytes.
+    // Widths run from 0 to this (a loop of 64-pixel steps needs several).
+    int32_t maxWidth = 70;
+    // Draws what else a run hands the kernel (the source format, another
+    // alpha mode), after the block and the bytes.
     void (*draw)(KernelRun& run, Rng& rng) = nullptr;
 };
 
@@ -150,6 +160,10 @@ Versions scalarForm(NamedKernel k, Oracle oracle);
 // picked by any non-zero flag (1 and 0x80): integer SSE (class 2) or SSE
 // (class 3). The flag follows alphaFill where the family has one.
 Versions loopCopies(NamedKernel k, Oracle oracle, int32_t flaggedClass = kCpuMmxExt);
+// A kernel without a plain-MMX loop: with flag 0 it hands the picture to the
+// family's scalar twin ("twinHandOver", class 1), with any non-zero flag
+// (1 and 0x80) it runs its integer-SSE loop (class 2) or SSE loop (class 3).
+Versions handOverOrLoop(NamedKernel k, Oracle oracle, int32_t flaggedClass = kCpuMmxExt);
 // A kernel with one loop, for processors of cpuClass and up.
 Versions simdVersion(NamedKernel k, int32_t cpuClass, Oracle oracle);
 // Any other set of byte arguments: one run per entry.

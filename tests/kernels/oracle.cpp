@@ -86,6 +86,37 @@ Px refTransform(const Px& in, const Matrix& mx) {
     return out;
 }
 
+Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
+    if (srcFormat != 3 && srcFormat != 4) return refTransform(in, mx);
+    double s[3];
+    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
+    double colour[3];
+    for (int r = 0; r < 3; ++r)
+        colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
+    double a = (in[3] + mx.o[0][3]) + mx.o[1][3];
+    const double k = 1.0 / 255.0;
+    const double black[3] = {128, 16, 128};
+    const double white[3] = {128, 235, 128};
+    switch (mode) {
+    case 0: break;
+    case 1: a = 255 - a; break;
+    case 2:
+        for (double& c : colour) c = c * (a * k);
+        break;
+    case 3:
+        for (double& c : colour) c = c * ((255 - a) * k);
+        a = 255 - a;
+        break;
+    case 4:
+    case 5:
+        for (int r = 0; r < 3; ++r)
+            colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
+        break;
+    case 6: a = 255; break;
+    }
+    return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
+}
+
 uint32_t word(const Px& p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -158,6 +189,26 @@ void refRgbToPlanar420(const Image& in, std::array<Image, 4>& out, int32_t w, in
     }
 }
 
+void refRgb32ToPlanar420Interlaced(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                                   const Matrix& mx) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            out[0].at(x, y) = refTransform(rgb32At(in, x, y, w, l), mx)[1];
+    for (int32_t cl = 0; 2 * cl < l; ++cl) {
+        const int32_t o = (cl / 2) * 4 + cl % 2;
+        for (int32_t cx = 0; 2 * cx < w; ++cx) {
+            int32_t cb = 0, cr = 0;
+            for (int32_t i = 0; i < 4; ++i) {
+                const Px t = refTransform(rgb32At(in, 2 * cx + i % 2, o + 2 * (i / 2), w, l), mx);
+                cb += t[0];
+                cr += t[2];
+            }
+            out[1].at(cx, cl) = uint8_t(cb / 4);
+            out[2].at(cx, cl) = uint8_t(cr / 4);
+        }
+    }
+}
+
 void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2, bool rgb24,
                     uint8_t fill, const Matrix& mx) {
     for (int32_t y = 0; y < l; ++y) {
@@ -187,6 +238,98 @@ void refRgbToPacked(const Image& in, Image& out, int32_t w, int32_t l, bool rgb2
             if (x + 1 < w || wholeUnits) setPackedLuma(out, yuy2, x + 1, y, q[1]);
         }
     }
+}
+
+void refRgbToPlanar422(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
+                       bool block, const Matrix& mx) {
+    const auto at = rgb24 ? rgb24At : rgb32At;
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px p = refTransform(at(in, x, y, w, l), mx);
+            const Px q = refTransform(at(in, x + 1, y, w, l), mx);
+            out[0].at(x, y) = p[1];
+            if (x + 1 < w) out[0].at(x + 1, y) = q[1];
+            const uint8_t cb = uint8_t((p[0] + q[0]) / 2);
+            const uint8_t cr = uint8_t((p[2] + q[2]) / 2);
+            if (block) {
+                out[1].at(refBlockCb(x), y) = cb;
+                if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = cr;
+            } else {
+                out[1].at(x / 2, y) = cb;
+                out[2].at(x / 2, y) = cr;
+            }
+        }
+}
+
+void refUyvyAlphaToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx) {
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            Px p = packedAt(in[0], false, x, y, w, l);
+            p[3] = in[3].at(x, y);
+            if (rule == AlphaRule::kUnpremultiply) {
+                // Chroma was scaled by the even pixel's alpha.
+                const int32_t chromaAlpha = in[3].at(x - x % 2, y);
+                p = {refUnpremulYuv(p[0], kChroma, chromaAlpha), refUnpremulYuv(p[1], kLuma, p[3]),
+                     refUnpremulYuv(p[2], kChroma, chromaAlpha), p[3]};
+            }
+            Px t = refTransform(p, mx);
+            if (rule == AlphaRule::kPremultiply)
+                t = {refPremulRgbBiased(t[0], t[3]), refPremulRgbBiased(t[1], t[3]),
+                     refPremulRgbBiased(t[2], t[3]), t[3]};
+            out.setUnit(x, y, word(t));
+        }
+}
+
+void refRgb32ToUyvyAlpha(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx) {
+    const auto source = [&](int32_t x, int32_t y) {
+        Px p = bytesOf(in.unit(x, y));
+        if (rule == AlphaRule::kUnpremultiply)
+            p = {refUnpremulRgb(p[0], p[3]), refUnpremulRgb(p[1], p[3]), refUnpremulRgb(p[2], p[3]),
+                 p[3]};
+        return p;
+    };
+    const auto premul = [&](uint8_t v, int32_t base, int32_t a) {
+        return rule == AlphaRule::kPremultiply ? refPremulYuv(v, base, a) : v;
+    };
+    for (int32_t y = 0; y < l; ++y) {
+        int32_t x = 0;
+        for (; x + 2 <= w; x += 2) {
+            const Px tp = refTransform(source(x, y), mx), tq = refTransform(source(x + 1, y), mx);
+            const int32_t a0 = in.at(4 * x + 3, y), a1 = in.at(4 * x + 7, y);
+            out[0].setUnit(
+                x / 2, y,
+                word({premul(uint8_t((tp[0] + tq[0]) / 2), kChroma, a0), premul(tp[1], kLuma, a0),
+                      premul(uint8_t((tp[2] + tq[2]) / 2), kChroma, a0),
+                      premul(tq[1], kLuma, a1)}));
+            out[3].at(x, y) = uint8_t(a0);
+            out[3].at(x + 1, y) = uint8_t(a1);
+        }
+        if (x < w) {  // the last pixel alone, its unit's byte 3 kept
+            const Px t = refTransform(source(x, y), mx);
+            const int32_t a = in.at(4 * x + 3, y);
+            out[0].at(2 * x, y) = premul(t[0], kChroma, a);
+            out[0].at(2 * x + 1, y) = premul(t[1], kLuma, a);
+            out[0].at(2 * x + 2, y) = premul(t[2], kChroma, a);
+            out[3].at(x, y) = uint8_t(a);
+        }
+    }
+}
+
+void refYuva32ToUyvy(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                     bool lumaFirst, bool alphaPlane) {
+    const int cb = lumaFirst ? 1 : 0, luma = lumaFirst ? 0 : 1;
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            const Px p = bytesOf(in.unit(x, y));
+            const Px q = bytesOf(in.unit(x + 1, y));
+            out[0].setUnit(x / 2, y, word({p[cb], p[luma], p[2], q[luma]}));
+            if (alphaPlane) {
+                out[3].at(x, y) = p[3];
+                out[3].at(x + 1, y) = q[3];
+            }
+        }
 }
 
 PlaneSpec rgb32Plane(int32_t w, int32_t l) { return PlaneSpec::units(w, l); }
@@ -255,37 +398,6 @@ uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
     return uint8_t(r + base);
 }
 
-Px refAlphaModePixel(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx) {
-    if (srcFormat != 3 && srcFormat != 4) return refTransform(in, mx);
-    double s[3];
-    for (int i = 0; i < 3; ++i) s[i] = std::min(235, std::max(16, int32_t(in[i]))) + mx.o[0][i];
-    double colour[3];
-    for (int r = 0; r < 3; ++r)
-        colour[r] = ((s[2] * mx.m[r][2] + s[1] * mx.m[r][1]) + s[0] * mx.m[r][0]) + mx.o[1][r];
-    double a = (in[3] + mx.o[0][3]) + mx.o[1][3];
-    const double k = 1.0 / 255.0;
-    const double black[3] = {128, 16, 128};
-    const double white[3] = {128, 235, 128};
-    switch (mode) {
-    case 0: break;
-    case 1: a = 255 - a; break;
-    case 2:
-        for (double& c : colour) c = c * (a * k);
-        break;
-    case 3:
-        for (double& c : colour) c = c * ((255 - a) * k);
-        a = 255 - a;
-        break;
-    case 4:
-    case 5:
-        for (int r = 0; r < 3; ++r)
-            colour[r] = colour[r] - (mode == 4 ? black : white)[r] * ((255 - a) * k);
-        break;
-    case 6: a = 255; break;
-    }
-    return {refByte(colour[0]), refByte(colour[1]), refByte(colour[2]), refByte(a)};
-}
-
 FlatShape flat420(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 2, w * l * 3 / 2}; }
 FlatShape flat422(int32_t w, int32_t l) { return {w * l, w * l + w * l / 2, w / 2, w * l * 2}; }
 FlatShape flat411(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 4, w * l * 3 / 2}; }
@@ -302,6 +414,64 @@ void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& sha
     planar(planes, pitches);
     ASSERT_TRUE(checkedCall([&] { flat(buffer.plane(0), w); }, {&buffer}));
     EXPECT_TRUE(buffer.matches({copy}));
+}
+
+void refPackedToPlanar422(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            const Px p = packedAt(in[0], yuy2, x, y, w, l);
+            out[0].at(x, y) = p[1];
+            out[0].at(x + 1, y) = packedAt(in[0], yuy2, x + 1, y, w, l)[1];
+            out[1].at(x / 2, y) = p[0];
+            out[2].at(x / 2, y) = p[2];
+        }
+    }
+}
+
+void refPackedToPlanar420(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; y += 2) {
+        for (int32_t x = 0; x + 2 <= w; x += 2) {
+            for (int32_t i = 0; i < 4; ++i)
+                if (y + i / 2 < l)
+                    out[0].at(x + i % 2, y + i / 2) =
+                        packedAt(in[0], yuy2, x + i % 2, y + i / 2, w, l)[1];
+            const Px a = packedAt(in[0], yuy2, x + 1, y, w, l);
+            const Px b = packedAt(in[0], yuy2, x + 1, y + 1, w, l);
+            out[1].at(x / 2, y / 2) = uint8_t((a[0] + b[0]) / 2);
+            out[2].at(x / 2, y / 2) = uint8_t((a[2] + b[2]) / 2);
+        }
+    }
+}
+
+void refPackedToPlanar420Interlaced(const std::array<Image, 4>& in, std::array<Image, 4>& out,
+                                    bool yuy2, int32_t w, int32_t l) {
+    // Every luma sample inside the picture is written.
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = packedAt(in[0], yuy2, x, y, w, l)[1];
+    for (int32_t cl = 0; 2 * cl < l; ++cl) {
+        const int32_t o = (cl / 2) * 4 + cl % 2;
+        for (int32_t x = 0; x < w; x += 2) {
+            const Px a = packedAt(in[0], yuy2, x + 1, o, w, l);
+            const Px b = packedAt(in[0], yuy2, x + 1, o + 2, w, l);
+            out[1].at(x / 2, cl) = uint8_t((a[0] + b[0]) / 2);
+            out[2].at(x / 2, cl) = uint8_t((a[2] + b[2]) / 2);
+        }
+    }
+}
+
+void refPlanar420ToPacked(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l) {
+    for (int32_t y = 0; y < l; ++y) {
+        for (int32_t x = 0; x < w; x += 2) {
+            const bool pair = x + 1 < w;
+            setPackedChroma(out[0], yuy2, x, y, pair ? in[1].at(x / 2, y / 2) : uint8_t(kChroma),
+                            pair ? in[2].at(x / 2, y / 2) : uint8_t(kChroma));
+            setPackedLuma(out[0], yuy2, x, y, in[0].at(x, y));
+            if (pair) setPackedLuma(out[0], yuy2, x + 1, y, in[0].at(x + 1, y));
+        }
+    }
 }
 
 }  // namespace tlx::test

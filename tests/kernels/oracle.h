@@ -44,6 +44,10 @@ uint8_t refByte(double v);
 // p = in + o[0]; out_r = ((p2 m[r][2] + p1 m[r][1]) + p0 m[r][0]) + o[1][r];
 // alpha = p3 + o[1][3].
 Px refTransform(const Px& in, const Matrix& mx);
+// The alpha treatments of 32-bit RGB with a clip range (source formats 3 and
+// 4): colour bytes limited to 16..235, the transform, then mode 0..6 on the
+// unlimited results; any other source is the plain transform.
+Px refAlphaMode(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx);
 uint32_t word(const Px& p);
 Px bytesOf(uint32_t w);
 
@@ -76,6 +80,11 @@ void refPlanar420ToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, 
 // past the picture).
 void refRgbToPlanar420(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
                        const Matrix& mx);
+// RGB32 to interlaced planar 4:2:0: the luma of every pixel; chroma line c
+// of field c % 2 the truncated mean of the four transformed pixels of luma
+// lines o and o + 2 (o = 4 (c / 2) + c % 2), all-zero RGB past the picture.
+void refRgb32ToPlanar420Interlaced(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                                   const Matrix& mx);
 // Packed 4:2:2 to RGB32 (alpha input `fill`) or RGB24: both pixels of a pair
 // take the pair's chroma.
 void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2, bool rgb24,
@@ -85,6 +94,57 @@ void refPackedToRgb(const Image& in, Image& out, int32_t w, int32_t l, bool yuy2
 // an all-zero pixel whose luma only kernRgb24ToYuy2 writes (wholeUnits).
 void refRgbToPacked(const Image& in, Image& out, int32_t w, int32_t l, bool rgb24, bool yuy2,
                     bool wholeUnits, const Matrix& mx);
+
+// RGB32 or RGB24 to planar 4:2:2 or Block422 (one chroma line per line, Cb
+// then Cr per 16 pixels behind slot 1): a pair's chroma the truncated mean
+// of its two transformed pixels, a pair cut by the end of the line completed
+// with an all-zero pixel.
+void refRgbToPlanar422(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l, bool rgb24,
+                       bool block, const Matrix& mx);
+
+// How a conversion between 32-bit RGB and UYVY with an alpha plane treats
+// premultiplied colour.
+enum class AlphaRule { kStraight, kPremultiply, kUnpremultiply };
+// UYVY with alpha (slot 3) to RGB32, every pixel: (Cb, Y, Cr, A) through the
+// transform; kPremultiply then scales B, G, R by the result's alpha (biased
+// form), kUnpremultiply first divides the samples (Y by its pixel's alpha,
+// the pair's chroma by its even pixel's).
+void refUyvyAlphaToRgb32(const std::array<Image, 4>& in, Image& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx);
+// RGB32 to UYVY with alpha: pairs (chroma the truncated mean of the two
+// transformed pixels), then an odd last pixel with its own chroma and its
+// unit's byte 3 kept; the source alpha bytes to the plane. kPremultiply
+// scales Cb, Cr, Y0 by the even pixel's source alpha and Y1 by the odd
+// one's; kUnpremultiply first divides each source pixel (rule R).
+void refRgb32ToUyvyAlpha(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                         AlphaRule rule, const Matrix& mx);
+// 32-bit YUVA (Cb, Y, Cr, A; Y, Cb, Cr, A when lumaFirst) to UYVY, whole
+// pairs only: the even pixel's chroma, both lumas; with an alpha plane
+// (slot 3) each pixel's A.
+void refYuva32ToUyvy(const Image& in, std::array<Image, 4>& out, int32_t w, int32_t l,
+                     bool lumaFirst, bool alphaPlane);
+
+// Layout conversions between packed 4:2:2 (Uyvy, or Yuy2 where `yuy2` says
+// so) and planar 4:2:2 or 4:2:0, as the scalar kernels state them; the SIMD
+// repackers write the same bytes. Each writes into `out` (the destination
+// images as they were) what the conversion writes and leaves every other
+// byte.
+
+// Whole pairs only: luma copied, the pair's chroma at column x / 2.
+void refPackedToPlanar422(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l);
+// Whole pairs of line pairs: chroma the truncating mean of the two lines'
+// (each read with the pair's odd pixel); a line past the picture counts 128.
+void refPackedToPlanar420(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l);
+// Each field on its own: chroma line c the mean of luma lines o and o + 2 of
+// its field (o = 4 (c / 2) + c % 2).
+void refPackedToPlanar420Interlaced(const std::array<Image, 4>& in, std::array<Image, 4>& out,
+                                    bool yuy2, int32_t w, int32_t l);
+// Pairs while x < w: chroma of line y / 2 repeated over the line pair; a pair
+// cut by the end of the line takes 128 and keeps its second luma byte.
+void refPlanar420ToPacked(const std::array<Image, 4>& in, std::array<Image, 4>& out, bool yuy2,
+                          int32_t w, int32_t l);
 
 // Plane shapes.
 PlaneSpec rgb32Plane(int32_t w, int32_t l);
@@ -107,11 +167,6 @@ uint8_t refPremulRgbNearest(int32_t c, int32_t a);           // nearest integer 
 // ranges; the YUV rule rounds toward minus infinity.
 uint8_t refUnpremulRgbTable(int32_t c, int32_t a);
 uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a);
-// kernPacked32ToPacked32Matrix on one pixel: the transform, and for the
-// clipped sources (3 and 4) colour limited to 16..235 first and alpha mode
-// 0..6 applied (keep, invert, premultiply, invert and premultiply, blend
-// into black, into white, opaque).
-Px refAlphaModePixel(const Px& in, int32_t srcFormat, int32_t mode, const Matrix& mx);
 
 // Single-buffer layouts with the pitch equal to the width: offsets of the
 // chroma planes, their pitch and the buffer's size.

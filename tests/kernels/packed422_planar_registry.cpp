@@ -1,73 +1,31 @@
-// Packed 4:2:2 to and from planar YUV (4:2:2, 4:2:0 progressive and
-// interlaced, Block422) and 24-bit YUV to UYVY: the scalar kernels of
-// kernels/scalar/packed422_planar.h, with their single-buffer forms.
+// Repacking between packed 4:2:2 (UYVY, YUY2) and planar 4:2:2 or 4:2:0
+// (progressive and interlaced), and 24-bit YUV to UYVY: the scalar twins,
+// their single-buffer forms and the SIMD versions, which write exactly the
+// twins' bytes (the layout rules of oracle.h). Block422 is in
+// repack422_registry.cpp.
+#include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/packed422_planar.h"
+#include "kernels/simd/packed422_planar.h"
 
 namespace tlx::test {
 namespace {
 
-// Whole pairs only.
 template <bool Yuy2>
-void refPackedToPlanar422(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x + 2 <= w; x += 2) {
-            const Px p = packedAt(in[0], Yuy2, x, y, w, l);
-            out[0].at(x, y) = p[1];
-            out[0].at(x + 1, y) = packedAt(in[0], Yuy2, x + 1, y, w, l)[1];
-            out[1].at(x / 2, y) = p[0];
-            out[2].at(x / 2, y) = p[2];
-        }
+void ref422(const Images& in, Images& out, const KernelRun& r) {
+    refPackedToPlanar422(in, out, Yuy2, r.width, r.lines);
 }
-
-// Whole pairs; the chroma of each line comes with its odd pixel, a missing
-// line counts 128.
 template <bool Yuy2>
-void refPackedToPlanar420(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; y += 2)
-        for (int32_t x = 0; x + 2 <= w; x += 2) {
-            for (int32_t i = 0; i < 4; ++i)
-                if (y + i / 2 < l)
-                    out[0].at(x + i % 2, y + i / 2) =
-                        packedAt(in[0], Yuy2, x + i % 2, y + i / 2, w, l)[1];
-            const Px a = packedAt(in[0], Yuy2, x + 1, y, w, l);
-            const Px b = packedAt(in[0], Yuy2, x + 1, y + 1, w, l);
-            out[1].at(x / 2, y / 2) = uint8_t((a[0] + b[0]) / 2);
-            out[2].at(x / 2, y / 2) = uint8_t((a[2] + b[2]) / 2);
-        }
+void ref420(const Images& in, Images& out, const KernelRun& r) {
+    refPackedToPlanar420(in, out, Yuy2, r.width, r.lines);
 }
-
-// Every luma sample inside the picture; chroma line cl: field cl % 2, the
-// mean of luma lines o and o + 2.
 template <bool Yuy2>
-void refPackedToInterlaced(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = packedAt(in[0], Yuy2, x, y, w, l)[1];
-    for (int32_t cl = 0; 2 * cl < l; ++cl) {
-        const int32_t o = (cl / 2) * 4 + cl % 2;
-        for (int32_t x = 0; x < w; x += 2) {
-            const Px a = packedAt(in[0], Yuy2, x + 1, o, w, l);
-            const Px b = packedAt(in[0], Yuy2, x + 1, o + 2, w, l);
-            out[1].at(x / 2, cl) = uint8_t((a[0] + b[0]) / 2);
-            out[2].at(x / 2, cl) = uint8_t((a[2] + b[2]) / 2);
-        }
-    }
+void refInterlaced(const Images& in, Images& out, const KernelRun& r) {
+    refPackedToPlanar420Interlaced(in, out, Yuy2, r.width, r.lines);
 }
-
 template <bool Yuy2>
-void refPlanar420ToPacked(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; x += 2) {
-            const bool pair = x + 1 < w;
-            setPackedChroma(out[0], Yuy2, x, y, pair ? in[1].at(x / 2, y / 2) : uint8_t(kChroma),
-                            pair ? in[2].at(x / 2, y / 2) : uint8_t(kChroma));
-            setPackedLuma(out[0], Yuy2, x, y, in[0].at(x, y));
-            if (pair) setPackedLuma(out[0], Yuy2, x + 1, y, in[0].at(x + 1, y));
-        }
+void refFrom420(const Images& in, Images& out, const KernelRun& r) {
+    refPlanar420ToPacked(in, out, Yuy2, r.width, r.lines);
 }
 
 // A pair's chroma the truncated mean, with zero past the line.
@@ -84,93 +42,86 @@ void refYuv24ToUyvy(const Images& in, Images& out, const KernelRun& r) {
         }
 }
 
-// The pair's chroma in block order; a pair cut by the end of the line takes
-// 128, a Cr past the line is not written.
-void refUyvyToBlock422(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; ++y) {
-        for (int32_t x = 0; x < w; ++x) out[0].at(x, y) = packedAt(in[0], false, x, y, w, l)[1];
-        for (int32_t x = 0; x < w; x += 2) {
-            const Px odd = packedAt(in[0], false, x + 1, y, w, l);  // 128 past the line
-            out[1].at(refBlockCb(x), y) = odd[0];
-            if (refBlockCr(x) < w) out[1].at(refBlockCr(x), y) = odd[2];
-        }
-    }
-}
-
-void refBlock422ToUyvy(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x < w; x += 2) {
-            const bool pair = x + 1 < w;
-            const uint8_t cb = pair ? in[1].at(refBlockCb(x), y) : uint8_t(kChroma);
-            const uint8_t cr =
-                pair && refBlockCr(x) < w ? in[1].at(refBlockCr(x), y) : uint8_t(kChroma);
-            setPackedChroma(out[0], false, x, y, cb, cr);
-            setPackedLuma(out[0], false, x, y, in[0].at(x, y));
-            if (pair) setPackedLuma(out[0], false, x + 1, y, in[0].at(x + 1, y));
-        }
-}
-
-Sides toPlanar422(int32_t w, int32_t l) {
+Sides packedTo422(int32_t w, int32_t l) {
     return {{packed422Plane(w, l)}, {bytePlane(w, l), chroma422Plane(w, l), chroma422Plane(w, l)}};
 }
-Sides toPlanar420(int32_t w, int32_t l) {
+Sides packedTo420(int32_t w, int32_t l) {
     return {{packed422Plane(w, l)}, {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)}};
 }
-Sides fromPlanar420(int32_t w, int32_t l) {
+Sides planar420ToPacked(int32_t w, int32_t l) {
     return {{bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)}, {packed422Plane(w, l)}};
 }
 Sides fromYuv24(int32_t w, int32_t l) { return {{rgb24Plane(w, l)}, {packed422Plane(w, l)}}; }
-Sides toBlock422(int32_t w, int32_t l) {
-    return {{packed422Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}};
-}
-Sides fromBlock422(int32_t w, int32_t l) {
-    return {{bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, {packed422Plane(w, l)}};
+
+// The YUY2 kernels without a plain loop: with the flag 0 the picture goes to
+// the twin, with the flag set (from the class that sets it) to the steps.
+Versions handOverOrSteps(NamedKernel k, int32_t flaggedClass, Oracle oracle) {
+    Versions v = simdVersion(k, kCpuMmx, "twinHandOver", {ByteArgs{{0, 0}}}, oracle);
+    v.push_back(simdVersion(k, flaggedClass, "integerSseCopy",
+                            {ByteArgs{{1, 0}}, ByteArgs{{0x80, 0}}}, oracle)[0]);
+    return v;
 }
 
-const RegisterKernels kUyvyToPlanar422{
-    {"UyvyToPlanar422", toPlanar422, {}},
+const RegisterKernels kUyvyTo422{
+    {"UyvyToPlanar422", packedTo422, {{kFmtUyvy, kFmtPlanar422}}},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyToPlanar422), refPackedToPlanar422<false>),
-        flatDestination(
-            scalarForm(TLX_KERNEL(kernUyvyToPlanar422Flat), refPackedToPlanar422<false>),
-            Flat::k422),
+        scalarTwin(TLX_KERNEL(kernUyvyToPlanar422), ref422<false>),
+        flatDestination(scalarForm(TLX_KERNEL(kernUyvyToPlanar422Flat), ref422<false>), Flat::k422),
+        loopCopies(TLX_KERNEL(kernUyvyToPlanar422Mmx), ref422<false>),
+        flatDestination(loopCopies(TLX_KERNEL(kernUyvyToPlanar422FlatMmx), ref422<false>),
+                        Flat::k422),
     }};
-const RegisterKernels kYuy2ToPlanar422{
-    {"Yuy2ToPlanar422", toPlanar422, {}},
-    {scalarTwin(TLX_KERNEL(kernYuy2ToPlanar422), refPackedToPlanar422<true>)}};
-const RegisterKernels kUyvyToPlanar420{
-    {"UyvyToPlanar420", toPlanar420, {}},
+
+// The SSE2 kernel steps 64 pixels, then 16, then hands the rest to the
+// twin's rule: widths to 200 reach three 64-pixel steps and every count of
+// 16-pixel steps and tail after them.
+const RegisterKernels kYuy2To422{
+    {"Yuy2ToPlanar422", packedTo422, {{kFmtYuy2, kFmtPlanar422}}, false, 0, 5, 200},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyToPlanar420), refPackedToPlanar420<false>),
-        flatDestination(
-            scalarForm(TLX_KERNEL(kernUyvyToPlanar420Flat), refPackedToPlanar420<false>),
-            Flat::k420),
+        scalarTwin(TLX_KERNEL(kernYuy2ToPlanar422), ref422<true>),
+        handOverOrSteps(TLX_KERNEL(kernYuy2ToPlanar422Mmx), kCpuMmxExt, ref422<true>),
+        simdVersion(TLX_KERNEL(kernYuy2ToPlanar422Sse2), kCpuSse2, ref422<true>),
     }};
-const RegisterKernels kYuy2ToPlanar420{
-    {"Yuy2ToPlanar420", toPlanar420, {}},
-    {scalarTwin(TLX_KERNEL(kernYuy2ToPlanar420), refPackedToPlanar420<true>)}};
+
+const RegisterKernels kUyvyTo420{
+    {"UyvyToPlanar420", packedTo420, {{kFmtUyvy, kFmtPlanar420}}},
+    {
+        scalarTwin(TLX_KERNEL(kernUyvyToPlanar420), ref420<false>),
+        flatDestination(scalarForm(TLX_KERNEL(kernUyvyToPlanar420Flat), ref420<false>), Flat::k420),
+        loopCopies(TLX_KERNEL(kernUyvyToPlanar420Mmx), ref420<false>),
+        flatDestination(loopCopies(TLX_KERNEL(kernUyvyToPlanar420FlatMmx), ref420<false>),
+                        Flat::k420),
+    }};
+
+const RegisterKernels kYuy2To420{
+    {"Yuy2ToPlanar420", packedTo420, {{kFmtYuy2, kFmtPlanar420}}},
+    {
+        scalarTwin(TLX_KERNEL(kernYuy2ToPlanar420), ref420<true>),
+        handOverOrSteps(TLX_KERNEL(kernYuy2ToPlanar420Mmx), kCpuSse, ref420<true>),
+    }};
+
+const RegisterKernels k420ToUyvy{
+    {"Planar420ToUyvy", planar420ToPacked, {{kFmtPlanar420, kFmtUyvy}}},
+    {
+        scalarTwin(TLX_KERNEL(kernPlanar420ToUyvy), refFrom420<false>),
+        simdVersion(TLX_KERNEL(kernPlanar420ToUyvySse2), kCpuSse2, refFrom420<false>),
+    }};
+
+const RegisterKernels k420ToYuy2{
+    {"Planar420ToYuy2", planar420ToPacked, {{kFmtPlanar420, kFmtYuy2}}},
+    {
+        scalarTwin(TLX_KERNEL(kernPlanar420ToYuy2), refFrom420<true>),
+        simdVersion(TLX_KERNEL(kernPlanar420ToYuy2Sse2), kCpuSse2, refFrom420<true>),
+    }};
+
 const RegisterKernels kUyvyToPlanar420Interlaced{
-    {"UyvyToPlanar420Interlaced", toPlanar420, {}, false, 9},
-    {scalarTwin(TLX_KERNEL(kernUyvyToPlanar420Interlaced), refPackedToInterlaced<false>)}};
+    {"UyvyToPlanar420Interlaced", packedTo420, {}, false, 0, kInterlacedLines},
+    {scalarTwin(TLX_KERNEL(kernUyvyToPlanar420Interlaced), refInterlaced<false>)}};
 const RegisterKernels kYuy2ToPlanar420Interlaced{
-    {"Yuy2ToPlanar420Interlaced", toPlanar420, {}, false, 9},
-    {scalarTwin(TLX_KERNEL(kernYuy2ToPlanar420Interlaced), refPackedToInterlaced<true>)}};
-const RegisterKernels kPlanar420ToUyvy{
-    {"Planar420ToUyvy", fromPlanar420, {}},
-    {scalarTwin(TLX_KERNEL(kernPlanar420ToUyvy), refPlanar420ToPacked<false>)}};
-const RegisterKernels kPlanar420ToYuy2{
-    {"Planar420ToYuy2", fromPlanar420, {}},
-    {scalarTwin(TLX_KERNEL(kernPlanar420ToYuy2), refPlanar420ToPacked<true>)}};
+    {"Yuy2ToPlanar420Interlaced", packedTo420, {}, false, 0, kInterlacedLines},
+    {scalarTwin(TLX_KERNEL(kernYuy2ToPlanar420Interlaced), refInterlaced<true>)}};
 const RegisterKernels kYuv24ToUyvy{{"Yuv24ToUyvy", fromYuv24, {}},
                                    {scalarTwin(TLX_KERNEL(kernYuv24ToUyvy), refYuv24ToUyvy)}};
-const RegisterKernels kUyvyToBlock422{
-    {"UyvyToBlock422", toBlock422, {}},
-    {scalarTwin(TLX_KERNEL(kernUyvyToBlock422), refUyvyToBlock422)}};
-const RegisterKernels kBlock422ToUyvy{
-    {"Block422ToUyvy", fromBlock422, {}},
-    {scalarTwin(TLX_KERNEL(kernBlock422ToUyvy), refBlock422ToUyvy)}};
 
 }  // namespace
 }  // namespace tlx::test

@@ -8,8 +8,9 @@ namespace {
 
 using Images = std::array<Image, 4>;
 
-// Every kernel against its arithmetic, with the single-buffer forms, is in
-// the registry (packed422_planar_registry.cpp); here a round trip.
+// Every kernel against its arithmetic, with the single-buffer forms and the
+// SIMD versions, is in the registry (packed422_planar_registry.cpp,
+// repack422_registry.cpp); here a round trip.
 
 TEST(Block422, RoundTripRestoresWholeGroups) {
     Rng rng = Rng::forTest();

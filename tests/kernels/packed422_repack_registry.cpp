@@ -1,7 +1,7 @@
-// Packed 4:2:2 repacks (kernels/scalar/packed422_repack.h; the grey form
-// and the matrix change are in row_copies_registry.cpp and
-// uyvy_uyvy_matrix_registry.cpp) and the fixed BT.601 RGB32-to-YUVA kernel
-// (kernels/scalar/bt601.h).
+// Packed 4:2:2 to the 10-bit stream (kernels/scalar/packed422_repack.h; the
+// byte swap is in repack422_registry.cpp, the grey form and the matrix
+// change in row_copies_registry.cpp and uyvy_uyvy_matrix_registry.cpp) and
+// the fixed BT.601 RGB32-to-YUVA kernel (kernels/scalar/bt601.h).
 #include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/bt601.h"
@@ -10,24 +10,6 @@
 
 namespace tlx::test {
 namespace {
-
-enum class Repack { UyvyToYuy2, Yuy2ToUyvy };
-
-// Whole pairs only.
-template <Repack Kind>
-void refRepack(const Images& in, Images& out, const KernelRun& r) {
-    const bool srcYuy2 = Kind == Repack::Yuy2ToUyvy;
-    const bool dstYuy2 = Kind == Repack::UyvyToYuy2;
-    const int32_t w = r.width, l = r.lines;
-    for (int32_t y = 0; y < l; ++y)
-        for (int32_t x = 0; x + 2 <= w; x += 2) {
-            const Px p = packedAt(in[0], srcYuy2, x, y, w, l);
-            const Px q = packedAt(in[0], srcYuy2, x + 1, y, w, l);
-            setPackedChroma(out[0], dstYuy2, x, y, p[0], p[2]);
-            setPackedLuma(out[0], dstYuy2, x, y, p[1]);
-            setPackedLuma(out[0], dstYuy2, x + 1, y, q[1]);
-        }
-}
 
 // A little-endian stream of 10-bit fields, each 4 x sample, for widths of
 // whole groups of 8 pixels; any other width writes nothing.
@@ -60,18 +42,11 @@ void refFixed601(const Images& in, Images& out, const KernelRun& r) {
         }
 }
 
-Sides packed(int32_t w, int32_t l) { return {{packed422Plane(w, l)}, {packed422Plane(w, l)}}; }
 Sides packed10(int32_t w, int32_t l) {
     return {{packed422Plane(w, l)}, {PlaneSpec::bytes((w + 7) / 8 * 20, l)}};
 }
 Sides words(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
 
-const RegisterKernels kUyvyToYuy2{
-    {"UyvyToYuy2", packed, {}},
-    {scalarTwin(TLX_KERNEL(kernUyvyToYuy2), refRepack<Repack::UyvyToYuy2>)}};
-const RegisterKernels kYuy2ToUyvy{
-    {"Yuy2ToUyvy", packed, {}},
-    {scalarTwin(TLX_KERNEL(kernYuy2ToUyvy), refRepack<Repack::Yuy2ToUyvy>)}};
 // Its status word (whether the width suited it) has a hand test.
 const RegisterKernels kUyvyToUyvy10{{"UyvyToUyvy10", packed10, {}},
                                     {scalarTwin(TLX_KERNEL(kernUyvyToUyvy10), refUyvy10)}};

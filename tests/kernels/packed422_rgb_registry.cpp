@@ -1,15 +1,17 @@
 // Packed 4:2:2 to RGB24 and YUY2 to RGB32: the scalar twins, the MMX
 // kernels' two loop copies and the SSE2 kernels, each in its fixed-point
-// form, the pixels after the last whole step through the tail. Then the
-// scalar kernels of kernels/scalar/packed422_rgb.h whose families have no
-// SIMD version yet: RGB to packed 4:2:2 and the RGB repacks (UYVY to RGB32
-// and RGB32 to UYVY are in uyvy_rgb32_registry.cpp and
-// rgb32_uyvy_registry.cpp).
+// form, the pixels after the last whole step through the tail. RGB32 and
+// RGB24 to packed 4:2:2: the scalar twins and the MMX kernels' loop copies,
+// 8-pixel steps and their row tails. UYVY to RGB32, RGB32 to UYVY and the
+// RGB repacks are in uyvy_rgb32_registry.cpp, rgb32_uyvy_registry.cpp and
+// rgb_repack_registry.cpp.
 #include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/simd/packed422_rgb.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd_packed422_oracle.h"
+#include "kernels/simd_step_oracle.h"
 
 namespace tlx::test {
 namespace {
@@ -60,45 +62,44 @@ const RegisterKernels kYuy2ToRgb32{
         simdVersion(TLX_KERNEL(kernYuy2ToRgb32Sse2), kCpuSse2, refSteps<true, 4, RgbForm::Sse2>),
     }};
 
-// A pair cut by the end of the line is completed with an all-zero pixel;
-// kernRgb24ToYuy2 alone writes that pair's odd luma (of black).
+// A pair's chroma the truncated mean of its two transformed pixels; the
+// luma of a cut pair's missing pixel only kernRgb24ToYuy2 writes.
 template <bool Rgb24, bool Yuy2>
 void refToPacked(const Images& in, Images& out, const KernelRun& r) {
     refRgbToPacked(in[0], out[0], r.width, r.lines, Rgb24, Yuy2, Rgb24 && Yuy2, matrixOf(r.coefs));
 }
 
-void refRgb24ToRgb32(const Images& in, Images& out, const KernelRun& r) {
-    for (int32_t y = 0; y < r.lines; ++y)
-        for (int32_t x = 0; x < r.width; ++x)
-            out[0].setUnit(x, y,
-                           word({in[0].at(3 * x, y), in[0].at(3 * x + 1, y), in[0].at(3 * x + 2, y),
-                                 r.bytes[0]}));
-}
-
-void refRgb32ToRgb24(const Images& in, Images& out, const KernelRun& r) {
-    for (int32_t y = 0; y < r.lines; ++y)
-        for (int32_t x = 0; x < r.width; ++x)
-            for (int i = 0; i < 3; ++i) out[0].at(3 * x + i, y) = in[0].at(4 * x + i, y);
+template <RgbLayout Source, PackedOrder Order>
+void refToPackedSteps(const Images& in, Images& out, const KernelRun& r) {
+    expectRgbToPacked422(in[0], out[0], r.width, r.lines, Source, Order, r.coefs);
 }
 
 Sides rgb32ToPacked(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {packed422Plane(w, l)}}; }
 Sides rgb24ToPacked(int32_t w, int32_t l) { return {{rgb24Plane(w, l)}, {packed422Plane(w, l)}}; }
-Sides rgb24ToRgb32(int32_t w, int32_t l) { return {{rgb24Plane(w, l)}, {rgb32Plane(w, l)}}; }
-Sides rgb32ToRgb24(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb24Plane(w, l)}}; }
 
 const RegisterKernels kRgb32ToYuy2{
-    {"Rgb32ToYuy2", rgb32ToPacked, {}},
-    {scalarTwin(TLX_KERNEL(kernRgb32ToYuy2), refToPacked<false, true>)}};
+    {"Rgb32ToYuy2", rgb32ToPacked, {{kFmtRgb32, kFmtYuy2}, {kFmtRgb32Studio, kFmtYuy2}}},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb32ToYuy2), refToPacked<false, true>),
+        loopCopies(TLX_KERNEL(kernRgb32ToYuy2Mmx),
+                   refToPackedSteps<RgbLayout::k32, PackedOrder::kYuy2>),
+    }};
+
 const RegisterKernels kRgb24ToUyvy{
-    {"Rgb24ToUyvy", rgb24ToPacked, {}},
-    {scalarTwin(TLX_KERNEL(kernRgb24ToUyvy), refToPacked<true, false>)}};
+    {"Rgb24ToUyvy", rgb24ToPacked, {{kFmtRgb24, kFmtUyvy}, {kFmtRgb24, kFmtUyvy709}}},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb24ToUyvy), refToPacked<true, false>),
+        loopCopies(TLX_KERNEL(kernRgb24ToUyvyMmx),
+                   refToPackedSteps<RgbLayout::k24, PackedOrder::kUyvy>),
+    }};
+
 const RegisterKernels kRgb24ToYuy2{
-    {"Rgb24ToYuy2", rgb24ToPacked, {}},
-    {scalarTwin(TLX_KERNEL(kernRgb24ToYuy2), refToPacked<true, true>)}};
-const RegisterKernels kRgb24ToRgb32{{"Rgb24ToRgb32", rgb24ToRgb32, {}, true},
-                                    {scalarTwin(TLX_KERNEL(kernRgb24ToRgb32), refRgb24ToRgb32)}};
-const RegisterKernels kRgb32ToRgb24{{"Rgb32ToRgb24", rgb32ToRgb24, {}},
-                                    {scalarTwin(TLX_KERNEL(kernRgb32ToRgb24), refRgb32ToRgb24)}};
+    {"Rgb24ToYuy2", rgb24ToPacked, {{kFmtRgb24, kFmtYuy2}}},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb24ToYuy2), refToPacked<true, true>),
+        loopCopies(TLX_KERNEL(kernRgb24ToYuy2Mmx),
+                   refToPackedSteps<RgbLayout::k24, PackedOrder::kYuy2>),
+    }};
 
 }  // namespace
 }  // namespace tlx::test

@@ -10,7 +10,7 @@ namespace {
 
 // Every kernel against its arithmetic is in the registry
 // (packed422_rgb_registry.cpp, uyvy_rgb32_registry.cpp,
-// rgb32_uyvy_registry.cpp); here a worked value.
+// rgb32_uyvy_registry.cpp, rgb_repack_registry.cpp); here a worked value.
 
 TEST(PackedToRgb, IdentitySplitsAUnitIntoTwoWords) {
     const Matrix id = identityMatrix();

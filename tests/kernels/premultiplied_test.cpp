@@ -59,7 +59,8 @@ TEST(AlphaRules, EveryColourAndAlphaPair) {
 }
 
 // Every kernel against its arithmetic is in the registry
-// (premultiplied_registry.cpp); here the alpha rules and worked values.
+// (premultiplied_registry.cpp, uyvy_alpha_rgb32_registry.cpp,
+// rgb32_uyvy_alpha_registry.cpp); here the alpha rules and worked values.
 
 TEST(Premultiplied, WorkedExamples) {
     const Matrix id = identityMatrix();

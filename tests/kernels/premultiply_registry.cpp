@@ -1,46 +1,60 @@
-// Premultiplying and un-premultiplying in the same layout
-// (kernels/scalar/premultiply_rgb32.h, premultiply_uyvy_alpha.h): each
-// kernel from a separate source and in place, the UYVY ones also without a
+// Premultiplying and un-premultiplying in the same layout: the scalar twins
+// (kernels/scalar/premultiply_rgb32.h, premultiply_uyvy_alpha.h) and the
+// SIMD kernels (kernels/simd/premultiply_rgb32.h, premultiply_uyvy_alpha.h),
+// each with the rule of its steps and of its line ends. Every version runs
+// from a separate source and in place (the road's in-place steps and the
+// picture-wide operations hand it one picture), the UYVY ones also without a
 // destination alpha plane.
 #include "kernels/kernel_registry.h"
+#include "kernels/premultiply_oracle.h"
 #include "kernels/scalar/premultiply_rgb32.h"
 #include "kernels/scalar/premultiply_uyvy_alpha.h"
+#include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 
 namespace tlx::test {
 namespace {
 
-using RgbRule = uint8_t (*)(int32_t c, int32_t a);
-using YuvRule = uint8_t (*)(int32_t c, int32_t base, int32_t a);
-
-template <RgbRule Rule>
+// The steps of `Group` pixels by one rule, the rest of each line by another.
+template <int32_t Group, RgbRule Steps, RgbRule Rest>
 void refRgb32(const Images& in, Images& out, const KernelRun& r) {
-    for (int32_t y = 0; y < r.lines; ++y)
-        for (int32_t x = 0; x < r.width; ++x) {
-            const Px p = bytesOf(in[0].unit(x, y));
-            out[0].setUnit(x, y,
-                           word({Rule(p[0], p[3]), Rule(p[1], p[3]), Rule(p[2], p[3]), p[3]}));
-        }
+    refScaleRgb32(in[0], out[0], r.width, r.lines, Group, Steps, Rest);
 }
 
-// Pair by pair: the chroma and first luma by the even pixel's alpha, the
-// second luma by its own (an odd last pixel keeps its unit's Y1); the alpha
-// plane copied where the destination has one.
-template <YuvRule Rule>
+// The same for UyvyAlpha; the alpha plane copied where the destination has
+// one.
+template <int32_t Group, YuvRule Steps, YuvRule Rest>
 void refUyvyAlpha(const Images& in, Images& out, const KernelRun& r) {
-    const int32_t w = r.width, l = r.lines;
-    const bool alphaOut = !out[3].bytes.empty();
-    for (int32_t y = 0; y < l; ++y) {
-        for (int32_t x = 0; x < w; x += 2) {
-            const int32_t a0 = in[3].at(x, y);
-            out[0].at(2 * x, y) = Rule(in[0].at(2 * x, y), kChroma, a0);
-            out[0].at(2 * x + 1, y) = Rule(in[0].at(2 * x + 1, y), kLuma, a0);
-            out[0].at(2 * x + 2, y) = Rule(in[0].at(2 * x + 2, y), kChroma, a0);
-            if (x + 1 < w)
-                out[0].at(2 * x + 3, y) = Rule(in[0].at(2 * x + 3, y), kLuma, in[3].at(x + 1, y));
-        }
-        if (alphaOut)
-            for (int32_t x = 0; x < w; ++x) out[3].at(x, y) = in[3].at(x, y);
+    refScaleUyvyAlpha(in, out, r.width, r.lines, Group, Steps, Rest, !out[3].bytes.empty());
+}
+
+// The MMX kernel with useMmxExt 0 is the scalar kernel.
+void refUyvyAlphaPremulMmx(const Images& in, Images& out, const KernelRun& r) {
+    if (r.bytes[0] == 0)
+        refUyvyAlpha<1, refPremulYuv, refPremulYuv>(in, out, r);
+    else
+        refUyvyAlpha<16, refPremulYuvShifts, refPremulYuv>(in, out, r);
+}
+
+// The versions, then the same in place (the twin's in-place form is another
+// scalar form of the family).
+Versions alsoInPlace(Versions v) {
+    Versions all = v;
+    for (KernelVersion& k : inPlace(v)) {
+        k.scalarTwin = false;
+        all.push_back(k);
     }
+    return all;
+}
+
+// And, for UyvyAlpha, without a destination alpha plane.
+Versions everyHandover(Versions v) {
+    Versions all = alsoInPlace(v);
+    for (KernelVersion& k : withoutDestinationAlpha(v)) {
+        k.scalarTwin = false;
+        all.push_back(k);
+    }
+    return all;
 }
 
 Sides rgb32(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
@@ -52,53 +66,70 @@ Sides uyvyAlpha(int32_t w, int32_t l) {
 const RegisterKernels kRgb32ToRgb32Premul{
     {"Rgb32ToRgb32Premul", rgb32, {}},
     {
-        scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Premul), refRgb32<refPremulRgbNearest>),
-        inPlace(scalarForm(TLX_KERNEL(kernRgb32ToRgb32Premul), refRgb32<refPremulRgbNearest>)),
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Premul),
+                               refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>)),
+        alsoInPlace(loopCopies(TLX_KERNEL(kernRgb32ToRgb32PremulMmx),
+                               refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>)),
+        alsoInPlace(simdVersion(TLX_KERNEL(kernRgb32ToRgb32PremulSse2), kCpuSse2,
+                                refRgb32<16, refPremulRgbNearest, refPremulRgbBiased>)),
     }};
+
 const RegisterKernels kRgb32ToRgb32PremulExact{
     {"Rgb32ToRgb32PremulExact", rgb32, {}},
     {
-        scalarTwin(TLX_KERNEL(kernRgb32ToRgb32PremulExact), refRgb32<refPremulRgbBiased>),
-        inPlace(scalarForm(TLX_KERNEL(kernRgb32ToRgb32PremulExact), refRgb32<refPremulRgbBiased>)),
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32PremulExact),
+                               refRgb32<1, refPremulRgbBiased, refPremulRgbBiased>)),
     }};
+
 const RegisterKernels kRgb32ToRgb32Unpremul{
     {"Rgb32ToRgb32Unpremul", rgb32, {}},
     {
-        scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Unpremul), refRgb32<refUnpremulRgbTable>),
-        inPlace(scalarForm(TLX_KERNEL(kernRgb32ToRgb32Unpremul), refRgb32<refUnpremulRgbTable>)),
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Unpremul),
+                               refRgb32<1, refUnpremulRgbTable, refUnpremulRgbTable>)),
+        alsoInPlace(simdVersion(TLX_KERNEL(kernRgb32ToRgb32UnpremulSse2), kCpuSse2,
+                                refRgb32<16, refUnpremulRgbWord, refUnpremulRgb>)),
     }};
+
 const RegisterKernels kRgb32ToRgb32UnpremulExact{
     {"Rgb32ToRgb32UnpremulExact", rgb32, {}},
     {
-        scalarTwin(TLX_KERNEL(kernRgb32ToRgb32UnpremulExact), refRgb32<refUnpremulRgb>),
-        inPlace(scalarForm(TLX_KERNEL(kernRgb32ToRgb32UnpremulExact), refRgb32<refUnpremulRgb>)),
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32UnpremulExact),
+                               refRgb32<1, refUnpremulRgb, refUnpremulRgb>)),
     }};
 
 const RegisterKernels kUyvyAlphaToUyvyAlphaPremul{
     {"UyvyAlphaToUyvyAlphaPremul", uyvyAlpha, {}},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremul), refUyvyAlpha<refPremulYuv>),
-        inPlace(scalarForm(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremul), refUyvyAlpha<refPremulYuv>)),
-        withoutDestinationAlpha(
-            scalarForm(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremul), refUyvyAlpha<refPremulYuv>)),
+        everyHandover(scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremul),
+                                 refUyvyAlpha<1, refPremulYuv, refPremulYuv>)),
+        everyHandover(
+            loopCopies(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulMmx), refUyvyAlphaPremulMmx)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulSse2), kCpuSse2,
+                                  refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulAlignedSse2), kCpuSse2,
+                                  refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulUnalignedSse2), kCpuSse2,
+                                  refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>)),
     }};
+
+// The SIMD steps follow this processor's approximate reciprocal, which the
+// oracle takes from the same instruction.
 const RegisterKernels kUyvyAlphaToUyvyAlphaUnpremul{
     {"UyvyAlphaToUyvyAlphaUnpremul", uyvyAlpha, {}},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremul), refUyvyAlpha<refUnpremulYuvTable>),
-        inPlace(scalarForm(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremul),
-                           refUyvyAlpha<refUnpremulYuvTable>)),
-        withoutDestinationAlpha(scalarForm(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremul),
-                                           refUyvyAlpha<refUnpremulYuvTable>)),
+        everyHandover(scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremul),
+                                 refUyvyAlpha<1, refUnpremulYuvTable, refUnpremulYuvTable>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulSse2), kCpuSse2,
+                                  refUyvyAlpha<32, refUnpremulYuvReciprocal, refUnpremulYuv>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulSse), kCpuSse,
+                                  refUyvyAlpha<16, refUnpremulYuvReciprocal, refUnpremulYuv>)),
     }};
+
 const RegisterKernels kUyvyAlphaToUyvyAlphaUnpremulExact{
     {"UyvyAlphaToUyvyAlphaUnpremulExact", uyvyAlpha, {}},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulExact), refUyvyAlpha<refUnpremulYuv>),
-        inPlace(scalarForm(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulExact),
-                           refUyvyAlpha<refUnpremulYuv>)),
-        withoutDestinationAlpha(scalarForm(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulExact),
-                                           refUyvyAlpha<refUnpremulYuv>)),
+        everyHandover(scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulExact),
+                                 refUyvyAlpha<1, refUnpremulYuv, refUnpremulYuv>)),
     }};
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_P(RegisteredKernel, MatchesItsOracle) {
     SCOPED_TRACE(rng.describe());
     for (size_t b = 0; b < v.bytes.size(); ++b) {
         std::vector<std::pair<std::vector<KernelCase>, bool>> sets = {
-            {kernelCases(rng, 70, v.family->maxLines), false},
+            {kernelCases(rng, v.family->maxWidth, v.family->maxLines), false},
             {alignedCases(), false},
             {largeCases(), false}};
         if (v.anyPitch) sets.push_back({offGridPitchCases(), true});
@@ -153,9 +153,12 @@ std::string paramName(const ::testing::TestParamInfo<const KernelVersion*>& info
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     // A version registered twice keeps a name of its own, so that the
-    // registry's own test, not the test framework, reports it.
-    static std::set<std::string> seen;
-    if (!seen.insert(name).second) name += "_" + std::to_string(info.index);
+    // registry's own test, not the test framework, reports it. The names are
+    // asked for once per test of the suite: the first version to take a name
+    // keeps it in every test.
+    static std::map<std::string, size_t> firstIndex;
+    if (firstIndex.emplace(name, info.index).first->second != info.index)
+        name += "_" + std::to_string(info.index);
     return name;
 }
 
@@ -283,18 +286,29 @@ TEST(Registry, EveryKernelIsRegistered) {
     }
 }
 
-// A kernel belongs to one family, registered once per loop copy and
-// handover; a family is registered in one place.
+// A version is registered once per family, loop copy and handover; a family
+// is registered in one place. A SIMD version belongs to one family: its
+// oracle states that family's arithmetic, and the benchmark times it beside
+// that family's twin. A scalar twin may serve several families: one scalar
+// kernel can be the reference of several SIMD conversions
+// (kernPacked32ToPacked32Matrix, say, is the twin of the generic matrix and,
+// each with its own alpha mode, of every alpha-mode family), and each family
+// runs it with its own pairs, mode and oracle.
 TEST(Registry, EveryFamilyHasOneScalarTwinAndUniqueVersions) {
     std::map<const KernelFamily*, int> twins;
-    std::set<std::string> labels, familyNames;
-    std::map<std::string, const KernelFamily*> familyOf;
+    std::set<std::pair<const KernelFamily*, std::string>> labels;
+    std::set<std::string> familyNames;
+    std::map<std::string, const KernelVersion*> firstOf;
     for (const KernelVersion* v : registeredVersions()) {
         twins[v->family] += v->scalarTwin ? 1 : 0;
-        EXPECT_TRUE(labels.insert(v->label()).second) << v->label() << " registered twice";
-        const auto known = familyOf.emplace(v->kernel, v->family).first;
-        EXPECT_EQ(known->second, v->family)
-            << v->kernel << " registered in " << known->second->name << " and " << v->family->name;
+        EXPECT_TRUE(labels.insert({v->family, v->label()}).second)
+            << v->label() << " registered twice in " << v->family->name;
+        const KernelVersion* first = firstOf.emplace(v->kernel, v).first->second;
+        if (first->family != v->family) {
+            EXPECT_TRUE(first->scalarTwin && v->scalarTwin)
+                << v->kernel << " registered in " << first->family->name << " and "
+                << v->family->name << ": only a scalar twin may serve two families";
+        }
         EXPECT_TRUE(v->fn.present()) << v->label();
         EXPECT_FALSE(v->bytes.empty()) << v->label();
     }
@@ -356,14 +370,16 @@ TEST(Registry, RoadKernelsAreRegisteredForTheirPairsAndClasses) {
                     << ", its family " << versions[0]->family->name << " is not run on that pair";
             }
 
-        // Which byte is the road's useMmxExt or useSse, if any, and the lowest
-        // class that sets it.
-        const int flag =
-            s.bytes == StepBytes::kX || s.bytes == StepBytes::kXStream || s.bytes == StepBytes::kS
-                ? 0
-            : s.bytes == StepBytes::kFX ? 1
-                                        : -1;
-        const int32_t flaggedClass = s.bytes == StepBytes::kS ? kCpuSse : kCpuMmxExt;
+        // Which byte is the road's useMmxExt, useSse or SSE2 choice, if any,
+        // and the lowest class that sets it.
+        const int flag = s.bytes == StepBytes::kX || s.bytes == StepBytes::kXStream ||
+                                 s.bytes == StepBytes::kS || s.bytes == StepBytes::kSse2
+                             ? 0
+                         : s.bytes == StepBytes::kFX ? 1
+                                                     : -1;
+        const int32_t flaggedClass = s.bytes == StepBytes::kS      ? kCpuSse
+                                     : s.bytes == StepBytes::kSse2 ? kCpuSse2
+                                                                   : kCpuMmxExt;
         const auto covered = [&](int32_t cpuClass, bool flagSet) {
             for (const KernelVersion* v : versions)
                 for (const ByteArgs& b : v->bytes)

@@ -1,5 +1,6 @@
-// RGB32 and RGB24 to planar 4:2:0: the scalar twins, the MMX kernels' loop
-// copies and the single-buffer forms, with the arithmetic each states.
+// RGB32 and RGB24 to planar 4:2:0, and RGB32 to interlaced planar 4:2:0: the
+// scalar twins, the MMX kernels' loop copies and the single-buffer forms,
+// with the arithmetic each states.
 #include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/planar_rgb.h"
@@ -13,18 +14,6 @@ std::array<int32_t, 4> lanesAt(const Image& img, bool rgb24, int32_t x, int32_t 
                                int32_t l) {
     const Px p = rgb24 ? rgb24At(img, x, y, w, l) : rgb32At(img, x, y, w, l);
     return {p[0], p[1], p[2], p[3]};
-}
-
-// Y = min(254, 16 + sat(floor(S / 8192))), S over all four lanes.
-uint8_t refLuma(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {
-    const int32_t v = dot4(lanes.data(), k.coef[1]) >> 13;
-    return limit1To254(uint8_t(std::min(255, satU8(v) + 16)));
-}
-
-// floor(S / 32768) + 128 on the block's lane sums, then 1..254.
-uint8_t refChroma(const std::array<int32_t, 4>& sums, const int16_t row[4]) {
-    const int32_t v = dot4(sums.data(), row) >> 15;
-    return limit1To254(satU8(wrap16(v + 128)));
 }
 
 // Whole line pairs, pixels of whole 16-pixel steps: the fixed-point
@@ -42,11 +31,11 @@ void expectRgbToPlanar420(const Images& in, Images& out, const KernelRun& r, boo
             std::array<int32_t, 4> sums{};
             for (int32_t i = 0; i < 4; ++i) {
                 const auto lanes = lanesAt(in[0], rgb24, x + i % 2, y + i / 2, w, l);
-                out[0].at(x + i % 2, y + i / 2) = refLuma(lanes, k);
+                out[0].at(x + i % 2, y + i / 2) = refStepLuma420(lanes, k);
                 for (int c = 0; c < 4; ++c) sums[c] += lanes[c];
             }
-            out[1].at(x / 2, y / 2) = refChroma(sums, k.coef[0]);
-            out[2].at(x / 2, y / 2) = refChroma(sums, k.coef[2]);
+            out[1].at(x / 2, y / 2) = refStepChroma420(sums, k.coef[0]);
+            out[2].at(x / 2, y / 2) = refStepChroma420(sums, k.coef[2]);
         }
     }
 }
@@ -62,6 +51,13 @@ void refRgb32Mmx(const Images& in, Images& out, const KernelRun& r) {
 }
 void refRgb24Mmx(const Images& in, Images& out, const KernelRun& r) {
     expectRgbToPlanar420(in, out, r, true);
+}
+
+void refInterlacedTwin(const Images& in, Images& out, const KernelRun& r) {
+    refRgb32ToPlanar420Interlaced(in[0], out, r.width, r.lines, matrixOf(r.coefs));
+}
+void refInterlacedMmx(const Images& in, Images& out, const KernelRun& r) {
+    refRgb32ToPlanar420InterlacedSteps(in, out, r.width, r.lines, r.coefs);
 }
 
 Sides planar420(int32_t w, int32_t l) {
@@ -93,6 +89,24 @@ const RegisterKernels kRgb24{{"Rgb24ToPlanar420", fromRgb24, {{kFmtRgb24, kFmtPl
                                  scalarTwin(TLX_KERNEL(kernRgb24ToPlanar420), refRgb24Twin),
                                  loopCopies(TLX_KERNEL(kernRgb24ToPlanar420Mmx), refRgb24Mmx),
                              }};
+
+const RegisterKernels kRgb32Interlaced{
+    {"Rgb32ToPlanar420Interlaced",
+     fromRgb32,
+     {{kFmtRgb32, kFmtPlanar420Interlaced}},
+     false,
+     0,
+     kInterlacedLines},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb32ToPlanar420Interlaced), refInterlacedTwin),
+        flatDestination(
+            scalarForm(TLX_KERNEL(kernRgb32ToPlanar420InterlacedFlat), refInterlacedTwin),
+            Flat::k420),
+        loopCopies(TLX_KERNEL(kernRgb32ToPlanar420InterlacedMmx), refInterlacedMmx),
+        flatDestination(
+            loopCopies(TLX_KERNEL(kernRgb32ToPlanar420InterlacedFlatMmx), refInterlacedMmx),
+            Flat::k420),
+    }};
 
 }  // namespace
 }  // namespace tlx::test

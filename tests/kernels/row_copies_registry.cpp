@@ -5,6 +5,7 @@
 #include "kernels/scalar/copy_rows.h"
 #include "kernels/scalar/packed422_repack.h"
 #include "kernels/simd/row_copies.h"
+#include "kernels/simd/rows32_stream.h"
 #include "kernels/simd_packed422_oracle.h"
 
 namespace tlx::test {
@@ -32,6 +33,7 @@ const RegisterKernels kCopies{
         simdVersion(TLX_KERNEL(kernCopyRows32StreamDupMmx), kCpuMmxExt, refCopy),
         simdVersion(TLX_KERNEL(kernCopyRows32StreamSse2), kCpuSse2, refCopy),
         simdVersion(TLX_KERNEL(kernCopyRows32StagedSse2), kCpuSse2, refCopy),
+        simdVersion(TLX_KERNEL(kernCopyRows32StreamEightsMmx), kCpuMmxExt, refCopy),
     }};
 
 // Whole pairs only: (128, Y0, 128, Y1).

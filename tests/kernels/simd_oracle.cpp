@@ -54,6 +54,17 @@ int32_t mulHigh(int32_t a, int32_t k) {
     return p >= 0 ? p / 65536 : -((-int64_t(p) + 65535) / 65536);
 }
 
+Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k) {
+    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
+                          wrap16(128 * uyv[1] + k.preOffset[1]),
+                          wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
+    Px out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = satU8(wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4);
+    out[3] = alpha;
+    return out;
+}
+
 namespace {
 
 double laneOf(const Px& in, const KernelCoefs& k, int c) { return double(in[c]) + k.offsets[0][c]; }
@@ -85,6 +96,70 @@ Px refTailOffsetInner(const Px& in, const KernelCoefs& k) {
     }
     out[3] = alphaOf(in, k);
     return out;
+}
+
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]) {
+    int32_t lanes[4];
+    for (int c = 0; c < 4; ++c) lanes[c] = wrap16(p[c] + pre[c]);
+    return wrap16(wrap32(int64_t(dot4(lanes, row)) + 4096) >> 13);
+}
+
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]) {
+    int32_t sums[4];
+    for (int c = 0; c < 4; ++c) sums[c] = a[c] + b[c];
+    return wrap16(wrap32(int64_t(dot4(sums, row)) + 8192) >> 14);
+}
+
+uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {
+    const int32_t v = dot4(lanes.data(), k.coef[1]) >> 13;
+    return limit1To254(uint8_t(std::min(255, satU8(v) + 16)));
+}
+
+uint8_t refStepChroma420(const std::array<int32_t, 4>& sums, const int16_t row[4]) {
+    const int32_t v = dot4(sums.data(), row) >> 15;
+    return limit1To254(satU8(wrap16(v + 128)));
+}
+
+Px refAlphaModeStep(const Px& in, int32_t mode, const KernelCoefs& k) {
+    int32_t w[4];
+    for (int c = 0; c < 3; ++c)
+        w[c] = wrap16(128 * std::min(235, std::max(16, int32_t(in[c]))) + k.preOffset[c]);
+    w[3] = wrap16(128 * in[3] + k.preOffset[3]);
+    int32_t y[3];
+    for (int r = 0; r < 3; ++r)
+        y[r] = wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4;
+    const int32_t a = wrap16((w[3] >> 3) + k.postOffset[3]) >> 4;
+    if (mode == 6) return {satU8(y[0]), satU8(y[1]), satU8(y[2]), 255};
+    if (mode < 4) {
+        Px out{satU8(y[0]), satU8(y[1]), satU8(y[2]), satU8(a)};
+        if (mode == 1 || mode == 3) out[3] = uint8_t(255 - out[3]);
+        if (mode >= 2)
+            for (int r = 0; r < 3; ++r) out[r] = refPremulRgbNearest(out[r], out[3]);
+        return out;
+    }
+    const int32_t blendTo[3] = {128, mode == 4 ? 16 : 235, 128};
+    const uint8_t as = satU8(a);
+    Px out;
+    for (int r = 0; r < 3; ++r) {
+        // t / 255 to the nearest integer (t = K x ia is never a half).
+        const int32_t t = blendTo[r] * (255 - as);
+        out[r] = satU8(y[r] - (2 * t + 255) / 510);
+    }
+    out[3] = as;
+    return out;
+}
+
+void refAlphaModeSteps(const Image& in, Image& out, int32_t w, int32_t l, int32_t srcFormat,
+                       int32_t mode, int32_t group, const KernelCoefs& k) {
+    const int32_t x0 = w - w % group;
+    const Matrix mx = matrixOf(k);
+    for (int32_t y = 0; y < l; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const Px p = bytesOf(in.unit(x, y));
+            out.setUnit(
+                x, y,
+                word(x < x0 ? refAlphaModeStep(p, mode, k) : refAlphaMode(p, srcFormat, mode, mx)));
+        }
 }
 
 int16_t refOffsetWord(double v) { return wrap16(platform::truncToInt32(v)); }
@@ -142,6 +217,26 @@ ImagePlanes planesOf(Images& images) {
         p.pitches[i] = images[i].rowBytes;
     }
     return p;
+}
+
+void refRgb32ToPlanar420InterlacedSteps(const Images& in, Images& out, int32_t w, int32_t l,
+                                        const KernelCoefs& k) {
+    refRgb32ToPlanar420Interlaced(in[0], out, w, l, matrixOf(k));
+    const int32_t x0 = w - w % 16;
+    for (int32_t f = 0; f < 2; ++f)
+        for (int32_t g = 0; g + 4 <= l; g += 4)
+            for (int32_t x = 0; x < x0; x += 2) {
+                std::array<int32_t, 4> sums{};
+                for (int32_t i = 0; i < 4; ++i) {
+                    const int32_t y = g + f + 2 * (i / 2);
+                    const Px p = rgb32At(in[0], x + i % 2, y, w, l);
+                    const std::array<int32_t, 4> lanes{p[0], p[1], p[2], p[3]};
+                    out[0].at(x + i % 2, y) = refStepLuma420(lanes, k);
+                    for (int c = 0; c < 4; ++c) sums[c] += lanes[c];
+                }
+                out[1].at(x / 2, g / 2 + f) = refStepChroma420(sums, k.coef[0]);
+                out[2].at(x / 2, g / 2 + f) = refStepChroma420(sums, k.coef[2]);
+            }
 }
 
 }  // namespace tlx::test

@@ -34,6 +34,41 @@ int32_t dot4(const int32_t w[4], const int16_t k[4]);
 // The upper 16 bits of the signed product (pmulhw).
 int32_t mulHigh(int32_t a, int32_t k);
 
+// The fixed-point colour of the MMX kernels from UYVY (with or without an
+// alpha plane) to RGB32, samples (Cb, Y, Cr): lanes 128 x sample + preOffset
+// (the alpha input 0), the full dot product of each row, >> 16 saturated,
+// + postOffset, >> 4, saturated; byte 3 is `alpha`.
+Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k);
+
+// The rounded pair form of the RGB to 4:2:2 steps, as the words they go on
+// to offset: a pixel's luma ((S + 4096) >> 13) over its lanes plus the pre
+// words (each lane wrapping in 16 bits), a pair's chroma ((U + 8192) >> 14)
+// over the plain lane sums of its two pixels, each the low 16 bits of its
+// 32-bit result.
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]);
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]);
+
+// The RGB-to-4:2:0 and 4:1:1 steps: Y = min(254, 16 + sat(floor(S / 8192)))
+// over a pixel's four lanes; chroma floor(S / 32768) + 128 over a group's
+// lane sums (2x2 or 4x1 pixels), limited to 1..254.
+uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k);
+uint8_t refStepChroma420(const std::array<int32_t, 4>& sums, const int16_t row[4]);
+
+// The steps of the RGB32-with-clip-range to YUVA32 kernels of every alpha
+// mode, one pixel: lanes 128 x byte, the colour lanes limited to 16..235 in
+// those units, plus preOffset (16-bit); each colour row's dot product >> 16,
+// saturated to 16 bits, plus postOffset (16-bit), >> 4; alpha (lane >> 3 +
+// postOffset) >> 4. Keep (0): both saturated. Invert (1): alpha 255 - the
+// saturated alpha. Premultiply (2, and 3 with the inverted alpha): each
+// saturated colour byte times that alpha / 255 to the nearest integer.
+// Opaque (6): colour saturated, alpha 255. Blend (4, 5): as = the alpha
+// saturated, colour less round(K (255 - as) / 255), saturated; alpha as.
+Px refAlphaModeStep(const Px& in, int32_t mode, const KernelCoefs& k);
+// A line of those kernels: steps of `group` pixels, the rest by the scalar
+// alpha treatment of the source format with the block's doubles.
+void refAlphaModeSteps(const Image& in, Image& out, int32_t w, int32_t l, int32_t srcFormat,
+                       int32_t mode, int32_t group, const KernelCoefs& k);
+
 // Double tails of the SIMD kernels, pixel (c0, c1, c2, A):
 // ((m0 s0 + m1 s1) + m2 s2) + o, the 4:2:0 and UYVY-to-RGB kernels;
 Px refTailColumnOrder(const Px& in, const KernelCoefs& k);
@@ -75,5 +110,12 @@ struct ImagePlanes {
     int32_t pitches[4];
 };
 ImagePlanes planesOf(Images& images);
+
+// RGB32 to interlaced planar 4:2:0 by the SIMD kernels: in whole groups of
+// four lines, lines 4k + f and 4k + 2 + f make chroma line 2k + f by the
+// steps over whole 16-pixel steps; everything else (the ends of those line
+// pairs, the lines after the last whole group) as the scalar rule gives it.
+void refRgb32ToPlanar420InterlacedSteps(const Images& in, Images& out, int32_t w, int32_t l,
+                                        const KernelCoefs& k);
 
 }  // namespace tlx::test

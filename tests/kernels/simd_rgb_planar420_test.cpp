@@ -10,7 +10,8 @@ namespace {
 
 // The steps against their arithmetic, on every width, tail and placement,
 // and the single-buffer forms are in the registry
-// (rgb_planar420_registry.cpp); here worked cases.
+// (rgb_planar420_registry.cpp, with the interlaced line counts after two
+// whole groups of four lines); here worked cases.
 
 // A 16 x 2 picture of one colour: the steps' limits and offsets, whatever the
 // caller's offsets.

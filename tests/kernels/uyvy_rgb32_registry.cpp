@@ -9,19 +9,6 @@
 namespace tlx::test {
 namespace {
 
-// MMX steps: lanes 128 x sample + preOffset (the alpha input 0), the full
-// dot product of each row, >> 16, + postOffset, >> 4, saturated.
-Px refMmxPixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
-    const int32_t w[4] = {wrap16(128 * uyv[0] + k.preOffset[0]),
-                          wrap16(128 * uyv[1] + k.preOffset[1]),
-                          wrap16(128 * uyv[2] + k.preOffset[2]), k.preOffset[3]};
-    Px out;
-    for (int r = 0; r < 3; ++r)
-        out[r] = satU8(wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4);
-    out[3] = alphaFill;
-    return out;
-}
-
 // SSE2 steps: five coefficients, whole-sample pre-offsets; the post words
 // when the first is above 8, otherwise a rounding half in their place.
 Px refSse2Pixel(const Px& uyv, uint8_t alphaFill, const KernelCoefs& k) {
@@ -64,7 +51,7 @@ void refTwin(const Images& in, Images& out, const KernelRun& r) {
 
 // 4 pixels per step in the plain copy, 8 in the integer-SSE copy.
 void refMmx(const Images& in, Images& out, const KernelRun& r) {
-    expectSteps(in[0], out[0], r, r.bytes[1] ? 8 : 4, refMmxPixel);
+    expectSteps(in[0], out[0], r, r.bytes[1] ? 8 : 4, refUyvyColourMmx);
 }
 
 void refSse2(const Images& in, Images& out, const KernelRun& r) {

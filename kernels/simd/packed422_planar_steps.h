@@ -1,0 +1,218 @@
+// The MMX steps of the packed 4:2:2 to planar repackers, shared by the MMX
+// kernels and the SSE2 kernel that finishes its lines with them, and the
+// hand-overs of what the steps leave to the scalar twins.
+#pragma once
+
+#include <mmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstring>
+#include <type_traits>
+
+#include "kernels/scalar/kernel_frame.h"
+#include "kernels/scalar/packed422_planar.h"
+#include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/simd_frame.h"
+
+namespace tlx::simd {
+
+// Byte layouts of a pair word; each quadword holds two pair words (four
+// pixels). lumaWords gives Y0 Y1 Y2 Y3, chromaWords Cb0 Cr0 Cb1 Cr1.
+struct UyvyBytes {
+    static constexpr KernToPlanarFn* twin422 = kernUyvyToPlanar422;
+    static constexpr KernToPlanarFn* twin420 = kernUyvyToPlanar420;
+    static TLX_SIMD_INLINE __m64 lumaWords(__m64 q) { return _mm_srli_pi16(q, 8); }
+    static TLX_SIMD_INLINE __m64 chromaWords(__m64 q) {
+        return _mm_and_si64(q, _mm_set1_pi16(0x00FF));
+    }
+};
+
+struct Yuy2Bytes {
+    static constexpr KernToPlanarFn* twin422 = kernYuy2ToPlanar422;
+    static constexpr KernToPlanarFn* twin420 = kernYuy2ToPlanar420;
+    static TLX_SIMD_INLINE __m64 lumaWords(__m64 q) {
+        return _mm_srli_pi16(_mm_slli_pi16(q, 8), 8);
+    }
+    static TLX_SIMD_INLINE __m64 chromaWords(__m64 q) { return _mm_srli_pi16(q, 8); }
+};
+
+// (Cb0 Cr0 Cb1 Cr1), (Cb2 Cr2 Cb3 Cr3) into Cb0..Cb3 and Cr0..Cr3 as words:
+// by a word shuffle in the integer-SSE copy, by packing and shifting in the
+// plain one.
+template <class Ops>
+TLX_SIMD_INLINE void splitChroma(__m64 c, __m64 d, __m64& cb, __m64& cr) {
+    if constexpr (std::is_same_v<Ops, IntegerSse>) {
+        const __m64 cs = _mm_shuffle_pi16(c, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m64 ds = _mm_shuffle_pi16(d, _MM_SHUFFLE(3, 1, 2, 0));
+        cb = _mm_unpacklo_pi32(cs, ds);
+        cr = _mm_unpackhi_pi32(cs, ds);
+    } else {
+        const __m64 bytes = _mm_packs_pu16(c, d);
+        cb = _mm_srli_pi16(_mm_slli_pi16(bytes, 8), 8);
+        cr = _mm_srli_pi16(bytes, 8);
+    }
+}
+
+// Pixels x to x + 15 of one line: 16 luma bytes, 8 Cb and 8 Cr bytes.
+template <class Bytes, class Ops>
+TLX_SIMD_INLINE void step422(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
+    __m64 q[4];
+    for (int i = 0; i < 4; ++i) q[i] = load64(in + 8 * i);
+    store64(luma, _mm_packs_pu16(Bytes::lumaWords(q[0]), Bytes::lumaWords(q[1])));
+    store64(luma + 8, _mm_packs_pu16(Bytes::lumaWords(q[2]), Bytes::lumaWords(q[3])));
+    __m64 b0, r0, b1, r1;
+    splitChroma<Ops>(Bytes::chromaWords(q[0]), Bytes::chromaWords(q[1]), b0, r0);
+    splitChroma<Ops>(Bytes::chromaWords(q[2]), Bytes::chromaWords(q[3]), b1, r1);
+    store64(cb, _mm_packs_pu16(b0, b1));
+    store64(cr, _mm_packs_pu16(r0, r1));
+}
+
+// Pixels x to x + 15 of two lines: 16 luma bytes per line, and 8 Cb and 8 Cr
+// bytes of the truncating mean of the two lines' chroma (words, no rounding).
+template <class Bytes, class Ops>
+TLX_SIMD_INLINE void step420(const uint8_t* in0, const uint8_t* in1, uint8_t* luma0, uint8_t* luma1,
+                             uint8_t* cb, uint8_t* cr) {
+    Ops::prefetch(prefetchAddress(in0, 32));
+    Ops::prefetch(prefetchAddress(in1, 32));
+    __m64 a[4], b[4], mean[4];
+    for (int i = 0; i < 4; ++i) {
+        a[i] = load64(in0 + 8 * i);
+        b[i] = load64(in1 + 8 * i);
+        mean[i] =
+            _mm_srli_pi16(_mm_add_pi16(Bytes::chromaWords(a[i]), Bytes::chromaWords(b[i])), 1);
+    }
+    store64(luma0, _mm_packs_pu16(Bytes::lumaWords(a[0]), Bytes::lumaWords(a[1])));
+    store64(luma0 + 8, _mm_packs_pu16(Bytes::lumaWords(a[2]), Bytes::lumaWords(a[3])));
+    store64(luma1, _mm_packs_pu16(Bytes::lumaWords(b[0]), Bytes::lumaWords(b[1])));
+    store64(luma1 + 8, _mm_packs_pu16(Bytes::lumaWords(b[2]), Bytes::lumaWords(b[3])));
+    __m64 b0, r0, b1, r1;
+    splitChroma<Ops>(mean[0], mean[1], b0, r0);
+    splitChroma<Ops>(mean[2], mean[3], b1, r1);
+    store64(cb, _mm_packs_pu16(b0, b1));
+    store64(cr, _mm_packs_pu16(r0, r1));
+}
+
+// The rows of line y (luma and chroma line cy) from pixel x0 on, as the
+// twins take a picture: plane array and pitches.
+struct RowPlanes {
+    uint8_t* planes[4];
+};
+
+inline RowPlanes rowPlanes(uint8_t* const planes[4], const int32_t pitches[4], uint32_t y,
+                           uint32_t cy, int32_t x0) {
+    return {{planes[0] + byteRowOffset(y, pitches[0]) + x0,
+             planes[1] + byteRowOffset(cy, pitches[1]) + x0 / 2,
+             planes[2] + byteRowOffset(cy, pitches[2]) + x0 / 2, nullptr}};
+}
+
+// One line of packed 4:2:2 from pixel x0 (even) on, through the twin as one
+// line of its own: a single line never steps by the pitch.
+template <class Bytes>
+void twinLine422(const uint8_t* in, uint8_t* const planes[4], const int32_t pitches[4], uint32_t y,
+                 int32_t x0, int32_t width) {
+    Bytes::twin422(in + 2 * (ptrdiff_t)x0, rowPlanes(planes, pitches, y, y, x0).planes, width - x0,
+                   1, 0, pitches);
+}
+
+// The end of a line pair from pixel x0 (even) on through the twin, 16 pixels
+// at a time. The twin steps packed lines by whole 32-bit units of the pitch,
+// the steps by the exact pitch: the pieces of both lines go through a copy
+// of their own, so the second line is the one the steps read whatever the
+// pitch. The twin's blocks are two pixels wide, so the pieces split
+// between them.
+template <class Bytes>
+void twinPairEnd420(const uint8_t* in0, const uint8_t* in1, uint8_t* const planes[4],
+                    const int32_t pitches[4], uint32_t y, int32_t x0, int32_t width) {
+    constexpr int32_t kPixels = 16;
+    constexpr int32_t kCopyPitch = 2 * kPixels;
+    alignas(8) uint8_t pairs[2 * kCopyPitch] = {};
+    for (int32_t x = x0; x < width; x += kPixels) {
+        const int32_t n = width - x < kPixels ? width - x : kPixels;
+        // The twin reads whole pairs only.
+        const size_t bytes = size_t(n / 2) * 4;
+        std::memcpy(pairs, in0 + 2 * (ptrdiff_t)x, bytes);
+        std::memcpy(pairs + kCopyPitch, in1 + 2 * (ptrdiff_t)x, bytes);
+        Bytes::twin420(pairs, rowPlanes(planes, pitches, y, y / 2, x).planes, n, 2, kCopyPitch,
+                       pitches);
+    }
+}
+
+// The whole picture as the twin converts it, for the kernels whose fast loop
+// the flag switches off: the twin itself where the source's lines lie whole
+// 32-bit units apart, as it steps them; else line by line (and line pair by
+// line pair) at the exact pitch, as the steps would have read them.
+template <class Bytes>
+void twinPicture422(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
+                    int32_t srcPitch, const int32_t pitches[4]) {
+    if (srcPitch % 4 == 0) {
+        Bytes::twin422(src, planes, width, lines, srcPitch, pitches);
+        return;
+    }
+    for (uint32_t y = 0; y < countOf(lines); ++y)
+        twinLine422<Bytes>(src + byteRowOffset(y, srcPitch), planes, pitches, y, 0, width);
+}
+
+template <class Bytes>
+void twinPicture420(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
+                    int32_t srcPitch, const int32_t pitches[4]) {
+    if (srcPitch % 4 == 0) {
+        Bytes::twin420(src, planes, width, lines, srcPitch, pitches);
+        return;
+    }
+    const uint32_t n = countOf(lines);
+    uint32_t y = 0;
+    for (; n - y >= 2; y += 2) {
+        const uint8_t* in0 = src + byteRowOffset(y, srcPitch);
+        twinPairEnd420<Bytes>(in0, in0 + srcPitch, planes, pitches, y, 0, width);
+    }
+    if (y < n)
+        Bytes::twin420(src + byteRowOffset(y, srcPitch),
+                       rowPlanes(planes, pitches, y, y / 2, 0).planes, width, 1, srcPitch, pitches);
+}
+
+// Lines through the 16-pixel steps, one line per step, then each line's end
+// through the twin.
+template <class Bytes, class Ops>
+TLX_SIMD_INLINE void rows422(const uint8_t* src, uint8_t* const planes[4], int32_t width,
+                             uint32_t lines, int32_t srcPitch, const int32_t pitches[4]) {
+    const int32_t x0 = groupEnd(width, 16);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        const RowPlanes row = rowPlanes(planes, pitches, y, y, 0);
+        for (int32_t x = 0; x < x0; x += 16)
+            step422<Bytes, Ops>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
+                                row.planes[2] + x / 2);
+        _mm_empty();
+        if (x0 < width) twinLine422<Bytes>(in, planes, pitches, y, x0, width);
+    }
+    _mm_empty();
+}
+
+// Line pairs through the 16-pixel steps, each pair's end through the twin;
+// the last line of an odd count has no partner inside the picture and goes
+// to the twin whole, which reads nothing below it.
+template <class Bytes, class Ops>
+TLX_SIMD_INLINE void rows420(const uint8_t* src, uint8_t* const planes[4], int32_t width,
+                             uint32_t lines, int32_t srcPitch, const int32_t pitches[4]) {
+    const int32_t x0 = groupEnd(width, 16);
+    uint32_t y = 0;
+    for (; lines - y >= 2; y += 2) {
+        const uint8_t* in0 = src + byteRowOffset(y, srcPitch);
+        const uint8_t* in1 = in0 + srcPitch;
+        uint8_t* luma0 = planes[0] + byteRowOffset(y, pitches[0]);
+        uint8_t* luma1 = luma0 + pitches[0];
+        uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
+        uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
+        for (int32_t x = 0; x < x0; x += 16)
+            step420<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,
+                                luma1 + x, cb + x / 2, cr + x / 2);
+        _mm_empty();
+        if (x0 < width) twinPairEnd420<Bytes>(in0, in1, planes, pitches, y, x0, width);
+    }
+    if (y < lines)
+        Bytes::twin420(src + byteRowOffset(y, srcPitch),
+                       rowPlanes(planes, pitches, y, y / 2, 0).planes, width, 1, srcPitch, pitches);
+    _mm_empty();
+}
+
+}  // namespace tlx::simd

@@ -1,0 +1,128 @@
+#include "kernels/simd/rgb_planar422.h"
+
+#include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/rgb_pixels.h"
+#include "kernels/simd/rgb_yuv422_steps.h"
+#include "kernels/simd/simd_frame.h"
+#include "kernels/simd/simd_tails.h"
+
+namespace tlx {
+
+namespace simd {
+namespace {
+
+struct Rgb32Pixels : Rgb32Load {
+    static constexpr KernToPlanarMatrixFn* twin = kernRgb32ToPlanar422;
+};
+
+struct Rgb24Pixels : Rgb24Load {
+    static constexpr KernToPlanarMatrixFn* twin = kernRgb24ToPlanar422;
+};
+
+struct Planar422Words {
+    Yuv422Rows rows;
+    __m64 postY, postCb, postCr;  // the output offsets, one in each word
+};
+
+// (inB, inG, inR, inA) and outCb, outY, outCr, truncated from the doubles.
+TLX_SIMD_INLINE Planar422Words planar422Words(const KernelCoefs& k) {
+    const int16_t pre[4] = {offsetWord(k.offsets[0][0]), offsetWord(k.offsets[0][1]),
+                            offsetWord(k.offsets[0][2]), offsetWord(k.offsets[0][3])};
+    return {{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]), loadWords(pre)},
+            _mm_set1_pi16(offsetWord(k.offsets[1][1])),
+            _mm_set1_pi16(offsetWord(k.offsets[1][0])),
+            _mm_set1_pi16(offsetWord(k.offsets[1][2]))};
+}
+
+// Eight pixels (four quadwords): their 8 luma bytes and the Cb and Cr words
+// of their 4 pairs.
+TLX_SIMD_INLINE __m64 half8(const __m64 q[4], const Planar422Words& w, __m64& cb, __m64& cr) {
+    __m64 y[4], c[4];
+    for (int i = 0; i < 4; ++i) pairYuv(q[i], w.rows, y[i], c[i]);
+    cb = _mm_packs_pi32(_mm_unpacklo_pi32(c[0], c[1]), _mm_unpacklo_pi32(c[2], c[3]));
+    cr = _mm_packs_pi32(_mm_unpackhi_pi32(c[0], c[1]), _mm_unpackhi_pi32(c[2], c[3]));
+    const __m64 luma = _mm_packs_pu16(_mm_add_pi16(_mm_packs_pi32(y[0], y[1]), w.postY),
+                                      _mm_add_pi16(_mm_packs_pi32(y[2], y[3]), w.postY));
+    return IntegerSse::limit1To254(luma);
+}
+
+TLX_SIMD_INLINE __m64 limitedBytes(__m64 lo, __m64 hi, __m64 post) {
+    return IntegerSse::limit1To254(_mm_packs_pu16(_mm_add_pi16(lo, post), _mm_add_pi16(hi, post)));
+}
+
+// The twin on pixels x0 to width - 1 of line y, its pairs starting at x0;
+// the line is given at its exact address, so the twin never steps a pitch.
+template <class Layout>
+void twinLineEnd(const uint8_t* src, uint8_t* const planes[4], const int32_t pitches[4],
+                 int32_t width, uint32_t y, int32_t srcPitch, int32_t x0, const KernelCoefs& k) {
+    uint8_t* const sub[4] = {planes[0] + byteRowOffset(y, pitches[0]) + x0,
+                             planes[1] + byteRowOffset(y, pitches[1]) + x0 / 2,
+                             planes[2] + byteRowOffset(y, pitches[2]) + x0 / 2, nullptr};
+    Layout::twin(src + byteRowOffset(y, srcPitch) + Layout::bytesPerPixel * x0, sub, width - x0, 1,
+                 srcPitch, pitches, k.matrix, k.offsets);
+}
+
+template <class Layout>
+__attribute__((target("sse"))) void convertRows(const uint8_t* src, uint8_t* const planes[4],
+                                                int32_t width, uint32_t lines, int32_t srcPitch,
+                                                const int32_t pitches[4], const KernelCoefs& k) {
+    const Planar422Words w = planar422Words(k);
+    const int32_t x0 = groupEnd(width, 16);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
+        uint8_t* cb = planes[1] + byteRowOffset(y, pitches[1]);
+        uint8_t* cr = planes[2] + byteRowOffset(y, pitches[2]);
+        for (int32_t x = 0; x < x0; x += 16) {
+            const uint8_t* pixels = in + Layout::bytesPerPixel * x;
+            IntegerSse::prefetch(prefetchAddress(pixels, 64));
+            __m64 cbWords[2], crWords[2];
+            for (int h = 0; h < 2; ++h) {
+                __m64 q[4];
+                Layout::template load8<IntegerSse>(pixels + 8 * h * Layout::bytesPerPixel, q);
+                store64(luma + x + 8 * h, half8(q, w, cbWords[h], crWords[h]));
+            }
+            store64(cb + x / 2, limitedBytes(cbWords[0], cbWords[1], w.postCb));
+            store64(cr + x / 2, limitedBytes(crWords[0], crWords[1], w.postCr));
+        }
+        _mm_empty();
+        if (x0 < width) twinLineEnd<Layout>(src, planes, pitches, width, y, srcPitch, x0, k);
+    }
+    _mm_empty();
+}
+
+template <class Layout>
+void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
+             int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& coefs,
+             uint8_t useMmxExt) {
+    KernelCoefs k;
+    copyCoefs(k, coefs);
+    const uint32_t n = countOf(lines);
+    if (useMmxExt) {
+        convertRows<Layout>(src, planes, width, n, srcPitch, pitches, k);
+        return;
+    }
+    for (uint32_t y = 0; y < n; ++y)
+        twinLineEnd<Layout>(src, planes, pitches, width, y, srcPitch, 0, k);
+    _mm_empty();
+}
+
+}  // namespace
+}  // namespace simd
+
+void kernRgb32ToPlanar422Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
+                             KernelCoefs coefs, uint8_t useMmxExt) {
+    simd::convert<simd::Rgb32Pixels>(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs,
+                                     useMmxExt);
+}
+
+void kernRgb24ToPlanar422Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
+                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
+                             KernelCoefs coefs, uint8_t useMmxExt) {
+    simd::convert<simd::Rgb24Pixels>(src, dstPlanes, width, lines, srcPitch, dstPitches, coefs,
+                                     useMmxExt);
+}
+
+}  // namespace tlx

@@ -1,0 +1,81 @@
+// The planes of a picture of each EngineFormat code as the engine addresses
+// them (slots Y or packed, Cb, Cr, alpha), exactly as large as its layout:
+// for the guarded pictures of the engine's tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+#include "engine/engine_format.h"
+#include "support/kernel_harness.h"
+
+namespace tlx::test {
+
+using EngineSlots = std::array<PlaneSpec, 4>;
+
+// Codes without planes (no layout) get none.
+inline EngineSlots enginePlanes(int32_t format, int32_t w, int32_t l) {
+    const PlaneSpec none = PlaneSpec::none();
+    const int32_t pairsPerLine = (w + 1) / 2;
+    switch (format) {
+    case kFmtRgb32:
+    case kFmtYuva32:
+    case kFmtRgb32Clip:
+    case kFmtRgb32StudioClip:
+    case kFmtRgb32Studio:
+    case kFmtYuva32Luma:
+    case kFmtRgb32Premul:
+    case kFmtYuva32Premul:
+    case kFmtRgb32PremulUsage2:
+    case kFmtYuva32LumaPremul:
+    case kFmtYuva32_709: return {PlaneSpec::units(w, l), none, none, none};
+    case kFmtUyvy:
+    case kFmtYuy2:
+    case kFmtUyvyGrey:
+    case kFmtUyvy709:
+    case kFmtUyvyGrey709: return {PlaneSpec::units(pairsPerLine, l), none, none, none};
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlpha:
+    case kFmtUyvyAlphaGrey:
+    case kFmtUyvyAlphaGreyPremul:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul709:
+    case kFmtUyvyAlphaGrey709:
+    case kFmtUyvyAlphaGreyPremul709:
+        return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
+    case kFmtRgb24:
+    case kFmtYuv24:
+    case kFmtYuv24Luma: return {PlaneSpec::bytes(3 * w, l), none, none, none};
+    case kFmtPlanar420:
+    case kFmtPlanar420Interlaced: {
+        const PlaneSpec chroma = PlaneSpec::bytes(pairsPerLine, (l + 1) / 2);
+        return {PlaneSpec::bytes(w, l), chroma, chroma, none};
+    }
+    case kFmtPlanar422:
+        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(pairsPerLine, l),
+                PlaneSpec::bytes(pairsPerLine, l), none};
+    case kFmtPlanar411:
+        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes((w + 3) / 4, l),
+                PlaneSpec::bytes((w + 3) / 4, l), none};
+    case kFmtBlock422:  // one chroma line as long as the luma line, behind slots 1 and 2
+        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(w, l), PlaneSpec::alias(1), none};
+    case kFmtAlphaOnly: return {PlaneSpec::bytes(w, l), none, none, none};
+    case kFmtUyvy10:
+    case kFmtUyvy10_601:  // 20 bytes per 8 pixels
+        return {PlaneSpec::bytes((w + 7) / 8 * 20, l), none, none, none};
+    }
+    return {none, none, none, none};
+}
+
+inline std::unique_ptr<TestPicture> enginePicture(const char* name, int32_t format, int32_t w,
+                                                  int32_t l, const Placement& where, Rng& rng) {
+    const EngineSlots s = enginePlanes(format, w, l);
+    auto out = std::make_unique<TestPicture>(
+        name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]}, where, rng);
+    out->randomize(rng);
+    return out;
+}
+
+}  // namespace tlx::test

@@ -25,7 +25,9 @@ struct PremultiplyRgb32 {
     static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const& dst,
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch) {
-        constexpr int32_t G = kStep<Ops>;
+        // Static: clang takes the lambda's array bound for a use of the
+        // variable, which a lambda without captures may not make.
+        static constexpr int32_t G = kStep<Ops>;
         forEachLine<G>(
             src, dst, width, lines, srcPitch, dstPitch,
             [](const uint8_t* in, uint8_t* out, int32_t x) {

@@ -100,7 +100,9 @@ struct AlphaModeRows {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k) {
-        constexpr int32_t G = kStep<Ops>;
+        // Static: clang takes the lambda's array bound for a use of the
+        // variable, which the lambda does not capture.
+        static constexpr int32_t G = kStep<Ops>;
         const ModeWords c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                           loadWords(k.preOffset),
                           loadWords(k.postOffset)};

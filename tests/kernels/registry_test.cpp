@@ -1,7 +1,7 @@
 // Every registered kernel version against its oracle through the kernel
 // harness, and the registry against the kernels that exist: every kernel
-// declared under kernels/ and every kernel the SIMD road has is registered,
-// with the pairs and processor classes the road runs it with.
+// named in the code under kernels/ and every kernel the SIMD road has is
+// registered, with the pairs and processor classes the road runs it with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,56 +200,45 @@ bool isKernelName(const std::string& word) {
            std::isupper(static_cast<unsigned char>(word[4]));
 }
 
-// The words of a line up to its first ';' or '(' and the character that
-// ended them.
-std::vector<std::string> leadingWords(const std::string& line, char& end) {
-    std::vector<std::string> words;
-    std::string word;
-    end = '\0';
-    for (char c : line) {
-        if (identifierChar(c) || c == ':') {
-            word += c;
-            continue;
-        }
-        if (!word.empty()) words.push_back(word);
-        word.clear();
-        if (c == ';' || c == '(' || c == '/' || c == '{' || c == '=') {
-            end = c;
-            break;
+// The code of a file without its comments.
+std::string withoutComments(const std::string& text) {
+    std::string code;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 2, "//") == 0) {
+            i = std::min(text.find('\n', i), text.size());
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+            code += ' ';
+        } else {
+            code += text[i++];
         }
     }
-    if (!word.empty()) words.push_back(word);
-    return words;
+    return code;
 }
 
-// The kern... functions a header line declares: through a family's type
-// (`KernPackedFn kernA;`) or with an argument list of its own
-// (`void kernA(...`).
-std::vector<std::string> kernelsDeclaredBy(const std::string& line) {
-    char end = '\0';
-    const std::vector<std::string> words = leadingWords(line, end);
-    std::vector<std::string> names;
-    if (words.size() < 2) return names;
-    const std::string& type = words[0];
-    const bool familyType = type.size() > 6 && type.compare(0, 4, "Kern") == 0 &&
-                            type.compare(type.size() - 2, 2, "Fn") == 0;
-    if (familyType && end == ';') {
-        for (size_t i = 1; i < words.size(); ++i)
-            if (isKernelName(words[i])) names.push_back(words[i]);
-    } else if (end == '(' && isKernelName(words.back()) && words.back() != type) {
-        names.push_back(words.back());
-    }
-    return names;
-}
-
+// Every kern... name in the code under kernels/, whether a declaration
+// (through a family's type or with its own argument list, on one line or
+// several), a definition or a call. Headers first, so that a kernel is
+// reported by its declaration; the sources catch one defined without a
+// header (declared by hand where it is used).
 std::map<std::string, std::string> declaredKernels() {
-    std::map<std::string, std::string> found;  // name -> header
-    for (const auto& header : filesUnder("kernels", ".h")) {
-        std::istringstream text(readFile(header));
-        const std::string where = std::filesystem::relative(header, sourceDir()).string();
-        for (std::string line; std::getline(text, line);)
-            for (const std::string& name : kernelsDeclaredBy(line)) found[name] = where;
-    }
+    std::map<std::string, std::string> found;  // name -> file
+    for (const char* extension : {".h", ".cpp"})
+        for (const auto& file : filesUnder("kernels", extension)) {
+            const std::string code = withoutComments(readFile(file));
+            const std::string where = std::filesystem::relative(file, sourceDir()).string();
+            std::string word;
+            for (size_t i = 0; i <= code.size(); ++i) {
+                if (i < code.size() && identifierChar(code[i])) {
+                    word += code[i];
+                    continue;
+                }
+                if (isKernelName(word)) found.emplace(word, where);
+                word.clear();
+            }
+        }
     return found;
 }
 

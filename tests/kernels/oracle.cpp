@@ -29,7 +29,7 @@ Matrix yuvToRgbMatrix() {
 Matrix rgbToYuvMatrix() {
     // Rows Cb, Y, Cr over columns B, G, R.
     Matrix mx{};
-    const double rows[3][3] = {{1798, -1192, -606}, {401, 2064, 1053}, {-291, -1507, 1798}};
+    const double rows[3][3] = {{1799, -1192, -607}, {401, 2065, 1052}, {-293, -1506, 1799}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) mx.m[r][c] = rows[r][c] / 4096.0;
     mx.m[3][3] = 1.0;

@@ -379,6 +379,25 @@ uint8_t refPremulRgbNearest(int32_t c, int32_t a) {
     return uint8_t(t - q * 255 > 127 ? q + 1 : q);
 }
 
+namespace {
+
+uint32_t refTable(int32_t a) { return a == 0 ? 0u : uint32_t(66846720.0 / a + 0.5); }
+
+}  // namespace
+
+uint8_t refUnpremulRgbTable(int32_t c, int32_t a) {
+    const uint64_t v = (uint64_t(c) * refTable(a) + 131072u) >> 18;
+    return uint8_t(v > 255 ? 255 : v);
+}
+
+uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
+    const int64_t p = int64_t(c - base) * refTable(a);
+    int64_t r = p / 262144;
+    if (p % 262144 != 0 && p < 0) --r;  // toward minus infinity
+    r = std::max<int64_t>(-base, std::min<int64_t>(255 - base, r));
+    return uint8_t(r + base);
+}
+
 FlatShape flat420(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 2, w * l * 3 / 2}; }
 FlatShape flat422(int32_t w, int32_t l) { return {w * l, w * l + w * l / 2, w / 2, w * l * 2}; }
 FlatShape flat411(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 4, w * l * 3 / 2}; }

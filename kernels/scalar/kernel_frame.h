@@ -24,9 +24,10 @@ inline uint32_t countOf(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0
 // Byte planes, 24-bit rows and the row copies use the exact byte pitch.
 inline ptrdiff_t byteRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * pitch; }
 
-// Layouts of 32-bit units step by the pitch rounded toward zero to whole
-// units (a pitch of -6 bytes steps -4 bytes).
-inline ptrdiff_t unitRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * (pitch / 4) * 4; }
+// Layouts of 32-bit units (RGB32, packed 4:2:2 pairs) step by the exact
+// pitch too: a host's pitch need not be whole units, and lines stepped by the
+// pitch rounded to whole units would land on the padding and the line before.
+inline ptrdiff_t unitRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * pitch; }
 
 inline uint32_t load32(const uint8_t* p) {
     uint32_t v;
@@ -51,16 +52,14 @@ inline uint32_t clampTruncate(double v) {
 
 // Every pixel of a picture of 32-bit pixels through fn(word) -> word, line
 // by line, each word read before its place is written (in place is safe).
-// Each line at its own pitch: a host's pitch need not be whole pixels, and
-// lines stepped by whole pixels would land on the padding and the line before.
 template <class Fn>
 void mapPixels32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
                  int32_t dstPitch, Fn&& fn) {
     const uint32_t w = countOf(width);
     const uint32_t n = countOf(lines);
     for (uint32_t y = 0; y < n; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        const uint8_t* in = src + unitRowOffset(y, srcPitch);
+        uint8_t* out = dst + unitRowOffset(y, dstPitch);
         for (uint32_t x = 0; x < w; ++x)
             store32(out + 4 * (ptrdiff_t)x, fn(load32(in + 4 * (ptrdiff_t)x)));
     }

@@ -490,8 +490,9 @@ TEST(ConvertRvoGuarded, HostPicturesTheClassicRoadTakesOver) {
     }
 }
 
-// 32-bit RGB lines at a pitch of no whole pixels are each read and written
-// at their own pitch on every processor class; the bytes between them stay.
+// 32-bit RGB lines and packed 4:2:2 lines at a pitch of no whole units are
+// each read and written at their own pitch on every processor class; the
+// bytes between them stay.
 TEST(ConvertRvoGuarded, RgbLinesOffTheWordGridKeepTheirPitch) {
     constexpr int32_t kWidth = 5, kLines = 3, kPitch = 4 * kWidth + 1;
     const PictureFormat premultiplied(kWidth, kLines, kColourRgb, kSampling4444, kOrderNone, 0, 0,
@@ -512,6 +513,22 @@ TEST(ConvertRvoGuarded, RgbLinesOffTheWordGridKeepTheirPitch) {
         ASSERT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), 0);
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], i % kPitch < 4 * kWidth ? 255 : 0xA5) << "byte " << i;
+
+        // Packed 4:2:2 pairs are 32-bit units as well.
+        testing::GuardedPicture planar(
+            testing::pictureFormat(6, kLines, kColourYuv, kSampling420, kOrderPlanarYuv, 1));
+        const PictureFormat uyvyFormat =
+            testing::pictureFormat(6, kLines, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+        constexpr int32_t kUyvyPitch = 2 * 6 + 1;
+        std::vector<uint8_t> uyvyLines(size_t(kLines) * kUyvyPitch, 0xA5);
+        Picture uyvy(uyvyLines.data(), kUyvyPitch, &uyvyFormat, 1, 1);
+        ASSERT_NE(uyvy.format, nullptr);
+        const PictureView ps(planar.picture()), pd(&uyvy);
+        ASSERT_EQ(TlxConvertRvo(&ps, &pd, nullptr, nullptr, 0), 0);
+        for (size_t i = 0; i < uyvyLines.size(); ++i)
+            if (i % kUyvyPitch >= 2 * 6) {
+                ASSERT_EQ(uyvyLines[i], 0xA5) << "byte " << i;
+            }
     }
     setCpuClassCapForTests(kCpuSse2);
 }

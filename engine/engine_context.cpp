@@ -134,6 +134,8 @@ int32_t EngineContext::convert(const PictureView* src, const PictureView* dst, i
 
     width = smallerUnsigned(source.width(), destination.width());
     lines = smallerUnsigned(source.lineCount(), destination.lineCount());
+    // Nothing to convert: no road walks up to 2^31 lines of no pixel.
+    if (width == 0 || lines == 0) width = lines = 0;
     srcPremultiplied = source.getPicture()->alphaPremultiplied();
     dstPremultiplied = destination.getPicture()->alphaPremultiplied();
     path = pathValue;

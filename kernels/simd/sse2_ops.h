@@ -5,8 +5,10 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
+#include "kernels/simd/call_settings.h"
 #include "kernels/simd/mmx_ops.h"
 
 namespace tlx::simd {
@@ -29,5 +31,42 @@ TLX_SIMD_INLINE void streamUnaligned16(uint8_t* p, __m128i v) {
     IntegerSse::store(p, _mm_movepi64_pi64(v));
     IntegerSse::store(p + 8, _mm_movepi64_pi64(_mm_unpackhi_epi64(v, v)));
 }
+
+// The 16-byte stores of one destination line. Streamed stores go only into
+// the line's whole 64-byte cache lines, and only where the call streams
+// (streamsThisCall) and the line starts on a 16-byte boundary: a cache line
+// written partly by streamed and partly by ordinary stores (the ends of the
+// line, its tail) costs more than either, and an unaligned line would need
+// two 8-byte streamed stores per register. Everything else goes through the
+// caches; the bytes are the same either way.
+class LineStores {
+public:
+    LineStores() = default;
+    // The line's bytes [begin, begin + bytes), which its loop writes whole.
+    TLX_SIMD_INLINE LineStores(uint8_t* begin, size_t bytes, bool stream) {
+        const uintptr_t b = reinterpret_cast<uintptr_t>(begin);
+        if (stream && multipleOf16(b)) {
+            lo_ = (b + 63) & ~uintptr_t(63);
+            hi_ = (b + bytes) & ~uintptr_t(63);
+        }
+    }
+
+    TLX_SIMD_INLINE bool streams(const uint8_t* p) const {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        return a >= lo_ && a + 16 <= hi_ && multipleOf16(a);
+    }
+
+    // Sixteen bytes at p, a multiple of 16 bytes after begin.
+    TLX_SIMD_INLINE void put(uint8_t* p, __m128i v) const {
+        if (streams(p))
+            _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+
+private:
+    uintptr_t lo_ = 0;
+    uintptr_t hi_ = 0;
+};
 
 }  // namespace tlx::simd

@@ -96,12 +96,13 @@ struct IntegerSseWide {
 };
 
 // Whether this call's loop streams, read once when the loop copy starts.
+// (False for the one-group policies, which keep their own stores.)
 template <class Ops>
 TLX_SIMD_INLINE bool callStreams() {
-    if constexpr (Ops::kStreams)
-        return streamsThisCall();
-    else
-        return false;
+    if constexpr (Ops::kWide) {
+        if constexpr (Ops::kStreams) return streamsThisCall();
+    }
+    return false;
 }
 
 template <class Kernel, class... A>

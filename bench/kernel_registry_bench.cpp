@@ -9,7 +9,8 @@
 // flag byte picks (".plainMmxCopy", ".integerSseCopy", ".sseCopy") where it
 // has two. "Time" is the time per frame; "bytes_per_second" counts the
 // kernel's source plus destination bytes. Versions above this machine's
-// processor class are reported as skipped.
+// processor class are reported as skipped. The kernels stream their stores
+// or not as the SIMD road would choose for the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "kernels/kernel_registry.h"
+#include "kernels/simd/call_settings.h"
 #include "kernels/simd_oracle.h"
 
 namespace tlx::test {
@@ -101,6 +103,9 @@ void timeVersion(benchmark::State& state, const KernelVersion* v, int32_t w, int
         return;
     }
     Frame f(*v, w, h);
+    // Stores as the SIMD road chooses them for a frame of these bytes.
+    const uint64_t cache = lastLevelCacheBytes();
+    const simd::StreamingForCall stores(cache == 0 || f.bytes() > cache);
     for (auto _ : state) {
         v->fn(f.args);
         benchmark::ClobberMemory();

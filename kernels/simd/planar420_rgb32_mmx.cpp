@@ -124,9 +124,9 @@ TLX_SIMD_INLINE void stepWide(const uint8_t* const luma[Lines], const uint8_t* c
     // Each position's chroma terms, repeated for its two pixels.
     __m128i terms[4][2];
     for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
-        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epi16(cbWords, w.k[0][j]),
-                                                      _mm_mulhi_epi16(crWords, w.k[2][j])),
-                                        w.post[j]);
+        const __m128i t = _mm_add_epi16(
+            _mm_add_epi16(_mm_mulhi_epi16(cbWords, w.k[0][j]), _mm_mulhi_epi16(crWords, w.k[2][j])),
+            w.post[j]);
         terms[j][0] = _mm_unpacklo_epi16(t, t);
         terms[j][1] = _mm_unpackhi_epi16(t, t);
     }
@@ -138,8 +138,8 @@ TLX_SIMD_INLINE void stepWide(const uint8_t* const luma[Lines], const uint8_t* c
         for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
             __m128i words[2];
             for (int h = 0; h < 2; ++h)
-                words[h] = _mm_srai_epi16(
-                    _mm_add_epi16(_mm_mulhi_epi16(y[h], w.k[1][j]), terms[j][h]), 4);
+                words[h] =
+                    _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(y[h], w.k[1][j]), terms[j][h]), 4);
             lane[j] = _mm_packus_epi16(words[0], words[1]);
         }
         const __m128i bgLo = _mm_unpacklo_epi8(lane[0], lane[1]);

@@ -23,7 +23,8 @@ struct Rgb32Load {
 
     template <class Ops>
     static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
-        for (int i = 0; i < 4; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        for (int i = 0; i < 4; ++i)
+            q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     }
 };
 

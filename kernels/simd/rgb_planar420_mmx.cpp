@@ -24,7 +24,7 @@ struct Rgb24Pixels : Rgb24Load {
 };
 
 struct Rows {
-    __m64 y, cb, cr;  // coef rows 1, 0 and 2, lanes (B, G, R, A)
+    __m64 y, cb, cr;                // coef rows 1, 0 and 2, lanes (B, G, R, A)
     __m128i wideY, wideCb, wideCr;  // the same, each twice
 };
 
@@ -89,8 +89,8 @@ template <class Ops>
 TLX_SIMD_INLINE __m128i luma16(const __m128i lo[4], const __m128i hi[4], __m128i row) {
     __m128i s[4];
     for (int j = 0; j < 4; ++j)
-        s[j] = _mm_srai_epi32(
-            addPairSums(_mm_madd_epi16(lo[j], row), _mm_madd_epi16(hi[j], row)), 13);
+        s[j] =
+            _mm_srai_epi32(addPairSums(_mm_madd_epi16(lo[j], row), _mm_madd_epi16(hi[j], row)), 13);
     const __m128i bytes =
         _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3]));
     return Ops::limit1To254(_mm_adds_epu8(bytes, _mm_set1_epi8(16)));
@@ -213,7 +213,7 @@ TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, c
 }
 
 TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
-    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2]),
+    return {loadWords(k.coef[1]),  loadWords(k.coef[0]),  loadWords(k.coef[2]),
             wordsTwice(k.coef[1]), wordsTwice(k.coef[0]), wordsTwice(k.coef[2])};
 }
 

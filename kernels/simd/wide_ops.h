@@ -53,9 +53,7 @@ TLX_SIMD_INLINE __m128i addPairSums(__m128i ma, __m128i mb) {
 }
 
 // The low 16 bits of each 32-bit lane as a signed value (for packssdw).
-TLX_SIMD_INLINE __m128i low16Signed(__m128i v) {
-    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
-}
+TLX_SIMD_INLINE __m128i low16Signed(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
 // The plain copy at full width: its byte limits by saturating adds and
 // subtracts, stores through the caches, no prefetch.

@@ -45,8 +45,8 @@ class LoopForms : public ::testing::TestWithParam<const KernelVersion*> {
 protected:
     void SetUp() override {
         const KernelVersion& v = *GetParam();
-        if (v.scalarTwin || machineClass() < v.cpuClass)
-            GTEST_SKIP() << v.label() << " has no SIMD loop to compare here";
+        if (machineClass() < v.cpuClass)
+            GTEST_SKIP() << v.label() << " needs processor class " << v.cpuClass;
     }
     void TearDown() override { simd::setWideLoopsForTests(true); }
 };
@@ -99,8 +99,7 @@ std::string paramName(const ::testing::TestParamInfo<const KernelVersion*>& info
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, LoopForms, ::testing::ValuesIn(registeredVersions()),
-                         paramName);
+INSTANTIATE_TEST_SUITE_P(Registry, LoopForms, ::testing::ValuesIn(registeredVersions()), paramName);
 
 }  // namespace
 }  // namespace tlx::test

@@ -129,4 +129,17 @@ inline void runWideLoopCopy(uint8_t useMmxExt, const A&... a) {
     runLoopCopy<Kernel>(useMmxExt, a...);
 }
 
+// The integer-SSE copy alone (kernels whose flag 0 hands over to the twin),
+// at full width where the build has it.
+template <class Kernel, class... A>
+inline void runIntegerSseCopy(const A&... a) {
+    if constexpr (kWideLoops) {
+        if (wideLoopsEnabled()) {
+            integerSseWideCopy<Kernel>(a...);
+            return;
+        }
+    }
+    integerSseCopy<Kernel>(a...);
+}
+
 }  // namespace tlx::simd

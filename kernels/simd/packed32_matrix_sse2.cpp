@@ -59,18 +59,13 @@ __attribute__((target("sse2"))) void matrixRows(const uint8_t* src, uint8_t* dst
         pairedWords(k.offsetPaired[1])};
     _mm_prefetch(prefetchAddress(src, 0), _MM_HINT_NTA);
     _mm_prefetch(prefetchAddress(src, 64), _MM_HINT_NTA);
-    forEachLine<16>(
-        src, dst, width, lines, srcPitch, dstPitch,
-        [&](const uint8_t* in, uint8_t* out, int32_t x) {
+    forEachStoredLine<16>(
+        src, dst, width, lines, srcPitch, dstPitch, 4, streamsThisCall(),
+        [&](const uint8_t* in, uint8_t* out, int32_t x, const LineStores& stores) {
             const uint8_t* p = in + 4 * (ptrdiff_t)x;
             uint8_t* o = out + 4 * (ptrdiff_t)x;
-            for (int i = 0; i < 4; ++i) {
-                const __m128i v = transformFour(load16<Aligned>(p + 16 * i), c);
-                if constexpr (Aligned)
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(o + 16 * i), v);
-                else
-                    streamUnaligned16(o + 16 * i, v);
-            }
+            for (int i = 0; i < 4; ++i)
+                stores.put(o + 16 * i, transformFour(load16<Aligned>(p + 16 * i), c));
         },
         [&](const uint8_t* in, uint8_t* out, int32_t x0) {
             tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);

@@ -10,6 +10,7 @@
 
 #include "kernels/simd/call_settings.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/simd_frame.h"
 
 namespace tlx::simd {
 
@@ -68,5 +69,23 @@ private:
     uintptr_t lo_ = 0;
     uintptr_t hi_ = 0;
 };
+
+// forEachLine (simd_frame.h) with each destination line's stores: the steps
+// write dstPixelBytes bytes per pixel, step(in, out, x, stores).
+template <int32_t G, class Step, class Tail>
+TLX_SIMD_INLINE void forEachStoredLine(const uint8_t* src, uint8_t* dst, int32_t width,
+                                       uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                       size_t dstPixelBytes, bool stream, Step&& step,
+                                       Tail&& tail) {
+    const int32_t x0 = groupEnd(width, G);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        const LineStores stores(out, dstPixelBytes * size_t(x0), stream);
+        for (int32_t x = 0; x < x0; x += G) step(in, out, x, stores);
+        _mm_empty();
+        tail(in, out, x0);
+    }
+}
 
 }  // namespace tlx::simd

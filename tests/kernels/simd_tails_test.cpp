@@ -58,7 +58,23 @@ TEST(SimdTails, PackedTailsKeepTheScalarOrder) {
             for (double& m : row) m = randomDouble(rng, 2.0);
         for (auto& row : k.offsets)
             for (double& o : row) o = randomDouble(rng, 300.0);
-        const Px in = {rng.byte(), rng.byte(), rng.byte(), rng.byte()};
+        Px in = {rng.byte(), rng.byte(), rng.byte(), rng.byte()};
+        if (rng.coin()) {
+            // Two products that cancel exactly, each far larger than the
+            // third and the offset: every other order of the sums rounds
+            // the small terms away.
+            const int a = int(rng.below(3)), b = (a + 1 + int(rng.below(2))) % 3;
+            in[b] = in[a];
+            k.offsets[0][b] = k.offsets[0][a] = double(int(rng.below(64)) - 32);
+            for (auto& row : k.matrix) {
+                const double big =
+                    std::ldexp(double(rng.below(1u << 20) + 1), 30 + int(rng.below(10)));
+                row[a] = rng.coin() ? big : -big;
+                row[b] = -row[a];
+                row[3 - a - b] = randomDouble(rng, 2.0);
+            }
+            for (double& o : k.offsets[1]) o = (double(rng.next()) / 4294967296.0) * 300.0 - 20.0;
+        }
         const uint32_t pixel =
             uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
         ASSERT_EQ(bytesOf(simd::tailPixelColumnOrder(pixel, k.matrix, k.offsets)),

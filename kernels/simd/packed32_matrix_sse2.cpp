@@ -59,17 +59,19 @@ __attribute__((target("sse2"))) void matrixRows(const uint8_t* src, uint8_t* dst
         pairedWords(k.offsetPaired[1])};
     _mm_prefetch(prefetchAddress(src, 0), _MM_HINT_NTA);
     _mm_prefetch(prefetchAddress(src, 64), _MM_HINT_NTA);
-    forEachStoredLine<16>(
-        src, dst, width, lines, srcPitch, dstPitch, 4, streamsThisCall(),
-        [&](const uint8_t* in, uint8_t* out, int32_t x, const LineStores& stores) {
-            const uint8_t* p = in + 4 * (ptrdiff_t)x;
-            uint8_t* o = out + 4 * (ptrdiff_t)x;
-            for (int i = 0; i < 4; ++i)
-                stores.put(o + 16 * i, transformFour(load16<Aligned>(p + 16 * i), c));
-        },
-        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
-            tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);
-        });
+    byStores([&](auto streamed) {
+        forEachStoredLine<16, decltype(streamed)::value>(
+            src, dst, width, lines, srcPitch, dstPitch, 4,
+            [&](const uint8_t* in, uint8_t* out, int32_t x, const auto& stores) {
+                const uint8_t* p = in + 4 * (ptrdiff_t)x;
+                uint8_t* o = out + 4 * (ptrdiff_t)x;
+                for (int i = 0; i < 4; ++i)
+                    stores.put(o + 16 * i, transformFour(load16<Aligned>(p + 16 * i), c));
+            },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);
+            });
+    });
     _mm_sfence();
     _mm_empty();
 }

@@ -92,9 +92,9 @@ TLX_SIMD_INLINE __m128i pack12(__m128i p) {
 }
 
 // Sixteen pixels from the 32 bytes of eight pair words.
-template <class V>
+template <class V, class Stores>
 TLX_SIMD_INLINE void convert16(const uint8_t* pairs, uint8_t* out, const Sse2Words& c,
-                               const LineStores& stores) {
+                               const Stores& stores) {
     __m128i p[4];
     convert8<V>(load16<V::aligned>(pairs), c, p[0], p[1]);
     convert8<V>(load16<V::aligned>(pairs + 16), c, p[2], p[3]);
@@ -127,15 +127,17 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
                       {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
                        _mm_set1_epi16(k.offsetPaired[1][2])},
                       _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
-    forEachStoredLine<16>(
-        src, dst, width, lines, srcPitch, dstPitch, V::pixelBytes, streamsThisCall(),
-        [&](const uint8_t* in, uint8_t* out, int32_t x, const LineStores& stores) {
-            convert16<V>(in + 2 * (ptrdiff_t)x, out + V::pixelBytes * (ptrdiff_t)x, c, stores);
-        },
-        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
-            tailRowPacked422ToRgb(in, out, x0, width, V::yuy2, V::pixelBytes, alphaFill, k.matrix,
-                                  k.offsets);
-        });
+    byStores([&](auto streamed) {
+        forEachStoredLine<16, decltype(streamed)::value>(
+            src, dst, width, lines, srcPitch, dstPitch, V::pixelBytes,
+            [&](const uint8_t* in, uint8_t* out, int32_t x, const auto& stores) {
+                convert16<V>(in + 2 * (ptrdiff_t)x, out + V::pixelBytes * (ptrdiff_t)x, c, stores);
+            },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                tailRowPacked422ToRgb(in, out, x0, width, V::yuy2, V::pixelBytes, alphaFill,
+                                      k.matrix, k.offsets);
+            });
+    });
     _mm_sfence();
     _mm_empty();
 }

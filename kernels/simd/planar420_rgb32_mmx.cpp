@@ -113,10 +113,10 @@ TLX_SIMD_INLINE __m128i widenHigh(__m128i q, __m128i bias) {
 }
 
 // Pixels x to x + 15 of Lines lines.
-template <int Lines, bool FixedAlpha>
+template <int Lines, bool FixedAlpha, class Stores>
 TLX_SIMD_INLINE void stepWide(const uint8_t* const luma[Lines], const uint8_t* cb,
-                              const uint8_t* cr, const LineStores out[Lines],
-                              uint8_t* const row[Lines], int32_t x, const Wide420& w) {
+                              const uint8_t* cr, const Stores out[Lines], uint8_t* const row[Lines],
+                              int32_t x, const Wide420& w) {
     const __m128i lumaBias = _mm_set1_epi16(2048);
     const __m128i chromaBias = _mm_set1_epi16(16384);
     const __m128i cbWords = widenLow(loadLow64(cb + x / 2), chromaBias);
@@ -222,15 +222,15 @@ struct AltVersion {
 template <class Version, class Ops, int Lines>
 TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
                                   const int32_t pitches[4], int32_t dstPitch, uint32_t y,
-                                  int32_t x0, const Coefs420& c, const Wide420* wide, bool stream,
+                                  int32_t x0, const Coefs420& c, const Wide420* wide,
                                   const KernelCoefs& k) {
     const uint8_t* luma[Lines];
     uint8_t* out[Lines];
-    LineStores stores[Lines];
+    LineStoresOf<Ops> stores[Lines];
     for (int l = 0; l < Lines; ++l) {
         luma[l] = planes[0] + byteRowOffset(y + l, pitches[0]);
         out[l] = dst + byteRowOffset(y + l, dstPitch);
-        if constexpr (Ops::kWide) stores[l] = LineStores(out[l], 4 * size_t(x0), stream);
+        if constexpr (Ops::kWide) stores[l] = LineStoresOf<Ops>(out[l], 4 * size_t(x0));
     }
     const uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
     const uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
@@ -274,16 +274,13 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* const planes[4], uint8_t* dst, i
     const int32_t x0 = groupEnd(width, 16);
     Wide420 wide;
     if constexpr (Ops::kWide) wide = wide420(k);
-    const bool stream = callStreams<Ops>();
     uint32_t y = 0;
     for (; lines - y >= 2; y += 2)
-        convertLines<Version, Ops, 2>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide,
-                                      stream, k);
+        convertLines<Version, Ops, 2>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide, k);
     // Every pixel depends only on its own samples, so the last line of an odd
     // count takes the same steps alone; nothing below it is touched.
     if (y < lines)
-        convertLines<Version, Ops, 1>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide,
-                                      stream, k);
+        convertLines<Version, Ops, 1>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide, k);
     Ops::fence();
     _mm_empty();
 }

@@ -61,8 +61,9 @@ TLX_SIMD_INLINE void splitGroupWide(const uint8_t* in, uint8_t* luma, uint8_t* c
 }
 
 // cb and cr: the pairs' 8 Cb and 8 Cr bytes at the bottom of each.
+template <class Stores>
 TLX_SIMD_INLINE void joinGroupWide(const uint8_t* luma, __m128i cb, __m128i cr, uint8_t* out,
-                                   const LineStores& stores) {
+                                   const Stores& stores) {
     const __m128i y = load128(luma);
     const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
     stores.put(out, _mm_unpacklo_epi8(chroma, y));
@@ -96,7 +97,7 @@ struct BlockChroma {
     template <class Ops>
     static TLX_SIMD_INLINE void row(const uint8_t* const planes[4], const int32_t pitches[4],
                                     uint32_t y, int32_t x0, uint8_t* out,
-                                    const LineStores& stores) {
+                                    const LineStoresOf<Ops>& stores) {
         const uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
         const uint8_t* chroma = planes[1] + byteRowOffset(y, pitches[1]);
         for (int32_t x = 0; x < x0; x += kStep) {
@@ -118,7 +119,7 @@ struct PlanarChroma {
     template <class Ops>
     static TLX_SIMD_INLINE void row(const uint8_t* const planes[4], const int32_t pitches[4],
                                     uint32_t y, int32_t x0, uint8_t* out,
-                                    const LineStores& stores) {
+                                    const LineStoresOf<Ops>& stores) {
         const uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
         const uint8_t* cb = planes[1] + byteRowOffset(y, pitches[1]);
         const uint8_t* cr = planes[2] + byteRowOffset(y, pitches[2]);
@@ -143,11 +144,9 @@ struct ToUyvy {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t* const& pitches, const int32_t& dstPitch) {
         const int32_t x0 = groupEnd(width, kStep);
-        const bool stream = callStreams<Ops>();
         for (uint32_t y = 0; y < lines; ++y) {
             uint8_t* out = dst + byteRowOffset(y, dstPitch);
-            const LineStores stores =
-                Ops::kWide ? LineStores(out, 2 * size_t(x0), stream) : LineStores();
+            const LineStoresOf<Ops> stores(out, 2 * size_t(x0));
             Chroma::template row<Ops>(planes, pitches, y, x0, out, stores);
         }
         Ops::fence();
@@ -167,12 +166,10 @@ struct SwapPairBytes {
         const int32_t x0 = groupEnd(width, kStep);
         // Pair words of the line, the last one of an odd width included.
         const int32_t pairs = width > 0 ? int32_t((int64_t(width) + 1) / 2) : 0;
-        const bool stream = callStreams<Ops>();
         for (uint32_t y = 0; y < lines; ++y) {
             const uint8_t* in = src + byteRowOffset(y, srcPitch);
             uint8_t* out = dst + byteRowOffset(y, dstPitch);
-            const LineStores stores =
-                Ops::kWide ? LineStores(out, 2 * size_t(x0), stream) : LineStores();
+            const LineStoresOf<Ops> stores(out, 2 * size_t(x0));
             for (int32_t x = 0; x < x0; x += kStep) {
                 const uint8_t* p = in + 2 * (ptrdiff_t)x;
                 uint8_t* o = out + 2 * (ptrdiff_t)x;

@@ -118,15 +118,15 @@ TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w, __m12
     cr = _mm_packs_epi32(_mm_unpackhi_epi64(c[0], c[1]), _mm_unpackhi_epi64(c[2], c[3]));
     const __m128i luma = _mm_packus_epi16(_mm_add_epi16(_mm_packs_epi32(y[0], y[1]), w.postY),
                                           _mm_add_epi16(_mm_packs_epi32(y[2], y[3]), w.postY));
-    return IntegerSseWide::limit1To254(luma);
+    return IntegerSseWide<false>::limit1To254(luma);
 }
 
 TLX_SIMD_INLINE __m128i limitedBytes(__m128i lo, __m128i hi, __m128i post) {
-    return IntegerSseWide::limit1To254(
+    return IntegerSseWide<false>::limit1To254(
         _mm_packus_epi16(_mm_add_epi16(lo, post), _mm_add_epi16(hi, post)));
 }
 
-template <class Layout>
+template <class Layout, class Ops>
 __attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, uint8_t* const planes[4],
                                                      int32_t width, uint32_t lines,
                                                      int32_t srcPitch, const int32_t pitches[4],
@@ -145,9 +145,9 @@ __attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, uint8_t
             __m128i cbWords[2], crWords[2];
             for (int g = 0; g < groups; ++g) {
                 const uint8_t* pixels = in + bpp * (x + 16 * g);
-                IntegerSse::prefetch(prefetchAddress(pixels, 64));
+                Ops::prefetch(prefetchAddress(pixels, 64));
                 __m128i q[4];
-                Layout::template load16<IntegerSseWide>(pixels, q);
+                Layout::template load16<Ops>(pixels, q);
                 store128(luma + x + 16 * g, luma16(q, w, cbWords[g], crWords[g]));
             }
             if (groups == 2) {
@@ -172,7 +172,13 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
     if (useMmxExt) {
         if constexpr (kWideLoops) {
             if (wideLoopsEnabled()) {
-                convertRowsWide<Layout>(src, planes, width, n, srcPitch, pitches, k);
+                // Prefetches only for frames from memory (the call streams).
+                if (streamsThisCall())
+                    convertRowsWide<Layout, IntegerSseWide<true>>(src, planes, width, n, srcPitch,
+                                                                  pitches, k);
+                else
+                    convertRowsWide<Layout, IntegerSseWide<false>>(src, planes, width, n, srcPitch,
+                                                                   pitches, k);
                 return;
             }
         }

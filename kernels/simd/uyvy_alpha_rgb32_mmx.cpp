@@ -49,7 +49,7 @@ TLX_SIMD_INLINE __m64 premultiplyPixel(__m64 px) {
 // The same division at full width, each copy with its own formula.
 template <class Ops>
 TLX_SIMD_INLINE __m128i divideBy255(__m128i t) {
-    if constexpr (std::is_same_v<Ops, IntegerSseWide>) {
+    if constexpr (Ops::kIntegerSse) {
         const __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
         return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
     }
@@ -102,7 +102,6 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, const uint8_t* alpha, uint8
     const UyvyColourCoefs c = uyvyColourCoefs(k);
     UyvyColourWide wide;
     if constexpr (Ops::kWide) wide = uyvyColourWide(k);
-    const bool stream = callStreams<Ops>();
     const int32_t x0 = groupEnd(width, 8);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
@@ -111,7 +110,7 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, const uint8_t* alpha, uint8
         if constexpr (Ops::kWide) {
             // Full width (x86-64): a step's eight pixels in one register of
             // pair words.
-            const LineStores stores(out, 4 * size_t(x0), stream);
+            const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
             for (int32_t x = 0; x < x0; x += 8) {
                 const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
                 if constexpr (Colour::prefetches) Ops::prefetch(prefetchAddress(pairs, 16));

@@ -38,12 +38,11 @@ TLX_SIMD_INLINE void convertRowsWide(const uint8_t* src, uint8_t* dst, int32_t w
                                      const KernelCoefs& k, uint8_t alphaFill) {
     const UyvyColourWide c = uyvyColourWide(k);
     const __m128i alpha = _mm_set1_epi8(char(alphaFill));
-    const bool stream = callStreams<Ops>();
     const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        const LineStores stores(out, 4 * size_t(x0), stream);
+        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
         int32_t x = 0;
         for (; x0 - x >= 8; x += 8) {
             const uint8_t* pairs = in + 2 * (ptrdiff_t)x;

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "kernels/simd/call_settings.h"
 #include "kernels/simd/mmx_ops.h"
@@ -59,8 +60,9 @@ TLX_SIMD_INLINE __m128i low16Signed(__m128i v) { return _mm_srai_epi32(_mm_slli_
 // subtracts, stores through the caches, no prefetch.
 struct PlainWide {
     static constexpr bool kWide = true;
-    static constexpr bool kStreams = false;
+    static constexpr bool kIntegerSse = false;
     using Narrow = PlainMmx;
+    using Stores = LineStores<false>;
 
     static TLX_SIMD_INLINE __m128i limit1To254(__m128i v) {
         const __m128i one = _mm_set1_epi8(1);
@@ -76,12 +78,16 @@ struct PlainWide {
     static TLX_SIMD_INLINE void fence() {}
 };
 
-// The integer-SSE copy at full width: byte minimum and maximum, prefetches,
-// and streamed stores where the call streams (LineStores).
+// The integer-SSE copy at full width: byte minimum and maximum; where the
+// call streams (IntegerSseWide<true>) streamed stores and prefetches, else
+// (IntegerSseWide<false>) neither: for a frame the caches hold, both only
+// cost.
+template <bool Streamed>
 struct IntegerSseWide {
     static constexpr bool kWide = true;
-    static constexpr bool kStreams = true;
+    static constexpr bool kIntegerSse = true;
     using Narrow = IntegerSse;
+    using Stores = LineStores<Streamed>;
 
     static TLX_SIMD_INLINE __m128i limit1To254(__m128i v) {
         return _mm_min_epu8(_mm_max_epu8(v, _mm_set1_epi8(1)), _mm_set1_epi8(char(0xFE)));
@@ -89,28 +95,44 @@ struct IntegerSseWide {
     static TLX_SIMD_INLINE __m128i clearByte3(__m128i v) {
         return _mm_srli_epi32(_mm_slli_epi32(v, 8), 8);
     }
-    static TLX_SIMD_INLINE void prefetch(const char* p) { _mm_prefetch(p, _MM_HINT_NTA); }
-    static TLX_SIMD_INLINE void fence() { _mm_sfence(); }
+    static TLX_SIMD_INLINE void prefetch(const char* p) {
+        if constexpr (Streamed) _mm_prefetch(p, _MM_HINT_NTA);
+    }
+    static TLX_SIMD_INLINE void fence() {
+        if constexpr (Streamed) _mm_sfence();
+    }
 };
 
-// Whether this call's loop streams, read once when the loop copy starts.
-// (False for the one-group policies, which keep their own stores.)
+// The stores of a loop copy's destination lines; the one-group loops keep
+// their own, so theirs are never used.
+template <class Ops, class = void>
+struct StoresOf {
+    using type = LineStores<false>;
+};
 template <class Ops>
-TLX_SIMD_INLINE bool callStreams() {
-    if constexpr (Ops::kWide) {
-        if constexpr (Ops::kStreams) return streamsThisCall();
-    }
-    return false;
-}
+struct StoresOf<Ops, std::void_t<typename Ops::Stores>> {
+    using type = typename Ops::Stores;
+};
+template <class Ops>
+using LineStoresOf = typename StoresOf<Ops>::type;
 
 template <class Kernel, class... A>
 __attribute__((target("sse2"), noinline)) void plainWideCopy(const A&... a) {
     Kernel::template rows<PlainWide>(a...);
 }
 
-template <class Kernel, class... A>
+template <class Kernel, bool Streamed, class... A>
 __attribute__((target("sse2"), noinline)) void integerSseWideCopy(const A&... a) {
-    Kernel::template rows<IntegerSseWide>(a...);
+    Kernel::template rows<IntegerSseWide<Streamed>>(a...);
+}
+
+// The integer-SSE copy at full width with this call's stores.
+template <class Kernel, class... A>
+inline void runIntegerSseWideCopy(const A&... a) {
+    if (streamsThisCall())
+        integerSseWideCopy<Kernel, true>(a...);
+    else
+        integerSseWideCopy<Kernel, false>(a...);
 }
 
 // runLoopCopy for a kernel whose body has a full-width step: the loop copy of
@@ -120,7 +142,7 @@ inline void runWideLoopCopy(uint8_t useMmxExt, const A&... a) {
     if constexpr (kWideLoops) {
         if (wideLoopsEnabled()) {
             if (useMmxExt)
-                integerSseWideCopy<Kernel>(a...);
+                runIntegerSseWideCopy<Kernel>(a...);
             else
                 plainWideCopy<Kernel>(a...);
             return;
@@ -135,7 +157,7 @@ template <class Kernel, class... A>
 inline void runIntegerSseCopy(const A&... a) {
     if constexpr (kWideLoops) {
         if (wideLoopsEnabled()) {
-            integerSseWideCopy<Kernel>(a...);
+            runIntegerSseWideCopy<Kernel>(a...);
             return;
         }
     }

@@ -58,7 +58,6 @@ struct Rgb24Load {
         q[3] = spread4<Ops>(_mm_srli_si128(c, 4));
     }
 
-private:
     // Pixels at bytes 0, 3, 6 and 9 of v to bytes 0, 4, 8 and 12.
     template <class Ops>
     static TLX_SIMD_INLINE __m128i spread4(__m128i v) {

@@ -27,15 +27,6 @@ constexpr int32_t kGroup = 8;
 // The full-width forms (x86-64): two groups per iteration, four pixels per
 // register, the last odd group alone.
 
-// Four pixels' colour bytes closed up into the low 12 bytes (alpha dropped).
-TLX_SIMD_INLINE __m128i closeUp12(__m128i p) {
-    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
-    const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
-    const __m128i t =
-        _mm_or_si128(_mm_and_si128(p, first), _mm_srli_epi64(_mm_and_si128(p, second), 8));
-    return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
-}
-
 template <class Stores>
 TLX_SIMD_INLINE void rgb32ToRgb24Wide(const uint8_t* p, uint8_t* o, bool two, const Stores& s) {
     const __m128i c0 = closeUp12(load128(p)), c1 = closeUp12(load128(p + 16));

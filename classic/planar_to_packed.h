@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "classic/equal_size_paths.h"
 #include "classic/packed422_rows.h"
 #include "frame/frame.h"
 #include "tlxconv.h"
@@ -33,6 +35,16 @@ int32_t planarToYuy2(FrameDesc* source, FrameDesc* destination, int32_t chromaMo
 int32_t planarToYuy2Decimate(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
 // 8.8 fixed-point nearest neighbour with a luma pre-filter, no clamp.
 int32_t planarToYuy2Scale(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
+
+// The decimating branch at a ratio of 1, for a destination of the source's
+// size, one line at a time: each Yuy2 line goes to row(line, bytes) in order
+// from a buffer of one line that stays in cache, readable 32 bytes past its
+// 2 x width. 0, or E_NOTIMPL (nothing converted) as planarToYuy2 answers;
+// E_FAIL when there is no memory for the line.
+int32_t planarToYuy2ByLine(FrameDesc* source, int32_t chromaMode,
+                           const std::function<void(int32_t, const uint8_t*)>& row);
+// The source's planes as planarToYuy2 reads them, next to a destination.
+bool apartFromPlanarSource(FrameDesc* source, int32_t chromaMode, const PlaneBytes& destination);
 
 // Swaps the two bytes of every 16-bit word of the frame's whole pixel pairs
 // (Yuy2 <-> Uyvy) in place. 0.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
@@ -169,6 +172,46 @@ int32_t planarToYuy2Scale(FrameDesc* s, FrameDesc* d, int32_t mode) {
         }
     }
     return 0;
+}
+
+int32_t planarToYuy2ByLine(FrameDesc* s, int32_t mode,
+                           const std::function<void(int32_t, const uint8_t*)>& row) {
+    if (s->width == 0 || s->height == 0) return E_NOTIMPL;
+    const ChromaGeometry g = chromaGeometryOf(mode);
+    const SourcePlanes src = sourcePlanesOf(s, g);
+    const ptrdiff_t pairs = s->width / 2;
+    if (s->height < 1 || pairs < 1) return 0;
+    if (!src.hasSamples()) return E_NOTIMPL;
+    std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[size_t(4) * size_t(pairs) + 32]);
+    if (!line) return E_FAIL;
+    // Steps of 8 pairs whose chroma lies inside the line; the rest as the
+    // decimator holds it.
+    const bool quarter = g.divisor == 4;
+    const ptrdiff_t last = src.lastChromaColumn;
+    const ptrdiff_t steps = std::min(pairs, quarter ? 2 * last + 2 : last + 1) / 8;
+    const ptrdiff_t done = 8 * steps, chromaDone = quarter ? done / 2 : done;
+    const DecimateLineFn rest = quarter ? &decimateLine<1, true> : &decimateLine<1, false>;
+    for (int32_t y = 0; y < s->height; ++y) {
+        const ptrdiff_t chromaLine =
+            std::min<ptrdiff_t>(g.halfLines ? y / 2 : y, src.lastChromaLine);
+        const uint8_t* yLine = lineAt(src.y, src.pitch, y);
+        const uint8_t* cbLine = lineAt(src.cb, src.chromaPitch, chromaLine);
+        const uint8_t* crLine = lineAt(src.cr, src.chromaPitch, chromaLine);
+        planarLineToYuy2Sse2(yLine, cbLine, crLine, line.get(), steps, quarter);
+        rest(yLine + 2 * done, cbLine + chromaDone, crLine + chromaDone, line.get() + 4 * done,
+             pairs - done, last - chromaDone);
+        row(y, line.get());
+    }
+    return 0;
+}
+
+bool apartFromPlanarSource(FrameDesc* s, int32_t mode, const PlaneBytes& destination) {
+    const ChromaGeometry g = chromaGeometryOf(mode);
+    const SourcePlanes src = sourcePlanesOf(s, g);
+    const int64_t chromaLines = src.lastChromaLine + 1, chromaBytes = src.lastChromaColumn + 1;
+    return destinationApart(destination, {{src.y, src.pitch, src.lastLine + 1, src.lastColumn + 1},
+                                          {src.cb, src.chromaPitch, chromaLines, chromaBytes},
+                                          {src.cr, src.chromaPitch, chromaLines, chromaBytes}});
 }
 
 int32_t planarToYuy2(FrameDesc* s, FrameDesc* d, int32_t mode) {

@@ -9,6 +9,7 @@
 #include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
 #include "classic/engine_bridge.h"
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "classic/rgb_to_yuv.h"
 #include "classic/yuv_to_rgb_mmx.h"
@@ -22,6 +23,11 @@ double rowOf(const double* k, int r, int g, int b, const uint8_t* p) {
     return k[r] * p[2] + k[g] * p[1] + k[b] * p[0];
 }
 
+// The pitch of the chroma lines the double form writes.
+ptrdiff_t planarChromaPitch(const FrameDesc& d, ChromaMode mode) {
+    return mode == kChroma420 ? d.pitch / 2 : d.pitch / 4;
+}
+
 }  // namespace
 
 int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPerPixel,
@@ -33,7 +39,7 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
     // A block is two pixels of two lines, or four pixels of one line; only
     // whole blocks are converted, so nothing lands outside the frame.
     const int32_t blockWidth = is420 ? 2 : 4, blockHeight = is420 ? 2 : 1;
-    const ptrdiff_t chromaPitch = is420 ? d->pitch / 2 : d->pitch / 4;
+    const ptrdiff_t chromaPitch = planarChromaPitch(*d, mode);
     for (int32_t y = 0; y + blockHeight <= d->height; y += blockHeight) {
         for (int32_t x = 0; x + blockWidth <= d->width; x += blockWidth) {
             double cb = 0.0, cr = 0.0;
@@ -73,11 +79,21 @@ TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d
     const __m64 zero = _mm_setzero_si64();
     const __m64 byteMask = _mm_set1_pi32(0xFF), chromaOffset = _mm_set1_pi32(128);
     const ptrdiff_t chromaPitch = d->pitch / 2;
+    const int64_t w = d->width, h = d->height;
+    const bool sse2 =
+        equalSizePathsEnabled() && destinationsApart({{d->plane0, d->pitch, h, w},
+                                                      {d->plane1, chromaPitch, h, w / 2},
+                                                      {d->plane2, chromaPitch, h, w / 2}},
+                                                     {{s->plane0, s->pitch, h, 4 * w}});
     for (int32_t line = 0; line < d->height; ++line) {
         const uint8_t* in = s->plane0 + static_cast<ptrdiff_t>(line) * s->pitch;
         uint8_t* yOut = d->plane0 + static_cast<ptrdiff_t>(line) * d->pitch;
         uint8_t* cbOut = d->plane1 + static_cast<ptrdiff_t>(line) * chromaPitch;
         uint8_t* crOut = d->plane2 + static_cast<ptrdiff_t>(line) * chromaPitch;
+        if (sse2) {
+            rgb32ToPlanar422LineSse2(set, in, yOut, cbOut, crOut, d->width);
+            continue;
+        }
         for (int32_t x = 0; x < d->width; x += 8, in += 32) {
             __m64 luma[4], chroma[4];
             for (int j = 0; j < 4; ++j) {
@@ -128,8 +144,13 @@ TLX_TARGET_MMX void liftZeroBytesLines(uint8_t* plane, int32_t pitch, int32_t wi
 }
 
 void liftZeros(uint8_t* plane, ptrdiff_t pitch, int32_t width, int32_t lines) {
+    const bool sse2 = equalSizePathsEnabled();
     for (int32_t y = 0; y < lines; ++y) {
         uint8_t* p = plane + y * pitch;
+        if (sse2) {
+            liftZeroBytesSse2(p, width);
+            continue;
+        }
         for (int32_t x = 0; x < width; ++x) p[x] += p[x] == 0;
     }
 }
@@ -196,6 +217,38 @@ int32_t extractAlphaPlane(const FrameDesc* a, const FrameDesc* s) {
 
 namespace {
 
+// Equal sizes whose blocks fill whole steps of eight pixels (and, for
+// 4:2:0, line pairs): the double form in SSE2 steps; any other frame as
+// rgbToPlanarYuv converts it.
+int32_t rgbToPlanarYuvInSteps(const FrameDesc* s, FrameDesc* d, ChromaMode mode,
+                              int32_t bitsPerPixel, const CoefSet& set) {
+    completePlanes(d);
+    const bool is420 = mode == kChroma420;
+    const int64_t w = d->width, h = d->height, n = bitsPerPixel / 8;
+    const ptrdiff_t chromaPitch = planarChromaPitch(*d, mode);
+    const int64_t chromaLines = is420 ? h / 2 : h, chromaBytes = is420 ? w / 2 : w / 4;
+    const bool whole = w % 8 == 0 && (!is420 || h % 2 == 0);
+    if (!whole || !equalSizePathsEnabled() ||
+        !destinationsApart({{d->plane0, d->pitch, h, w},
+                            {d->plane1, chromaPitch, chromaLines, chromaBytes},
+                            {d->plane2, chromaPitch, chromaLines, chromaBytes}},
+                           {{s->plane0, s->pitch, h, n * w}}))
+        return rgbToPlanarYuv(s, d, mode, bitsPerPixel, set);
+    const int32_t steps = d->width / 8, bytes = bitsPerPixel / 8;
+    for (int32_t y = 0; y < d->height; y += is420 ? 2 : 1) {
+        const uint8_t* in = lineAt(s->plane0, s->pitch, y);
+        uint8_t* luma = lineAt(d->plane0, d->pitch, y);
+        const ptrdiff_t c = static_cast<ptrdiff_t>(is420 ? y / 2 : y) * chromaPitch;
+        if (is420)
+            rgbToPlanar420StepsSse2(set, in, lineAt(s->plane0, s->pitch, y + 1), bytes, luma,
+                                    lineAt(d->plane0, d->pitch, y + 1), d->plane1 + c,
+                                    d->plane2 + c, steps);
+        else
+            rgbToPlanar411StepsSse2(set, in, bytes, luma, d->plane1 + c, d->plane2 + c, steps);
+    }
+    return 0;
+}
+
 int32_t rgbToPlanar(FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPerPixel) {
     CoefSet set;
     if (const int32_t r = prepareColourConversion(d, *s, *d, &set); r != 0) return r;
@@ -206,7 +259,8 @@ int32_t rgbToPlanar(FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPer
     // A larger source is read at the destination's coordinates, a smaller
     // one could not be.
     if (!sourceCovers(*s, *d)) return E_NOTIMPL;
-    const int32_t r = rgbToPlanarYuv(s, d, mode, bitsPerPixel, set);
+    const int32_t r = sameSize(s, d) ? rgbToPlanarYuvInSteps(s, d, mode, bitsPerPixel, set)
+                                     : rgbToPlanarYuv(s, d, mode, bitsPerPixel, set);
     // 32-bit sources keep their converted samples off 0.
     if (bitsPerPixel == 32 && r >= 0) liftZeroSamples(d);
     return r;

@@ -8,6 +8,7 @@
 #include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
 #include "classic/engine_bridge.h"
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "classic/scaler_chroma.h"
 #include "classic/yuv_to_bgra.h"
@@ -45,16 +46,35 @@ struct Planar422Geometry {
     int32_t lines, copies, step;
 };
 
+// The SSE2 line loop where the destination lies apart from the source's
+// planes (and alpha plane).
+bool planar422InSse2(const FrameDesc& s, ptrdiff_t chromaPitch, const uint8_t* alpha,
+                     const FrameDesc& d, int64_t lines) {
+    if (!equalSizePathsEnabled()) return false;
+    const int64_t w = s.width, h = s.height;
+    const PlaneBytes alphaSpan{alpha, s.pitch, alpha != nullptr ? h : 0, w};
+    return destinationApart({d.plane0, d.pitch, lines, 4 * w}, {{s.plane0, s.pitch, h, w},
+                                                                {s.plane1, chromaPitch, h, w / 2},
+                                                                {s.plane2, chromaPitch, h, w / 2},
+                                                                alphaSpan});
+}
+
 TLX_TARGET_MMX void planar422ToBgraLines(const FrameDesc& s, const FrameDesc& d, const CoefSet& set,
                                          const Planar422Geometry& g) {
     const IntegerForm form = IntegerForm::of(set, 5);
     const ptrdiff_t lumaPitch = ptrdiff_t{s.pitch} * g.step,
                     chromaPitch = ptrdiff_t{s.pitch / 2} * g.step;
     const size_t lineBytes = size_t(4) * size_t(s.width);
+    const bool sse2 =
+        planar422InSse2(s, chromaPitch / g.step, nullptr, d, int64_t{g.lines} * g.copies);
     for (int32_t k = 0; k < g.lines; ++k) {
         uint8_t* out = d.plane0 + static_cast<ptrdiff_t>(k) * g.copies * d.pitch;
-        planar422LineToBgra(form, s.plane0 + k * lumaPitch, s.plane1 + k * chromaPitch,
-                            s.plane2 + k * chromaPitch, nullptr, out, s.width / 8);
+        if (sse2)
+            planar422LineToBgraSse2(set, s.plane0 + k * lumaPitch, s.plane1 + k * chromaPitch,
+                                    s.plane2 + k * chromaPitch, nullptr, out, s.width);
+        else
+            planar422LineToBgra(form, s.plane0 + k * lumaPitch, s.plane1 + k * chromaPitch,
+                                s.plane2 + k * chromaPitch, nullptr, out, s.width / 8);
         if (g.copies == 2) std::memcpy(out + d.pitch, out, lineBytes);
     }
     _mm_empty();
@@ -180,10 +200,56 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
     _mm_empty();
 }
 
+// Equal sizes: each line pair from its own two luma lines and chroma line.
+// The MMX state is left empty, as the resampler leaves it.
+TLX_TARGET_MMX void equal420Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g,
+                                  const CoefSet& set) {
+    for (int32_t j = 0; j < d->height / 2; ++j) {
+        const uint8_t* upper = s->plane0 + static_cast<ptrdiff_t>(2 * j) * g.pitch;
+        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(j) * g.chromaPitch;
+        uint8_t* outUpper = d->plane0 + static_cast<ptrdiff_t>(2 * j) * d->pitch;
+        uint8_t* outLower = outUpper + d->pitch;
+        planar420PairToBgraSse2(set, upper, upper + g.pitch, s->plane1 + chromaLine,
+                                s->plane2 + chromaLine, outUpper, outLower, g.groups,
+                                g.cols.extent.lastChromaColumn);
+        clearTail(outUpper, d->width);
+        clearTail(outLower, d->width);
+    }
+    _mm_empty();
+}
+
+TLX_TARGET_MMX void equal411Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g,
+                                  const CoefSet& set) {
+    const PlanarExtent& extent = g.cols.extent;
+    for (int32_t j = 0; j < d->height; ++j) {
+        const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(j) * g.chromaPitch;
+        uint8_t* out = d->plane0 + static_cast<ptrdiff_t>(j) * d->pitch;
+        planar411LineToBgraSse2(set, s->plane0 + static_cast<ptrdiff_t>(j) * g.pitch,
+                                s->plane1 + chromaLine, s->plane2 + chromaLine, out, g.groups,
+                                extent.lastColumn, extent.lastChromaColumn);
+        clearTail(out, d->width);
+    }
+    _mm_empty();
+}
+
 using ScaleLines = void (*)(const FrameDesc*, const FrameDesc*, ScaledGeometry, const CoefSet&);
 
+// The equal-size lines where the paths are on and the destination's lines
+// lie apart from the source's planes.
+bool scaledInSse2(const FrameDesc& s, const FrameDesc& d, const ScaledGeometry& g,
+                  ChromaMode mode) {
+    if (!sameSize(&s, &d) || !equalSizePathsEnabled()) return false;
+    const PlanarExtent& e = g.cols.extent;
+    const int64_t lines = mode == kChroma420 ? d.height / 2 * 2 : d.height;
+    const PlaneBytes cb{s.plane1, g.chromaPitch, e.lastChromaLine + 1, e.lastChromaColumn + 1};
+    PlaneBytes cr = cb;
+    cr.origin = s.plane2;
+    return destinationApart({d.plane0, d.pitch, lines, 4 * int64_t{d.width}},
+                            {{s.plane0, g.pitch, s.height, s.width}, cb, cr});
+}
+
 int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode mode,
-                    ScaleLines lines) {
+                    ScaleLines lines, ScaleLines equalLines) {
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
     const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / (mode == kChroma411 ? 4 : 2);
@@ -192,17 +258,17 @@ int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode m
     const ScaledGeometry g{int64_t{s->height} * 65536 / d->height,
                            ScaledColumns{int64_t{s->width} * 65536 / d->width, extent}, pitch,
                            chromaPitch, d->width / 4};
-    lines(s, d, g, set);
+    (scaledInSse2(*s, *d, g, mode) ? equalLines : lines)(s, d, g, set);
     return 0;
 }
 
 }  // namespace
 
 int32_t scalePlanar420ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
-    return scaleToBgra(s, d, set, kChroma420, &scale420Lines);
+    return scaleToBgra(s, d, set, kChroma420, &scale420Lines, &equal420Lines);
 }
 int32_t scalePlanar411ToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set) {
-    return scaleToBgra(s, d, set, kChroma411, &scale411Lines);
+    return scaleToBgra(s, d, set, kChroma411, &scale411Lines, &equal411Lines);
 }
 
 namespace {
@@ -269,10 +335,17 @@ TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDes
     const IntegerForm form = IntegerForm::of(set, 5);
     const ptrdiff_t pitch = s->pitch, chromaPitch = s->pitch / 2;
     const uint8_t* alpha = planarAlphaPlane(*s);
-    for (int32_t y = 0; y < s->height; ++y)
-        planar422LineToBgra(form, s->plane0 + y * pitch, s->plane1 + y * chromaPitch,
-                            s->plane2 + y * chromaPitch, alpha + y * pitch,
-                            d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch, s->width / 8);
+    const bool sse2 = planar422InSse2(*s, chromaPitch, alpha, *d, s->height);
+    for (int32_t y = 0; y < s->height; ++y) {
+        uint8_t* out = d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch;
+        if (sse2)
+            planar422LineToBgraSse2(set, s->plane0 + y * pitch, s->plane1 + y * chromaPitch,
+                                    s->plane2 + y * chromaPitch, alpha + y * pitch, out,
+                                    s->width / 8 * 8);
+        else
+            planar422LineToBgra(form, s->plane0 + y * pitch, s->plane1 + y * chromaPitch,
+                                s->plane2 + y * chromaPitch, alpha + y * pitch, out, s->width / 8);
+    }
     _mm_empty();
 }
 

@@ -11,6 +11,8 @@
 
 #include "classic/colour_converter_checks.h"
 #include "classic/converters.h"
+#include "classic/equal_size_paths.h"
+#include "classic/frame_lines.h"
 #include "classic/planar_to_packed.h"
 #include "classic/yuv_to_rgb16_24.h"
 #include "classic/yuv_to_rgb_mmx.h"
@@ -77,9 +79,28 @@ TLX_TARGET_MMX void yuy2Lines(const uint8_t* source, ptrdiff_t sourcePitch, uint
 
 using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int32_t, int32_t,
                               int32_t, const CoefSet&);
+using RowSse2 = void (*)(const CoefSet&, const uint8_t*, uint8_t*, int32_t);
+
+// The pixels each destination line gets: the rounded-up width where every
+// line has room for it, else what fits.
+int32_t pixelsPerLine(const FrameDesc& d, int64_t w8, int32_t bytesPerPixel) {
+    const int64_t fit = absInt32(d.pitch) / bytesPerPixel;
+    return int32_t(fit < w8 ? fit : w8);
+}
+
+// Each Yuy2 line into its destination line as it is made; the MMX state is
+// left empty, as the MMX rows leave it.
+TLX_TARGET_MMX int32_t planarToRgbByLine(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode,
+                                         RowSse2 row, int32_t pixels, const CoefSet& set) {
+    const int32_t r = planarToYuy2ByLine(s, mode, [&](int32_t y, const uint8_t* yuy2) {
+        row(set, yuy2, lineAt(d->plane0, d->pitch, y), pixels);
+    });
+    _mm_empty();
+    return r;
+}
 
 int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode, RowKernel kernel,
-                               int32_t bytesPerPixel) {
+                               RowSse2 rowSse2, int32_t bytesPerPixel) {
     CoefSet set;
     if (const int32_t r = prepareColourConversion(s, *s, *d, &set); r != 0) return r;
 
@@ -91,6 +112,18 @@ int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode
     if (scratchPitch > std::numeric_limits<int32_t>::max() ||
         scratchBytes > uint64_t(std::numeric_limits<ptrdiff_t>::max()))
         return E_FAIL;
+    // A source of the scratch's size is decimated at a ratio of 1: one line
+    // at a time, each converted while it is in cache.
+    if (s->width == w8 && s->height == d->height && equalSizePathsEnabled()) {
+        const int32_t pixels = pixelsPerLine(*d, w8, bytesPerPixel);
+        const PlaneBytes lines{d->plane0, d->pitch, d->height, int64_t{pixels} * bytesPerPixel};
+        if (apartFromPlanarSource(s, mode, lines)) {
+            const int32_t r = planarToRgbByLine(s, d, mode, rowSse2, pixels, set);
+            if (r < 0) return r;
+            if (pixels == w8) d->width = pixels;
+            return 0;
+        }
+    }
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(scratchBytes)]);
     if (!scratch) return E_FAIL;
     FrameDesc yuy2{};
@@ -104,18 +137,19 @@ int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode
 
     // The rounded-up width goes back to the caller when every line has room
     // for it; otherwise each line gets only the pixels that fit.
-    const int64_t fit = absInt32(d->pitch) / bytesPerPixel;
-    const int32_t pixels = int32_t(fit < w8 ? fit : w8);
+    const int32_t pixels = pixelsPerLine(*d, w8, bytesPerPixel);
     if (pixels == w8) d->width = pixels;
     kernel(scratch.get(), scratchPitch, d->plane0, d->height, pixels, d->pitch, 0, set);
     return 0;
 }
 
 int32_t planarToRgb565(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode) {
-    return planarToRgbThroughYuy2(s, d, mode, &yuy2ToRgb565, Rgb565Store::kBytesPerPixel);
+    return planarToRgbThroughYuy2(s, d, mode, &yuy2ToRgb565, &yuy2RowToRgb565Sse2,
+                                  Rgb565Store::kBytesPerPixel);
 }
 int32_t planarToBgr24(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode) {
-    return planarToRgbThroughYuy2(s, d, mode, &yuy2ToBgr24, Bgr24Store::kBytesPerPixel);
+    return planarToRgbThroughYuy2(s, d, mode, &yuy2ToBgr24, &yuy2RowToBgr24Sse2,
+                                  Bgr24Store::kBytesPerPixel);
 }
 
 }  // namespace

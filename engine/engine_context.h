@@ -28,6 +28,27 @@ public:
     int32_t convert(const PictureView* src, const PictureView* dst, int32_t path,
                     const double matrix[4][4], const double offsets[2][4]);
 
+    // For callers without pictures: plane 0 of each side, the size, the first
+    // pitches and the two EngineFormat codes as given (no classification),
+    // the caller's matrix and offsets where given; a planar side of a pair
+    // that the road converts with a single-buffer kernel holds its planes
+    // back to back in that one buffer (pitch = width). Runs the scalar,
+    // plain or SIMD road or the floating-point road (paths 0 to 3), whose
+    // result it answers; 100 for any other path. Slots 1 to 3 and the
+    // settings keep what the context holds.
+    int32_t convertRaw(const uint8_t* srcPlane, uint8_t* dstPlane, int32_t width, int32_t lines,
+                       int32_t srcPitch, int32_t dstPitch, int32_t srcFormat, int32_t dstFormat,
+                       int32_t path, const double matrix[4][4], const double offsets[2][4]);
+
+    // Multiplies the colour of a picture with straight alpha by its alpha,
+    // in place, and marks the picture premultiplied: 32-bit RGBA, or UYVY
+    // with an alpha plane, 8-bit samples, the view covering the whole
+    // picture (else 4, nothing changed); 1 without a plane origin. Path 0 or
+    // 1 takes the scalar kernels, any other the SIMD kernels of this
+    // processor class (4 when the one chosen has not landed). Reads only
+    // disableMmxExt of this context.
+    int32_t premultiplyInPlace(const PictureView* view, int32_t path);
+
     // One road on a context whose fields are already filled.
     int32_t convertSimd();
     int32_t convertScalar();
@@ -67,5 +88,9 @@ public:
     uint8_t disableMmxExt;
     uint8_t alphaFill;
 };
+
+// The way back for a premultiplied picture of the same layouts, marking it
+// straight; no context takes part.
+int32_t unpremultiplyInPlace(const PictureView* view, int32_t path);
 
 }  // namespace tlx

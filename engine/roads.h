@@ -28,6 +28,15 @@ RoadFn roadForPath(int32_t path);
 // 0 when both pass.
 int32_t checkRoadBasics(const EngineContext& c);
 
+// Whether the road converts the pair with a single-buffer kernel when
+// EngineContext::singleBuffer is set.
+bool scalarRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat);
+bool simdRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat);
+
+// What the SIMD road does after each kernel: the MMX state left, and a store
+// fence on processors with non-temporal stores.
+void afterSimdKernel();
+
 // Test seam, never exported: the store fence the SIMD road issues after each
 // kernel on processors that have non-temporal stores (null restores it).
 void setStoreFenceForTests(void (*fence)());

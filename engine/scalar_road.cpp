@@ -356,4 +356,9 @@ int32_t runScalarRoad(EngineContext& c) {
     return kEngineDone;
 }
 
+bool scalarRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat) {
+    const RowPair<ScalarRow> found = findRowPair(kRows, srcFormat, dstFormat);
+    return found.row != nullptr && found.row->flat.kernel.present();
+}
+
 }  // namespace tlx

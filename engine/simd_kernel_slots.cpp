@@ -12,11 +12,20 @@
 #include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_rgb.h"
+#include "kernels/simd/planar411_rgb32.h"
+#include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/repack422.h"
+#include "kernels/simd/rgb32_block422.h"
+#include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
+#include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb32_uyvy_alpha.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
@@ -40,8 +49,14 @@ constexpr Slots kLanded = [] {
     put(K::kernPlanar420ToRgb32Mmx, kernPlanar420ToRgb32Mmx);
     put(K::kernPlanar420ToRgb32AltFlatMmx, kernPlanar420ToRgb32AltFlatMmx);
     put(K::kernPlanar420ToRgb32FlatMmx, kernPlanar420ToRgb32FlatMmx);
+    put(K::kernPlanar420InterlacedToRgb32Mmx, kernPlanar420InterlacedToRgb32Mmx);
+    put(K::kernPlanar420InterlacedToRgb32FlatMmx, kernPlanar420InterlacedToRgb32FlatMmx);
+    put(K::kernPlanar411ToRgb32Mmx, kernPlanar411ToRgb32Mmx);
     put(K::kernRgb32ToPlanar420Mmx, kernRgb32ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar420FlatMmx, kernRgb32ToPlanar420FlatMmx);
+    put(K::kernRgb32ToPlanar411Mmx, kernRgb32ToPlanar411Mmx);
+    put(K::kernRgb32ToPlanar411FlatMmx, kernRgb32ToPlanar411FlatMmx);
+    put(K::kernRgb32ToBlock422Mmx, kernRgb32ToBlock422Mmx);
     put(K::kernRgb24ToPlanar420Mmx, kernRgb24ToPlanar420Mmx);
     put(K::kernRgb32ToPlanar422Mmx, kernRgb32ToPlanar422Mmx);
     put(K::kernRgb24ToPlanar422Mmx, kernRgb24ToPlanar422Mmx);
@@ -52,6 +67,9 @@ constexpr Slots kLanded = [] {
     put(K::kernRgb32ToYuva32OpaqueMmx, kernRgb32ToYuva32OpaqueMmx);
     put(K::kernRgb32ToUyvySse2, kernRgb32ToUyvySse2);
     put(K::kernRgb32ToUyvyMmx, kernRgb32ToUyvyMmx);
+    put(K::kernRgb32ToYuy2Mmx, kernRgb32ToYuy2Mmx);
+    put(K::kernRgb24ToUyvyMmx, kernRgb24ToUyvyMmx);
+    put(K::kernRgb24ToYuy2Mmx, kernRgb24ToYuy2Mmx);
     put(K::kernUyvyToRgb32Sse2, kernUyvyToRgb32Sse2);
     put(K::kernUyvyToRgb32Mmx, kernUyvyToRgb32Mmx);
     put(K::kernUyvyAlphaToRgb32UnpremulSse, kernUyvyAlphaToRgb32UnpremulSse);
@@ -85,6 +103,14 @@ constexpr Slots kLanded = [] {
     put(K::kernPlanar420ToUyvy, kernPlanar420ToUyvy);
     put(K::kernPlanar420ToYuy2Sse2, kernPlanar420ToYuy2Sse2);
     put(K::kernPlanar420ToYuy2, kernPlanar420ToYuy2);
+    put(K::kernRgb32ToYuva32KeepAlphaMmx, kernRgb32ToYuva32KeepAlphaMmx);
+    put(K::kernRgb32ToYuva32InvertAlphaMmx, kernRgb32ToYuva32InvertAlphaMmx);
+    put(K::kernRgb32ToYuva32PremulMmx, kernRgb32ToYuva32PremulMmx);
+    put(K::kernRgb32ToYuva32InvertPremulMmx, kernRgb32ToYuva32InvertPremulMmx);
+    put(K::kernRgb32ToUyvyAlphaUnpremulSse, kernRgb32ToUyvyAlphaUnpremulSse);
+    put(K::kernRgb32ToRgb32PremulMmx, kernRgb32ToRgb32PremulMmx);
+    put(K::kernRgb32ToRgb32PremulSse2, kernRgb32ToRgb32PremulSse2);
+    put(K::kernRgb32ToRgb32UnpremulSse2, kernRgb32ToRgb32UnpremulSse2);
     put(K::kernYuy2ToPlanar420Mmx, kernYuy2ToPlanar420Mmx);
     put(K::kernYuy2ToPlanar422Sse2, kernYuy2ToPlanar422Sse2);
     put(K::kernYuy2ToPlanar422Mmx, kernYuy2ToPlanar422Mmx);
@@ -93,6 +119,10 @@ constexpr Slots kLanded = [] {
     put(K::kernUyvyToPlanar422Mmx, kernUyvyToPlanar422Mmx);
     put(K::kernUyvyToPlanar422FlatMmx, kernUyvyToPlanar422FlatMmx);
     put(K::kernRgb32ToRgb32Unpremul, kernRgb32ToRgb32Unpremul);
+    put(K::kernUyvyAlphaToUyvyAlphaPremulMmx, kernUyvyAlphaToUyvyAlphaPremulMmx);
+    put(K::kernUyvyAlphaToUyvyAlphaPremulSse2, kernUyvyAlphaToUyvyAlphaPremulSse2);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse2, kernUyvyAlphaToUyvyAlphaUnpremulSse2);
+    put(K::kernUyvyAlphaToUyvyAlphaUnpremulSse, kernUyvyAlphaToUyvyAlphaUnpremulSse);
     put(K::kernUyvyAlphaToUyvyAlphaUnpremul, kernUyvyAlphaToUyvyAlphaUnpremul);
     put(K::kernUyvyToUyvyGreyMmx, kernUyvyToUyvyGreyMmx);
     put(K::kernCopyRows32StreamMmx, kernCopyRows32StreamMmx);

@@ -1,4 +1,5 @@
-// Every kernel the SIMD road names, with the kernel type (form) it must have.
+// Every kernel the SIMD road and the in-place premultiplication name, with
+// the kernel type (form) it must have.
 // The road's table refers to kernels by these ids; which ids have a kernel is
 // stated in one place, engine/simd_kernel_slots.cpp, one line per kernel, so
 // the road is complete before its kernels are: a row whose chosen kernel has
@@ -85,9 +86,11 @@ namespace tlx {
     X(kernRgb32ToRgb24Mmx, kP1)                    \
     X(kernRgb24ToRgb32Mmx, kP2)                    \
     X(kernRgb32ToRgb32PremulMmx, kP1)              \
+    X(kernRgb32ToRgb32PremulSse2, kP)              \
     X(kernRgb32ToRgb32UnpremulSse2, kP)            \
     X(kernRgb32ToRgb32Unpremul, kP)                \
     X(kernUyvyAlphaToUyvyAlphaPremulMmx, kAA1)     \
+    X(kernUyvyAlphaToUyvyAlphaPremulSse2, kAA)     \
     X(kernUyvyAlphaToUyvyAlphaUnpremulSse2, kAA)   \
     X(kernUyvyAlphaToUyvyAlphaUnpremulSse, kAA)    \
     X(kernUyvyAlphaToUyvyAlphaUnpremul, kAA)       \

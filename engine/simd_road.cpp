@@ -120,6 +120,16 @@ bool streamsFrame(const EngineContext& c) {
 
 }  // namespace
 
+void afterSimdKernel() {
+    leaveMmxState();
+    if (engineCpuInfo().hasMmxExt()) gStoreFence();
+}
+
+bool simdRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat) {
+    const SimdRow* row = findSimdRow(srcFormat, dstFormat);
+    return row != nullptr && row->kind == SimdRowKind::kPlain && row->flat.base.kernel != 0;
+}
+
 void setStoreFenceForTests(void (*fence)()) { gStoreFence = fence != nullptr ? fence : storeFence; }
 
 int32_t runSimdRoad(EngineContext& c) {

@@ -2,9 +2,14 @@
 # Configures, builds and runs every test: x86-64 (optimised), 32-bit x86
 # (optimised, where the toolchain is present) and x86-64 under the address and
 # undefined-behaviour sanitizers. Exhaustive sweeps run in the optimised legs.
-# A compiler warning fails its leg, as a failing test does.
+# A compiler warning fails its leg, as a failing test does. The fuzz leg
+# builds the fuzz targets with clang as libFuzzer binaries (x86-64 and 32-bit,
+# both sanitizers), replays their corpus and, for TLX_FUZZ_SECONDS > 0, runs
+# each target that long (scripts/fuzz.sh).
 #   TLX_REQUIRE_M32=1   a missing 32-bit toolchain is a failure
-#   TLX_LEGS="x86-64 m32 sanitize"   the legs to run (default: all three)
+#   TLX_REQUIRE_CLANG=1 a missing clang for the fuzz leg is a failure
+#   TLX_FUZZ_SECONDS=0  seconds each fuzz target runs per build (default 0: replay only)
+#   TLX_LEGS="x86-64 m32 sanitize fuzz"   the legs to run (default: all four)
 #   TLX_BUILD_ROOT      where the build folders go (default: build/)
 #   TLX_WERROR=0        let compiler warnings through (default: a warning fails the leg)
 set -euo pipefail
@@ -13,7 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${TLX_BUILD_ROOT:-$root/build}
 jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
 [ "$jobs" -gt 8 ] && [ -z "${TLX_JOBS:-}" ] && jobs=8
-legs=${TLX_LEGS:-"x86-64 m32 sanitize"}
+legs=${TLX_LEGS:-"x86-64 m32 sanitize fuzz"}
 werror=${TLX_WERROR:-1}
 [ "$werror" = 1 ] && werror=ON || werror=OFF
 
@@ -65,6 +70,18 @@ for leg in $legs; do
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             run_leg sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_SANITIZE=ON \
             -DTLX_EXHAUSTIVE_TESTS=OFF -DTLX_BENCH=OFF ;;
+    fuzz)
+        if command -v clang++ >/dev/null 2>&1; then
+            archs=x86-64
+            have_m32 && archs="x86-64 m32"
+            TLX_BUILD_ROOT=$build_root TLX_JOBS=$jobs TLX_WERROR=${TLX_WERROR:-1} \
+                TLX_FUZZ_ARCHS=$archs "$root/scripts/fuzz.sh" "${TLX_FUZZ_SECONDS:-0}"
+        elif [ "${TLX_REQUIRE_CLANG:-0}" = 1 ]; then
+            echo "error: no clang++ for the fuzz leg and TLX_REQUIRE_CLANG=1" >&2
+            exit 1
+        else
+            echo "==> [fuzz] SKIPPED: no clang++ (install clang and libclang-rt-14-dev)"
+        fi ;;
     *)
         echo "unknown leg: $leg" >&2; exit 2 ;;
     esac

@@ -25,6 +25,7 @@ FlatChroma flatChroma(FlatLayout layout, uint32_t width, uint32_t lines, int32_t
         return {lumaByPitch, lumaByPitch + lumaByPitch / 4, pitch / 2};
     case FlatLayout::Planar422: return {lumaByWidth, lumaByWidth + lumaByWidth / 2, pitch / 2};
     case FlatLayout::Planar411Store: return {lumaByPitch, lumaByPitch + lumaByPitch / 4, pitch / 4};
+    case FlatLayout::Planar411Read: return {lumaByWidth, lumaByWidth + lumaByWidth / 4, pitch / 4};
     }
     return {0, 0, 0};
 }
@@ -63,10 +64,10 @@ void putPixelPlanar(uint8_t* const planes[4], uint32_t width, uint32_t lines,
                     const int32_t pitches[4], uint32_t x, uint32_t y, uint8_t luma, uint8_t cb,
                     uint8_t cr) {
     if (!inside(width, lines, x, y)) return;
-    planes[0][byteRowOffset(y, pitches[0]) + x] = luma;
+    planes[0][byteRowOffset(y, pitches[0]) + (ptrdiff_t)x] = luma;
     if ((x & ((1u << xShift) - 1)) != 0 || (y & ((1u << yShift) - 1)) != 0) return;
-    planes[1][byteRowOffset(y >> yShift, pitches[1]) + (x >> xShift)] = cb;
-    planes[2][byteRowOffset(y >> yShift, pitches[2]) + (x >> xShift)] = cr;
+    planes[1][byteRowOffset(y >> yShift, pitches[1]) + (ptrdiff_t)(x >> xShift)] = cb;
+    planes[2][byteRowOffset(y >> yShift, pitches[2]) + (ptrdiff_t)(x >> xShift)] = cr;
 }
 
 }  // namespace
@@ -117,11 +118,12 @@ void putBlockPlanar420Interlaced(uint8_t* lumaPlane, uint8_t* cbPlane, uint8_t* 
     for (unsigned i = 0; i < 4; ++i) {
         const uint32_t px = x + (i & 1);
         const uint32_t py = y + (i & 2);
-        if (inside(width, lines, px, py)) lumaPlane[byteRowOffset(py, pitches[0]) + px] = luma[i];
+        if (inside(width, lines, px, py))
+            lumaPlane[byteRowOffset(py, pitches[0]) + (ptrdiff_t)px] = luma[i];
     }
     if (!inside(width, lines, x, y) || (y >> 1) >= chromaLines) return;
-    cbPlane[byteRowOffset(y >> 1, pitches[1]) + (x >> 1)] = cb;
-    crPlane[byteRowOffset(y >> 1, pitches[2]) + (x >> 1)] = cr;
+    cbPlane[byteRowOffset(y >> 1, pitches[1]) + (ptrdiff_t)(x >> 1)] = cb;
+    crPlane[byteRowOffset(y >> 1, pitches[2]) + (ptrdiff_t)(x >> 1)] = cr;
 }
 
 void putPixel32(uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
@@ -132,12 +134,12 @@ void putPixel32(uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, u
 
 uint8_t fetchSample8(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch,
                      uint32_t x, uint32_t y) {
-    return inside(width, lines, x, y) ? plane[byteRowOffset(y, pitch) + x] : 0;
+    return inside(width, lines, x, y) ? plane[byteRowOffset(y, pitch) + (ptrdiff_t)x] : 0;
 }
 
 void putSample8(uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,
                 uint32_t y, uint8_t value) {
-    if (inside(width, lines, x, y)) plane[byteRowOffset(y, pitch) + x] = value;
+    if (inside(width, lines, x, y)) plane[byteRowOffset(y, pitch) + (ptrdiff_t)x] = value;
 }
 
 void fetchPixelUyvy(const uint8_t* plane, uint32_t width, uint32_t lines, int32_t pitch, uint32_t x,

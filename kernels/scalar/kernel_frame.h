@@ -171,6 +171,7 @@ enum class FlatLayout {
     Planar420InterlacedStore,  // Cb at P*H, Cr P*H/4 later, chroma pitch P/2
     Planar422,                 // Cb at W*H, Cr W*H/2 later, chroma pitch P/2
     Planar411Store,            // Cb at P*H, Cr P*H/4 later, chroma pitch P/4
+    Planar411Read,             // Cb at W*H, Cr W*H/4 later, chroma pitch P/4
 };
 
 template <class Byte>

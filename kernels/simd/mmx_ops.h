@@ -44,6 +44,15 @@ TLX_SIMD_INLINE __m64 addPairSums(__m64 ma, __m64 mb) {
     return _mm_add_pi32(_mm_unpacklo_pi32(ma, mb), _mm_unpackhi_pi32(ma, mb));
 }
 
+// The low or high four bytes of q as the words 128 x b: each byte in the
+// upper half of its word, shifted down by one.
+TLX_SIMD_INLINE __m64 widen128Low(__m64 q) {
+    return _mm_srli_pi16(_mm_unpacklo_pi8(_mm_setzero_si64(), q), 1);
+}
+TLX_SIMD_INLINE __m64 widen128High(__m64 q) {
+    return _mm_srli_pi16(_mm_unpackhi_pi8(_mm_setzero_si64(), q), 1);
+}
+
 // Keeps the low 16 bits of each 32-bit lane as a signed value, so that a
 // following packssdw passes them on unchanged.
 TLX_SIMD_INLINE __m64 low16Signed(__m64 v) { return _mm_srai_pi32(_mm_slli_pi32(v, 16), 16); }

@@ -28,14 +28,6 @@ struct Yuy2Order {
     static constexpr bool yuy2 = true;
 };
 
-// One pair word's bytes as 128 x sample words.
-TLX_SIMD_INLINE __m64 widenLow(__m64 q) {
-    return _mm_srli_pi16(_mm_unpacklo_pi8(_mm_setzero_si64(), q), 1);
-}
-TLX_SIMD_INLINE __m64 widenHigh(__m64 q) {
-    return _mm_srli_pi16(_mm_unpackhi_pi8(_mm_setzero_si64(), q), 1);
-}
-
 // The lanes (Cb, Y, Cr, 0) of the even and the odd pixel of a widened pair
 // word: shuffled in the integer-SSE copy, masked and shifted in the plain one.
 template <class Order, class Ops>
@@ -88,8 +80,9 @@ TLX_SIMD_INLINE __m64 pack6(__m64 p) {
 template <class Order, int PixelBytes, class Ops>
 TLX_SIMD_INLINE void convert8(const uint8_t* pairs, uint8_t* out, const ColourRegs& c) {
     const __m64 qa = load64(pairs), qb = load64(pairs + 8);
-    __m64 p[4] = {pixelPair<Order, Ops>(widenLow(qa), c), pixelPair<Order, Ops>(widenHigh(qa), c),
-                  pixelPair<Order, Ops>(widenLow(qb), c), pixelPair<Order, Ops>(widenHigh(qb), c)};
+    __m64 p[4] = {
+        pixelPair<Order, Ops>(widen128Low(qa), c), pixelPair<Order, Ops>(widen128High(qa), c),
+        pixelPair<Order, Ops>(widen128Low(qb), c), pixelPair<Order, Ops>(widen128High(qb), c)};
     if constexpr (PixelBytes == 4) {
         for (int i = 0; i < 4; ++i)
             Ops::store(out + 8 * i, _mm_or_si64(Ops::clearByte3(p[i]), c.alpha));

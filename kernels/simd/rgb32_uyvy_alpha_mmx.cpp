@@ -34,10 +34,7 @@ TLX_SIMD_INLINE UyvyAlphaWords uyvyAlphaWords(const KernelCoefs& k) {
 struct Straight {
     template <class Ops>
     static TLX_SIMD_INLINE __m64 pairs(__m64 q0, __m64 q1, const UyvyAlphaWords& w) {
-        __m64 pair0, pair1;
-        uyvyWords(q0, q1, w.rows, pair0, pair1);
-        return Ops::limit1To254(
-            _mm_packs_pu16(_mm_add_pi16(pair0, w.post), _mm_add_pi16(pair1, w.post)));
+        return Ops::limit1To254(pairBytes<UyvyWordOrder>(q0, q1, w.rows, w.post));
     }
     // Four pairs (two registers of pixels) at full width.
     template <class Ops>
@@ -111,7 +108,7 @@ struct Premultiplied {
     template <class Ops>
     static TLX_SIMD_INLINE __m64 pairs(__m64 q0, __m64 q1, const UyvyAlphaWords& w) {
         __m64 pair0, pair1;
-        uyvyWords(q0, q1, w.rows, pair0, pair1);
+        wordsInOrder<UyvyWordOrder>(q0, q1, w.rows, pair0, pair1);
         pair0 = premultiplyPair(saturateBytes(_mm_add_pi16(pair0, w.post)), pairAlphas(q0));
         pair1 = premultiplyPair(saturateBytes(_mm_add_pi16(pair1, w.post)), pairAlphas(q1));
         return Ops::limit1To254(_mm_packs_pu16(pair0, pair1));

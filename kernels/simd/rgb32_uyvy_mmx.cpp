@@ -10,15 +10,6 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// Two pair words (8 bytes) from four pixels: Y of each pixel with its pre
-// words, Cb and Cr of each pair from the plain sums of its two pixels.
-template <class Ops>
-TLX_SIMD_INLINE __m64 convert4(__m64 ab, __m64 cd, const Yuv422Rows& r, __m64 post) {
-    __m64 pair0, pair1;
-    uyvyWords(ab, cd, r, pair0, pair1);
-    return Ops::limit1To254(_mm_packs_pu16(_mm_add_pi16(pair0, post), _mm_add_pi16(pair1, post)));
-}
-
 // Full width (x86-64): four pixels per register, two steps per iteration,
 // a last odd step in half a register.
 template <class Ops>
@@ -56,7 +47,6 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width
                                  const UyvyOffsetWords& words) {
     if constexpr (Ops::kWide) {
         convertRowsWide<Ops>(src, dst, width, lines, srcPitch, dstPitch, k, words);
-        return;
     } else {
         const Yuv422Rows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
                            loadWords(words.pre)};
@@ -66,7 +56,8 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width
             [&](const uint8_t* in, uint8_t* out, int32_t x) {
                 const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
                 Ops::store(out + 2 * (ptrdiff_t)x,
-                           convert4<Ops>(load64(pixels), load64(pixels + 8), r, post));
+                           Ops::limit1To254(pairBytes<UyvyWordOrder>(load64(pixels),
+                                                                     load64(pixels + 8), r, post)));
             },
             [&](const uint8_t* in, uint8_t* out, int32_t x0) {
                 tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);

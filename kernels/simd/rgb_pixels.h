@@ -1,7 +1,8 @@
 // Eight RGB source pixels of one line as four quadwords of two pixels, each
 // pixel the four bytes (B, G, R, A); a 24-bit pixel takes 0 as its fourth
-// byte, so the byte after a pixel never reaches its sums. The full-width
-// loops take sixteen as four registers of four pixels.
+// byte, so the byte after a pixel never reaches its sums. Each pixel then
+// goes on as four 16-bit lanes. The full-width loops take sixteen as four
+// registers of four pixels.
 #pragma once
 
 #include <emmintrin.h>
@@ -75,5 +76,12 @@ TLX_SIMD_INLINE __m128i closeUp12(__m128i p) {
         _mm_or_si128(_mm_and_si128(p, first), _mm_srli_epi64(_mm_and_si128(p, second), 8));
     return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
 }
+
+// The lanes of the first (low) or second (high) pixel of a quadword as words.
+TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero_si64()); }
+TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzero_si64()); }
+
+// The lanes of both pixels of q added.
+TLX_SIMD_INLINE __m64 pixelSum(__m64 q) { return _mm_add_pi16(lowPixel(q), highPixel(q)); }
 
 }  // namespace tlx::simd

@@ -6,6 +6,7 @@
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb_pixels.h"
+#include "kernels/simd/rgb_yuv_group_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/wide_ops.h"
 
@@ -28,33 +29,6 @@ struct Rows {
     __m128i wideY, wideCb, wideCr;  // the same, each twice
 };
 
-TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero_si64()); }
-TLX_SIMD_INLINE __m64 highPixel(__m64 q) { return _mm_unpackhi_pi8(q, _mm_setzero_si64()); }
-
-// floor(s / 8192) of both pixels of a quadword, as 32-bit lanes.
-TLX_SIMD_INLINE __m64 lumaPair(__m64 q, __m64 row) {
-    return _mm_srai_pi32(
-        addPairSums(_mm_madd_pi16(lowPixel(q), row), _mm_madd_pi16(highPixel(q), row)), 13);
-}
-
-// Eight luma bytes: saturated, plus 16 saturating at 255, then 1..254.
-template <class Ops>
-TLX_SIMD_INLINE __m64 luma8(const __m64 q[4], __m64 row) {
-    const __m64 lo = _mm_packs_pi32(lumaPair(q[0], row), lumaPair(q[1], row));
-    const __m64 hi = _mm_packs_pi32(lumaPair(q[2], row), lumaPair(q[3], row));
-    return Ops::limit1To254(_mm_adds_pu8(_mm_packs_pu16(lo, hi), _mm_set1_pi8(16)));
-}
-
-// floor(S / 32768) + 128 of four blocks from their lane sums: the mean of
-// the four pixels and the 13 fractional bits go in one shift.
-TLX_SIMD_INLINE __m64 chroma4(const __m64 sums[4], __m64 row) {
-    const __m64 c01 =
-        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[0], row), _mm_madd_pi16(sums[1], row)), 15);
-    const __m64 c23 =
-        _mm_srai_pi32(addPairSums(_mm_madd_pi16(sums[2], row), _mm_madd_pi16(sums[3], row)), 15);
-    return _mm_add_pi16(_mm_packs_pi32(c01, c23), _mm_set1_pi16(128));
-}
-
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
 // 8 Cb and 8 Cr bytes, all with ordinary 8-byte stores.
 template <class Layout, class Ops>
@@ -67,14 +41,12 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
         __m64 b[4];
         Layout::template load8<Ops>(s0 + 8 * h * Layout::bytesPerPixel, a);
         Layout::template load8<Ops>(s1 + 8 * h * Layout::bytesPerPixel, b);
-        store64(y0 + 8 * h, luma8<Ops>(a, rows.y));
-        store64(y1 + 8 * h, luma8<Ops>(b, rows.y));
+        store64(y0 + 8 * h, floorLuma8<Ops>(a, rows.y));
+        store64(y1 + 8 * h, floorLuma8<Ops>(b, rows.y));
         __m64 sums[4];
-        for (int j = 0; j < 4; ++j)
-            sums[j] = _mm_add_pi16(_mm_add_pi16(lowPixel(a[j]), highPixel(a[j])),
-                                   _mm_add_pi16(lowPixel(b[j]), highPixel(b[j])));
-        cbWords[h] = chroma4(sums, rows.cb);
-        crWords[h] = chroma4(sums, rows.cr);
+        for (int j = 0; j < 4; ++j) sums[j] = _mm_add_pi16(pixelSum(a[j]), pixelSum(b[j]));
+        cbWords[h] = floorChroma4(sums, rows.cb);
+        crWords[h] = floorChroma4(sums, rows.cr);
     }
     store64(cb, Ops::limit1To254(_mm_packs_pu16(cbWords[0], cbWords[1])));
     store64(cr, Ops::limit1To254(_mm_packs_pu16(crWords[0], crWords[1])));

@@ -1,12 +1,14 @@
-// The fixed-point steps of the kernels from RGB to 4:2:2 YCbCr: the luma of
-// each pixel from its four lanes with the pre words added, rounded once,
-// ((S + 4096) >> 13); the Cb and Cr of each pixel pair from the plain lane
-// sums of its two pixels, ((S + 8192) >> 14), the pair's mean taken in the
-// shift. Each result keeps the low 16 bits of its 32-bit lane as a signed
-// word, which the caller offsets, saturates and limits.
+// The fixed-point steps of the kernels from RGB to 4:2:2 YCbCr (packed,
+// planar, Block422, UYVY with alpha): the luma of each pixel from its four
+// lanes with the pre words added, rounded once, ((S + 4096) >> 13); the Cb
+// and Cr of each pixel pair from the plain lane sums of its two pixels,
+// ((S + 8192) >> 14), the pair's mean taken in the shift. Each result keeps
+// the low 16 bits of its 32-bit lane as a signed word, which the caller
+// offsets, saturates and limits.
 #pragma once
 
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/rgb_pixels.h"
 #include "kernels/simd/wide_ops.h"
 
 namespace tlx::simd {
@@ -22,28 +24,76 @@ TLX_SIMD_INLINE __m64 roundShift(__m64 s) {
     return low16Signed(_mm_srai_pi32(_mm_add_pi32(s, _mm_set1_pi32(1 << (Shift - 1))), Shift));
 }
 
+// [Y0, Y1] of two pixels given as their lanes a and b, 32-bit lanes.
+TLX_SIMD_INLINE __m64 pairLuma(__m64 a, __m64 b, const Yuv422Rows& r) {
+    return roundShift<13>(addPairSums(_mm_madd_pi16(_mm_add_pi16(a, r.pre), r.y),
+                                      _mm_madd_pi16(_mm_add_pi16(b, r.pre), r.y)));
+}
+
+// [Cb, Cr] of the pair of lanes a and b, 32-bit lanes; the pre words take no
+// part.
+TLX_SIMD_INLINE __m64 pairChroma(__m64 a, __m64 b, const Yuv422Rows& r) {
+    const __m64 t = _mm_add_pi16(a, b);
+    return roundShift<14>(addPairSums(_mm_madd_pi16(t, r.cb), _mm_madd_pi16(t, r.cr)));
+}
+
+// The same of the two pixels of quadword q.
+TLX_SIMD_INLINE __m64 pairLuma(__m64 q, const Yuv422Rows& r) {
+    return pairLuma(lowPixel(q), highPixel(q), r);
+}
+TLX_SIMD_INLINE __m64 pairChroma(__m64 q, const Yuv422Rows& r) {
+    return pairChroma(lowPixel(q), highPixel(q), r);
+}
+
 // The two pixels of quadword q: their luma (Y0, Y1) and the pair's (Cb, Cr),
 // as 32-bit lanes.
 TLX_SIMD_INLINE void pairYuv(__m64 q, const Yuv422Rows& r, __m64& luma, __m64& chroma) {
-    const __m64 zero = _mm_setzero_si64();
-    const __m64 a = _mm_unpacklo_pi8(q, zero);
-    const __m64 b = _mm_unpackhi_pi8(q, zero);
-    luma = roundShift<13>(addPairSums(_mm_madd_pi16(_mm_add_pi16(a, r.pre), r.y),
-                                      _mm_madd_pi16(_mm_add_pi16(b, r.pre), r.y)));
-    const __m64 t = _mm_add_pi16(a, b);
-    chroma = roundShift<14>(addPairSums(_mm_madd_pi16(t, r.cb), _mm_madd_pi16(t, r.cr)));
+    luma = pairLuma(q, r);
+    chroma = pairChroma(q, r);
 }
 
-// The words (Cb, Y0, Cr, Y1) of the pixel pairs in q0 and in q1.
-TLX_SIMD_INLINE void uyvyWords(__m64 q0, __m64 q1, const Yuv422Rows& r, __m64& pair0,
-                               __m64& pair1) {
+// Byte orders of a packed 4:2:2 pair word, as the order of its words, from
+// chroma [Cb, Cr, ...] and luma [Y0, Y1, ...] words of two pairs.
+struct UyvyWordOrder {
+    // [Cb, Y0, Cr, Y1].
+    static TLX_SIMD_INLINE __m64 low(__m64 chroma, __m64 luma) {
+        return _mm_unpacklo_pi16(chroma, luma);
+    }
+    static TLX_SIMD_INLINE __m64 high(__m64 chroma, __m64 luma) {
+        return _mm_unpackhi_pi16(chroma, luma);
+    }
+};
+
+struct Yuy2WordOrder {
+    // [Y0, Cb, Y1, Cr].
+    static TLX_SIMD_INLINE __m64 low(__m64 chroma, __m64 luma) {
+        return _mm_unpacklo_pi16(luma, chroma);
+    }
+    static TLX_SIMD_INLINE __m64 high(__m64 chroma, __m64 luma) {
+        return _mm_unpackhi_pi16(luma, chroma);
+    }
+};
+
+// The words of the pixel pairs in q0 and in q1, in the order of Order.
+template <class Order>
+TLX_SIMD_INLINE void wordsInOrder(__m64 q0, __m64 q1, const Yuv422Rows& r, __m64& pair0,
+                                  __m64& pair1) {
     __m64 y0, c0, y1, c1;
     pairYuv(q0, r, y0, c0);
     pairYuv(q1, r, y1, c1);
     const __m64 chroma = _mm_packs_pi32(c0, c1);  // Cb, Cr of pair 0, then of pair 1
     const __m64 luma = _mm_packs_pi32(y0, y1);
-    pair0 = _mm_unpacklo_pi16(chroma, luma);
-    pair1 = _mm_unpackhi_pi16(chroma, luma);
+    pair0 = Order::low(chroma, luma);
+    pair1 = Order::high(chroma, luma);
+}
+
+// Two pair words (8 bytes) from the pairs in q0 and q1, in the order of
+// Order, with the post words (in that order) added and saturated to 0..255.
+template <class Order>
+TLX_SIMD_INLINE __m64 pairBytes(__m64 q0, __m64 q1, const Yuv422Rows& r, __m64 post) {
+    __m64 pair0, pair1;
+    wordsInOrder<Order>(q0, q1, r, pair0, pair1);
+    return _mm_packs_pu16(_mm_add_pi16(pair0, post), _mm_add_pi16(pair1, post));
 }
 
 // The alpha bytes (byte 3) of the eight pixels in q[0..3], in pixel order.

@@ -53,4 +53,12 @@ scalar::FlatPlanes<Byte> flatPlanar420(Byte* base, int32_t width, int32_t lines,
                               countOf(lines), pitch);
 }
 
+// A single buffer of planar 4:1:1: the same places, both chroma pitches
+// P / 4 (toward zero).
+template <class Byte>
+scalar::FlatPlanes<Byte> flatPlanar411(Byte* base, int32_t width, int32_t lines, int32_t pitch) {
+    return scalar::flatPlanes(scalar::FlatLayout::Planar411Read, base, countOf(width),
+                              countOf(lines), pitch);
+}
+
 }  // namespace tlx::simd

@@ -131,7 +131,7 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, const uint8_t* alpha, uint8
                 pairAlphas(load64(a + x), alphas);
                 for (int i = 0; i < 2; ++i) {
                     const __m64 q = load64(pairs + 8 * i);
-                    const __m64 w[2] = {widenPairLow(q), widenPairHigh(q)};
+                    const __m64 w[2] = {widen128Low(q), widen128High(q)};
                     for (int p = 0; p < 2; ++p) {
                         const __m64 bytes = _mm_or_si64(
                             PlainMmx::clearByte3(colourPair<Ops>(w[p], c)), alphas[2 * i + p]);

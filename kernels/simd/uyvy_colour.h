@@ -26,14 +26,6 @@ TLX_SIMD_INLINE UyvyColourCoefs uyvyColourCoefs(const KernelCoefs& k) {
             loadWords(k.postOffset)};
 }
 
-// A pair word's four bytes as 128 x (U, Y0, V, Y1) words.
-TLX_SIMD_INLINE __m64 widenPairLow(__m64 q) {
-    return _mm_srli_pi16(_mm_unpacklo_pi8(_mm_setzero_si64(), q), 1);
-}
-TLX_SIMD_INLINE __m64 widenPairHigh(__m64 q) {
-    return _mm_srli_pi16(_mm_unpackhi_pi8(_mm_setzero_si64(), q), 1);
-}
-
 // The lanes of the two pixels of a widened pair word: (U, Y0, V, 0) and
 // (U, Y1, V, 0); the integer-SSE copy shuffles Y1 into place.
 TLX_SIMD_INLINE __m64 evenPixel(__m64 w) { return _mm_and_si64(w, _mm_set_pi16(0, -1, -1, -1)); }

@@ -20,8 +20,8 @@ TLX_SIMD_INLINE __m64 convertPair(__m64 w, const UyvyColourCoefs& c, __m64 alpha
 // Four pixels: the two pair words of q.
 template <class Ops>
 TLX_SIMD_INLINE void convertQuad(__m64 q, uint8_t* out, const UyvyColourCoefs& c, __m64 alpha) {
-    Ops::store(out, convertPair<Ops>(widenPairLow(q), c, alpha));
-    Ops::store(out + 8, convertPair<Ops>(widenPairHigh(q), c, alpha));
+    Ops::store(out, convertPair<Ops>(widen128Low(q), c, alpha));
+    Ops::store(out + 8, convertPair<Ops>(widen128High(q), c, alpha));
 }
 
 // Pixels per step: 4 in the plain copy, 8 in the integer-SSE copy, which also

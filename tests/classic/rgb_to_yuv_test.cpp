@@ -492,41 +492,46 @@ TEST(RgbToYuvThroughTheEngine, SourcePitchOffTheWordGrid) {
     }
 }
 
-// BGRA into UYVY with an alpha plane: the colour from the engine (the
-// SSE2 kernel on class 4, the MMX one below), each pixel's alpha byte into
-// the alpha plane. With the thread's words (Y row 803, 4129, 2105; Cb row
-// 3596, -2384, -1212; Cr row -582, -3015, 3596) a pair of equal pixels gives
+// BGRA and BGR24 into UYVY with an alpha plane: the colour from the engine
+// (for BGRA the SSE2 kernel on class 4, the MMX one below; for BGR24 its
+// MMX kernel on every class), BGRA's alpha bytes into the alpha plane, 255
+// for BGR24. With the thread's words (Y row 803, 4129, 2105; Cb row 3596,
+// -2384, -1212; Cr row -582, -3015, 3596) a pair of equal pixels gives
 // Y = 16 + (S + 4096) >> 13 and C = 128 + (2S + 8192) >> 14 in the steps and
 // the same from the double transform at a line's end: white (128, 235, 128),
 // black (128, 16, 128), red (90, 82, 240).
-TEST(RgbToYuvEngineOnly, BgraToUyvyAlphaThroughTheEngine) {
+TEST(RgbToYuvEngineOnly, RgbToUyvyAlphaThroughTheEngine) {
     const int32_t width = 20, height = 2;
     const uint8_t colours[3][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 255}};  // B, G, R
     const uint8_t expected[3][4] = {{128, 235, 128, 235}, {128, 16, 128, 16}, {90, 82, 240, 82}};
-    RgbSource s(4, width, height, 4 * width);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = s.pixel(x, y);
-            std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
-            p[3] = uint8_t(10 * x + y);
-        }
-    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
-        setCpuClassCapForTests(cpuClass);
-        if (engineCpuInfo().getCpuClass() != cpuClass) continue;
-        SCOPED_TRACE("class " + std::to_string(cpuClass));
-        testing::GuardedBuffer frame(size_t(2 * width) * height + size_t(width) * height);
-        FrameDesc src = s.desc,
-                  dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, width, height,
-                                               2 * width, frame.data());
-        ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
-        EXPECT_TRUE(frame.guardsIntact());
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t k = 0; k < width / 2; ++k)
-                for (int b = 0; b < 4; ++b)
-                    ASSERT_EQ(frame.data()[y * 2 * width + 4 * k + b], expected[k % 3][b])
-                        << "pair " << k << " byte " << b << " of line " << y;
-            for (int32_t x = 0; x < width; ++x)
-                ASSERT_EQ(frame.data()[2 * width * height + y * width + x], 10 * x + y);
+    for (int32_t bytes : {4, 3}) {
+        RgbSource s(bytes, width, height, bytes * width);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* p = s.pixel(x, y);
+                std::copy(colours[(x / 2) % 3], colours[(x / 2) % 3] + 3, p);
+                if (bytes == 4) p[3] = uint8_t(10 * x + y);
+            }
+        for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+            setCpuClassCapForTests(cpuClass);
+            if (engineCpuInfo().getCpuClass() != cpuClass) continue;
+            SCOPED_TRACE(std::to_string(bytes) + " bytes per pixel, class " +
+                         std::to_string(cpuClass));
+            testing::GuardedBuffer frame(size_t(2 * width) * height + size_t(width) * height);
+            FrameDesc src = s.desc,
+                      dst = testing::makeFrameDesc(TLX_CS_YUV422, TLX_LAYOUT_UYVY_ALPHA, width,
+                                                   height, 2 * width, frame.data());
+            ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
+            EXPECT_TRUE(frame.guardsIntact());
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t k = 0; k < width / 2; ++k)
+                    for (int b = 0; b < 4; ++b)
+                        ASSERT_EQ(frame.data()[y * 2 * width + 4 * k + b], expected[k % 3][b])
+                            << "pair " << k << " byte " << b << " of line " << y;
+                for (int32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(frame.data()[2 * width * height + y * width + x],
+                              bytes == 4 ? 10 * x + y : 255);
+            }
         }
     }
     setCpuClassCapForTests(kCpuSse2);

@@ -263,7 +263,9 @@ TEST(YuvLayoutConverters, AlphaLayouts) {
 }
 
 TEST(YuvLayoutConverters, AlphaLayoutsWaitingForTheEngine) {
-    // Uyvy to Uyvy and Bgr24 to Uyvy go through the general engine.
+    // Uyvy to Uyvy goes through the general engine only: without it the
+    // converter fails. (With it, below; Bgr24 to Uyvy, which also goes
+    // through the engine: RgbToYuvEngineOnly.RgbToUyvyAlphaThroughTheEngine.)
     Rng rng = Rng::forTest();
     FrameCase fc;
     fc.width = 16;
@@ -272,7 +274,6 @@ TEST(YuvLayoutConverters, AlphaLayoutsWaitingForTheEngine) {
         const WithoutEngine noEngine;
         checkConversion({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
     }
-    checkConversion({kBgr24, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, fc, rng, failure);
 }
 
 // The engine copies the pairs of each line, then the converter makes every

@@ -1,16 +1,18 @@
 // EngineContext::convert on path 2 with the road's own kernels between RGB,
-// planar 4:2:0 (progressive and interlaced) and 4:2:2, UYVY (with and
-// without an alpha plane, grey or not, straight or premultiplied), YUY2 and
-// luma-first YUVA, the same-layout copies, the repacks and generic matrices
-// between the 32-bit, 24-bit, packed and planar 4:2:2 and 4:2:0 and
-// alpha-plane layouts, and the alpha treatments into YUVA, on
-// every processor class this machine can be capped to. A spy in front of each kernel records the
+// planar 4:2:0 (progressive and interlaced), 4:2:2 and 4:1:1, UYVY (with
+// and without an alpha plane, grey or not, straight or premultiplied), YUY2,
+// Block422 and luma-first YUVA, the same-layout copies, the repacks and
+// generic matrices between the 32-bit, 24-bit, packed and planar 4:2:2 and
+// 4:2:0 and alpha-plane layouts, the alpha treatments into YUVA, and
+// premultiplication and un-premultiplication, on every processor class this
+// machine can be capped to. A spy in front of each kernel records the
 // call and runs the kernel, so each class is seen to reach its own kernel with its own bytes. The
 // destination is then the bytes of that kernel run directly on a copy with
 // the pair's coefficient block, every pixel of the view is within the
 // stated distance of what the scalar road (the kernels' scalar twins, which
-// convert every pixel) makes of copies of the pictures, nothing outside the
-// pictures changes and the processor state is as it was.
+// convert every pixel) makes of copies of the pictures (for kernels that
+// convert whole groups only, on the pixels of those groups), nothing outside
+// the pictures changes and the processor state is as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,14 +33,25 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/scalar/premultiply_rgb32.h"
+#include "kernels/scalar/premultiply_uyvy_alpha.h"
 #include "kernels/simd/packed32_matrix.h"
 #include "kernels/simd/packed422_planar.h"
 #include "kernels/simd/packed422_rgb.h"
+#include "kernels/simd/planar411_rgb32.h"
+#include "kernels/simd/planar420_interlaced_rgb32.h"
 #include "kernels/simd/planar420_rgb32.h"
+#include "kernels/simd/premultiply_rgb32.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
 #include "kernels/simd/repack422.h"
+#include "kernels/simd/rgb32_block422.h"
+#include "kernels/simd/rgb32_planar411.h"
 #include "kernels/simd/rgb32_uyvy.h"
 #include "kernels/simd/rgb32_uyvy_alpha.h"
+#include "kernels/simd/rgb32_uyvy_alpha_unpremul.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd/rgb_planar420.h"
 #include "kernels/simd/rgb_planar422.h"
 #include "kernels/simd/rgb_repack.h"
@@ -130,6 +143,27 @@ public:
         TLX_SPY(kernPlanar420ToUyvy);
         TLX_SPY(kernPlanar420ToYuy2Sse2);
         TLX_SPY(kernPlanar420ToYuy2);
+        TLX_SPY(kernRgb32ToYuy2Mmx);
+        TLX_SPY(kernRgb24ToUyvyMmx);
+        TLX_SPY(kernRgb24ToYuy2Mmx);
+        TLX_SPY(kernRgb32ToBlock422Mmx);
+        TLX_SPY(kernRgb32ToPlanar411Mmx);
+        TLX_SPY(kernRgb32ToPlanar411FlatMmx);
+        TLX_SPY(kernPlanar420InterlacedToRgb32Mmx);
+        TLX_SPY(kernPlanar420InterlacedToRgb32FlatMmx);
+        TLX_SPY(kernPlanar411ToRgb32Mmx);
+        TLX_SPY(kernRgb32ToRgb32PremulMmx);
+        TLX_SPY(kernRgb32ToRgb32UnpremulSse2);
+        TLX_SPY(kernRgb32ToRgb32Unpremul);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaPremulMmx);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremulSse2);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremulSse);
+        TLX_SPY(kernUyvyAlphaToUyvyAlphaUnpremul);
+        TLX_SPY(kernRgb32ToUyvyAlphaUnpremulSse);
+        TLX_SPY(kernRgb32ToYuva32KeepAlphaMmx);
+        TLX_SPY(kernRgb32ToYuva32InvertAlphaMmx);
+        TLX_SPY(kernRgb32ToYuva32PremulMmx);
+        TLX_SPY(kernRgb32ToYuva32InvertPremulMmx);
 #undef TLX_SPY
     }
     ~KernelSpies() {
@@ -206,6 +240,27 @@ RoadKernel realKernel(K id) {
     case K::kernPlanar420ToUyvy: return kernPlanar420ToUyvy;
     case K::kernPlanar420ToYuy2Sse2: return kernPlanar420ToYuy2Sse2;
     case K::kernPlanar420ToYuy2: return kernPlanar420ToYuy2;
+    case K::kernRgb32ToYuy2Mmx: return kernRgb32ToYuy2Mmx;
+    case K::kernRgb24ToUyvyMmx: return kernRgb24ToUyvyMmx;
+    case K::kernRgb24ToYuy2Mmx: return kernRgb24ToYuy2Mmx;
+    case K::kernRgb32ToBlock422Mmx: return kernRgb32ToBlock422Mmx;
+    case K::kernRgb32ToPlanar411Mmx: return kernRgb32ToPlanar411Mmx;
+    case K::kernRgb32ToPlanar411FlatMmx: return kernRgb32ToPlanar411FlatMmx;
+    case K::kernPlanar420InterlacedToRgb32Mmx: return kernPlanar420InterlacedToRgb32Mmx;
+    case K::kernPlanar420InterlacedToRgb32FlatMmx: return kernPlanar420InterlacedToRgb32FlatMmx;
+    case K::kernPlanar411ToRgb32Mmx: return kernPlanar411ToRgb32Mmx;
+    case K::kernRgb32ToRgb32PremulMmx: return kernRgb32ToRgb32PremulMmx;
+    case K::kernRgb32ToRgb32UnpremulSse2: return kernRgb32ToRgb32UnpremulSse2;
+    case K::kernRgb32ToRgb32Unpremul: return kernRgb32ToRgb32Unpremul;
+    case K::kernUyvyAlphaToUyvyAlphaPremulMmx: return kernUyvyAlphaToUyvyAlphaPremulMmx;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremulSse2: return kernUyvyAlphaToUyvyAlphaUnpremulSse2;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremulSse: return kernUyvyAlphaToUyvyAlphaUnpremulSse;
+    case K::kernUyvyAlphaToUyvyAlphaUnpremul: return kernUyvyAlphaToUyvyAlphaUnpremul;
+    case K::kernRgb32ToUyvyAlphaUnpremulSse: return kernRgb32ToUyvyAlphaUnpremulSse;
+    case K::kernRgb32ToYuva32KeepAlphaMmx: return kernRgb32ToYuva32KeepAlphaMmx;
+    case K::kernRgb32ToYuva32InvertAlphaMmx: return kernRgb32ToYuva32InvertAlphaMmx;
+    case K::kernRgb32ToYuva32PremulMmx: return kernRgb32ToYuva32PremulMmx;
+    case K::kernRgb32ToYuva32InvertPremulMmx: return kernRgb32ToYuva32InvertPremulMmx;
     default: return RoadKernel();
     }
 }
@@ -219,15 +274,19 @@ bool takesAlphaFill(K id) {
 // The UYVY-with-alpha to luma-first kernel takes the SSE2 choice as its byte.
 bool takesSse2Byte(K id) { return id == K::kernUyvyAlphaToYuva32LumaSse2; }
 // The fast loops of the YUY2 to planar 4:2:0 kernel and of the
-// un-premultiplying UYVY-with-alpha kernel are chosen by useSse.
+// un-premultiplying kernels between RGB32 and UYVY with alpha are chosen by
+// useSse.
 bool takesUseSse(K id) {
-    return id == K::kernYuy2ToPlanar420Mmx || id == K::kernUyvyAlphaToRgb32UnpremulSse;
+    return id == K::kernYuy2ToPlanar420Mmx || id == K::kernUyvyAlphaToRgb32UnpremulSse ||
+           id == K::kernRgb32ToUyvyAlphaUnpremulSse;
 }
-// The scalar twins the road calls itself take no flag.
+// The scalar twins the road calls itself, and the kernels that run on one
+// class only, take no flag.
 bool takesFlag(K id) {
+    const KernelForm form = kSimdKernelInfo[size_t(id)].form;
     return std::string(kSimdKernelInfo[size_t(id)].name).find("Sse2") == std::string::npos &&
            id != K::kernCopyRows32StreamMmx && id != K::kernPlanar420ToUyvy &&
-           id != K::kernPlanar420ToYuy2;
+           id != K::kernPlanar420ToYuy2 && form != KernelForm::kP && form != KernelForm::kAA;
 }
 bool takesCoefs(K id) {
     switch (kSimdKernelInfo[size_t(id)].form) {
@@ -273,7 +332,8 @@ enum class Layout {
     kPlanar420,
     kPlanar422,
     kBlock422,
-    kPlanar420Interlaced
+    kPlanar420Interlaced,
+    kPlanar411
 };
 
 Layout layoutOf(int32_t format) {
@@ -296,6 +356,7 @@ Layout layoutOf(int32_t format) {
     case kFmtBlock422: return Layout::kBlock422;
     case kFmtPlanar420: return Layout::kPlanar420;
     case kFmtPlanar420Interlaced: return Layout::kPlanar420Interlaced;
+    case kFmtPlanar411: return Layout::kPlanar411;
     default: return Layout::kRgb32;
     }
 }
@@ -363,6 +424,9 @@ std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t 
     case Layout::kPlanar422:
         return std::make_unique<TestPicture>(
             name, List{S::bytes(pw, pl), S::bytes(pw / 2, pl), S::bytes(pw / 2, pl)}, at, rng);
+    case Layout::kPlanar411:
+        return std::make_unique<TestPicture>(
+            name, List{S::bytes(pw, pl), S::bytes(pw / 4, pl), S::bytes(pw / 4, pl)}, at, rng);
     case Layout::kBlock422:
         // One chroma line of the luma line's bytes: 8 Cb then 8 Cr per 16 pixels.
         return std::make_unique<TestPicture>(name, List{S::bytes(pw, pl), S::bytes(pw, pl)}, at,
@@ -377,6 +441,7 @@ int32_t planeCount(Layout layout) {
     switch (layout) {
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
+    case Layout::kPlanar411:
     case Layout::kPlanar422: return 3;
     case Layout::kUyvyAlpha:
     case Layout::kBlock422: return 2;
@@ -396,6 +461,7 @@ int32_t pixelOfByte(Layout layout, int32_t plane, int32_t b) {
     case Layout::kPlanar420:
     case Layout::kPlanar420Interlaced:
     case Layout::kPlanar422: return plane == 0 ? b : 2 * b;
+    case Layout::kPlanar411: return plane == 0 ? b : 4 * b;
     case Layout::kBlock422: return b;
     }
     return b;
@@ -421,6 +487,10 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         sampling = kSampling420;
         order = kOrderPlanarYuv;
         break;
+    case Layout::kPlanar411:
+        sampling = kSampling411;
+        order = kOrderPlanarYuv;
+        break;
     case Layout::kPlanar422:
         sampling = kSampling422;
         order = kOrderPlanarYuv;
@@ -431,7 +501,8 @@ PictureFormat formatFor(int32_t code, int32_t pw, int32_t pl, bool bottomUp) {
         break;
     }
     const bool planar = layout == Layout::kPlanar420 || layout == Layout::kPlanar422 ||
-                        layout == Layout::kBlock422 || layout == Layout::kPlanar420Interlaced;
+                        layout == Layout::kBlock422 || layout == Layout::kPlanar420Interlaced ||
+                        layout == Layout::kPlanar411;
     const int32_t fields = layout == Layout::kPlanar420Interlaced ? kFieldsFirstEven : 0;
     PictureFormat f(pw, pl, yuv ? kColourYuv : kColourRgb, sampling, order, planar ? 1 : 0, fields,
                     0, bottomUp ? 1 : 0, kSample8, 1.0f, isPremultiplied(code) ? 1 : 0);
@@ -452,7 +523,8 @@ void setRgbRanges(Picture& p, int32_t code) {
 
 // A picture of the engine format `code` over guarded planes of its own,
 // seen through a view of width x lines from its top left. The picture is
-// raised to even sizes (the 4:2:0 and 4:2:2 grids), the view is not.
+// raised to even sizes (the 4:2:0 and 4:2:2 grids) and 4:1:1 to a width of
+// whole groups of 4, the view is not.
 struct EnginePicture {
     Layout layout;
     std::unique_ptr<TestPicture> planes;
@@ -463,8 +535,8 @@ struct EnginePicture {
     EnginePicture(const char* name, int32_t code, int32_t width, int32_t lines, const Placement& at,
                   bool bottomUp, Rng& rng)
         : layout(layoutOf(code)),
-          planes(planesFor(name, layout, evenSize(width), evenSize(lines), at, rng)),
-          format(formatFor(code, evenSize(width), evenSize(lines), bottomUp)) {
+          planes(planesFor(name, layout, pictureWidth(layout, width), evenSize(lines), at, rng)),
+          format(formatFor(code, pictureWidth(layout, width), evenSize(lines), bottomUp)) {
         planes->randomize(rng);
         EXPECT_EQ(picture.create(planes->planes(), planes->pitches(), nullptr, nullptr, nullptr,
                                  &format, 1, 1),
@@ -474,6 +546,9 @@ struct EnginePicture {
     }
 
     static int32_t evenSize(int32_t n) { return std::max(2, n + (n & 1)); }
+    static int32_t pictureWidth(Layout layout, int32_t n) {
+        return layout == Layout::kPlanar411 ? std::max(4, (n + 3) / 4 * 4) : evenSize(n);
+    }
 
     // Samples a premultiplied picture can hold: each (c - base) scaled by its
     // alpha / 255 (a pair's chroma by its even pixel's), so alpha 0 holds the
@@ -537,7 +612,9 @@ KernelArgs argsOf(Side& s, Side& d, int32_t width, int32_t lines) {
 // the steps round where the twin truncates and limit to 1..254 (one either
 // way), and the UYVY matrix change floors where the twin rounds and limits
 // to 1..254 below class 4. The repacks give their twins' bytes; the generic
-// matrices quantise the transform to 16-bit words (one either way). Into
+// matrices quantise the transform to 16-bit words (one either way). RGB into
+// YUY2, Block422 and planar 4:1:1 round or floor as into UYVY and 4:2:0, and
+// interlaced 4:2:0 and 4:1:1 to RGB floor their products as 4:2:0 does. Into
 // 4:2:2 and UYVY with alpha the steps round and limit as into UYVY;
 // premultiplying after that may carry one more step of rounding (two either
 // way). Premultiplying RGB, the steps round to nearest where the twin rounds
@@ -555,10 +632,25 @@ constexpr Tolerance kExact{0, 0}, kFloored{1, 0}, kOneEitherWay{1, 1}, kTwoEithe
 // mean; the last pixel of an odd width, which the twins of the UYVY matrix,
 // the grey form and the 4:2:2 repacks leave alone (every plane's bytes of
 // that pixel); the pixels past a line's last group of 16, which the SIMD
-// repacks between packed and planar 4:2:2 leave and their twins convert.
-enum class Skip { kNone, kTailPairChroma, kLastOddPixel, kPastGroupsOf16 };
-// The road's step on the destination's alpha plane after the kernel.
-enum class After { kNone, kCopyAlpha, kFillAlpha };
+// repacks between packed and planar 4:2:2 leave and their twins convert, as
+// do Block422 from RGB32 and interlaced 4:2:0 and 4:1:1 to RGB32 (and RGB32
+// to 4:1:1 past its groups of 8); the RGB into packed 4:2:2 kernels of 8
+// pixels a step finish tail pairs with their even pixel's chroma as the UYVY
+// kernels do, and at an odd width the last pair word is their own (from
+// RGB32 into YUY2 0 in the cut pair's luma, from RGB24 left as it was) where
+// the twin writes black's luma there.
+enum class Skip {
+    kNone,
+    kTailPairChroma,
+    kLastOddPixel,
+    kPastGroupsOf16,
+    kPastGroupsOf8,
+    kEightPixelTail
+};
+// The road's steps on the destination after the kernel: the alpha plane's
+// copy or fill; and, where the fill is not 255, the colour premultiplied in
+// place by it (after the fill, for UYVY with an alpha plane).
+enum class After { kNone, kCopyAlpha, kFillAlpha, kPremultiply, kFillAndPremultiply };
 
 // Whether byte b of a line of plane i is left out.
 using SkipByte = std::function<bool(int32_t plane, int32_t b)>;
@@ -591,6 +683,8 @@ struct PairKernels {
     // multiples of 4, as those layouts have them.
     bool wholeUnitPitches = false;
     int32_t alphaMode = 0;  // the context's, for the alpha treatments into YUVA
+    // Class 3 with the extensions on, where it has a kernel of its own.
+    K sse = K::none;
 };
 
 constexpr K kRgbToUyvy[] = {K::kernRgb32ToUyvySse2, K::kernRgb32ToUyvyMmx};
@@ -640,6 +734,32 @@ PairKernels alphaMode(int32_t src, int32_t mode, K kernel) {
     p.alphaMode = mode;
     return p;
 }
+// Premultiplying: the steps round the division by 255 as the scalar kernel
+// does (RGB) or one above it where the product is -128, -383, ... (UYVY).
+// Un-premultiplying: the SSE2 steps' 16-bit table is never above the exact
+// quotient, the line ends exact, the scalar table below it at halves (RGB);
+// the approximate reciprocal rounds to nearest where the scalar table
+// rounds down (UYVY); below class 4 (and 3) the scalar table itself, which
+// steps whole units.
+constexpr Tolerance kOneAbove{0, 1};
+// Premultiplied RGB32 into UYVY with alpha: the steps un-premultiply through
+// the approximate reciprocal (one either way near halves), then round in
+// fixed point and limit to 1..254 (one either way again), kTwoEitherWay
+// above. The alpha modes that premultiply scale the rounded colour byte
+// where the twin scales the exact result and truncates once: the same.
+PairKernels unpremultiply(int32_t src, int32_t dst, K class4, K below, Tolerance t,
+                          K sse = K::none) {
+    PairKernels p{src, dst, class4, below, t};
+    p.wholeUnitPitches = true;
+    p.sse = sse;
+    return p;
+}
+PairKernels premultiplyingMode(int32_t src, int32_t mode, K kernel) {
+    PairKernels p = alphaMode(src, mode, kernel);
+    p.tolerance = kTwoEitherWay;
+    return p;
+}
+
 // The generic matrices quantise the transform to 16-bit words.
 PairKernels packed32Matrix(int32_t src, int32_t dst) {
     return {src, dst, K::kernPacked32ToPacked32MatrixSse2, K::kernPacked32ToPacked32MatrixMmx,
@@ -699,8 +819,8 @@ const PairKernels kPairs[] = {
     copyPairs(kFmtUyvyAlphaPremul709, kFmtUyvyAlphaPremul709, After::kCopyAlpha),
     copyPairs(kFmtUyvy, kFmtUyvyAlpha, After::kFillAlpha),
     copyPairs(kFmtUyvy709, kFmtUyvyAlpha709, After::kFillAlpha),
-    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAlpha, false),
-    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAlpha, false),
+    copyPairs(kFmtUyvy, kFmtUyvyAlphaPremul, After::kFillAndPremultiply, false),
+    copyPairs(kFmtUyvy709, kFmtUyvyAlphaPremul709, After::kFillAndPremultiply, false),
 
     grey(kFmtUyvy, kFmtUyvyGrey),
     grey(kFmtUyvy709, kFmtUyvyGrey709),
@@ -715,7 +835,8 @@ const PairKernels kPairs[] = {
 
     repack(kFmtRgb32, kFmtRgb24, K::kernRgb32ToRgb24Mmx),
     repack(kFmtRgb24, kFmtRgb32, K::kernRgb24ToRgb32Mmx),
-    repack(kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, Skip::kNone, false),
+    {kFmtRgb24, kFmtRgb32Premul, K::kernRgb24ToRgb32Mmx, K::kernRgb24ToRgb32Mmx, kExact,
+     Skip::kNone, false, After::kPremultiply, false},
     repack(kFmtUyvy, kFmtBlock422, K::kernUyvyToBlock422Mmx, Skip::kPastGroupsOf16),
     repack(kFmtBlock422, kFmtUyvy, K::kernBlock422ToUyvyMmx, Skip::kPastGroupsOf16),
     repack(kFmtPlanar422, kFmtUyvy, K::kernPlanar422ToUyvyMmx, Skip::kNone, false),
@@ -780,6 +901,54 @@ const PairKernels kPairs[] = {
     alphaMode(kFmtRgb32StudioClip, kAlphaBlendWhite, K::kernRgb32ToYuva32BlendWhiteMmx),
     alphaMode(kFmtRgb32Clip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
     alphaMode(kFmtRgb32StudioClip, kAlphaOpaque, K::kernRgb32ToYuva32OpaqueMmx),
+    alphaMode(kFmtRgb32Clip, kAlphaKeep, K::kernRgb32ToYuva32KeepAlphaMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaKeep, K::kernRgb32ToYuva32KeepAlphaMmx),
+    alphaMode(kFmtRgb32Clip, kAlphaInvert, K::kernRgb32ToYuva32InvertAlphaMmx),
+    alphaMode(kFmtRgb32StudioClip, kAlphaInvert, K::kernRgb32ToYuva32InvertAlphaMmx),
+    premultiplyingMode(kFmtRgb32Clip, kAlphaPremultiply, K::kernRgb32ToYuva32PremulMmx),
+    premultiplyingMode(kFmtRgb32StudioClip, kAlphaPremultiply, K::kernRgb32ToYuva32PremulMmx),
+    premultiplyingMode(kFmtRgb32Clip, kAlphaInvertPremultiply, K::kernRgb32ToYuva32InvertPremulMmx),
+    premultiplyingMode(kFmtRgb32StudioClip, kAlphaInvertPremultiply,
+                       K::kernRgb32ToYuva32InvertPremulMmx),
+
+    {kFmtRgb32, kFmtRgb32Premul, K::kernRgb32ToRgb32PremulMmx, K::kernRgb32ToRgb32PremulMmx,
+     kExact},
+    unpremultiply(kFmtRgb32Premul, kFmtRgb32, K::kernRgb32ToRgb32UnpremulSse2,
+                  K::kernRgb32ToRgb32Unpremul, kOneEitherWay),
+    {kFmtUyvyAlpha, kFmtUyvyAlphaPremul, K::kernUyvyAlphaToUyvyAlphaPremulMmx,
+     K::kernUyvyAlphaToUyvyAlphaPremulMmx, kOneAbove},
+    {kFmtUyvyAlpha709, kFmtUyvyAlphaPremul709, K::kernUyvyAlphaToUyvyAlphaPremulMmx,
+     K::kernUyvyAlphaToUyvyAlphaPremulMmx, kOneAbove},
+    unpremultiply(kFmtUyvyAlphaPremul, kFmtUyvyAlpha, K::kernUyvyAlphaToUyvyAlphaUnpremulSse2,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremul, kOneAbove,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremulSse),
+    unpremultiply(kFmtUyvyAlphaPremul709, kFmtUyvyAlpha709, K::kernUyvyAlphaToUyvyAlphaUnpremulSse2,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremul, kOneAbove,
+                  K::kernUyvyAlphaToUyvyAlphaUnpremulSse),
+    {kFmtRgb32Premul, kFmtUyvyAlpha, K::kernRgb32ToUyvyAlphaUnpremulSse,
+     K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
+    {kFmtRgb32Premul, kFmtUyvyAlpha709, K::kernRgb32ToUyvyAlphaUnpremulSse,
+     K::kernRgb32ToUyvyAlphaUnpremulSse, kTwoEitherWay},
+
+    every(kFmtRgb32, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb32Studio, kFmtYuy2, K::kernRgb32ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtUyvy, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtUyvy709, K::kernRgb24ToUyvyMmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb24, kFmtYuy2, K::kernRgb24ToYuy2Mmx, kOneEitherWay, Skip::kEightPixelTail),
+    every(kFmtRgb32, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay, Skip::kPastGroupsOf16),
+    every(kFmtRgb32Studio, kFmtBlock422, K::kernRgb32ToBlock422Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf16),
+    every(kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf8),
+    every(kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411Mmx, kOneEitherWay,
+          Skip::kPastGroupsOf8),
+    every(kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
+    every(kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
+    every(kFmtPlanar411, kFmtRgb32, K::kernPlanar411ToRgb32Mmx, kFloored, Skip::kPastGroupsOf16),
+    every(kFmtPlanar411, kFmtRgb32Studio, K::kernPlanar411ToRgb32Mmx, kFloored,
+          Skip::kPastGroupsOf16),
 };
 
 bool haveClass(int32_t cpuClass) {
@@ -805,15 +974,22 @@ struct Conversion {
     }
 };
 
+// A premultiplied RGB32 source's colour made valid for its alpha (c x A /
+// 255), so un-premultiplying forms can be held to each other.
+void holdPremultipliedColour(EnginePicture& p) {
+    Image colour = p.planes->images()[0];
+    for (int32_t y = 0; y < colour.lines; ++y)
+        for (int32_t b = 0; b < colour.rowBytes; ++b)
+            if (b % 4 != 3) colour.at(b, y) = uint8_t(colour.at(b, y) * colour.at(b | 3, y) / 255);
+    p.planes->load(0, colour);
+}
+
 // One conversion through EngineContext::convert, held to the kernel the
 // class selects and to the scalar road.
 void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     SCOPED_TRACE(r.describe());
     setCpuClassCapForTests(r.cpuClass);
-    // Below 255 the road would premultiply a premultiplied destination whose
-    // alpha is the fill.
-    const bool alphaIsFill = r.pair.after == After::kFillAlpha || r.pair.src == kFmtRgb24;
-    const uint8_t alphaFill = alphaIsFill && isPremultiplied(r.pair.dst) ? 255 : r.alphaFill;
+    const uint8_t alphaFill = r.alphaFill;
     EnginePicture src("source", r.pair.src, r.width, r.lines, r.srcAt, false, rng);
     EnginePicture dst("destination", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
     EnginePicture direct("direct", r.pair.dst, r.width, r.lines, r.dstAt, false, rng);
@@ -824,6 +1000,7 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         for (uint8_t& b : studio.bytes) b = uint8_t(16 + b % 220);
         src.planes->load(0, studio);
     }
+    if (r.pair.src == kFmtRgb32Premul) holdPremultipliedColour(src);
     if (src.layout == Layout::kUyvyAlpha && isPremultiplied(r.pair.src))
         src.holdPremultipliedSamples();
     const Images in = src.planes->images();
@@ -844,14 +1021,27 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     EXPECT_TRUE(dst.planes->intact());
     EXPECT_TRUE(src.planes->matches(in));
 
-    // The class's own kernel, once, with the class's bytes.
-    const K want = r.cpuClass == kCpuSse2 ? r.pair.class4 : r.pair.below;
+    // The class's own kernel, once, with the class's bytes; then the
+    // premultiplying step where the road takes one.
     const uint8_t useMmxExt = r.cpuClass >= kCpuMmxExt && r.disable == 0 ? 1 : 0;
     const uint8_t useSse = r.cpuClass >= kCpuSse && r.disable == 0 ? 1 : 0;
     const uint8_t useSse2 = r.cpuClass == kCpuSse2 ? 1 : 0;
-    ASSERT_EQ(spies.calls().size(), 1u);
+    const K want = r.cpuClass == kCpuSse2            ? r.pair.class4
+                   : r.pair.sse != K::none && useSse ? r.pair.sse
+                                                     : r.pair.below;
+    const bool premultiplies =
+        (r.pair.after == After::kPremultiply || r.pair.after == After::kFillAndPremultiply) &&
+        alphaFill != 255;
+    ASSERT_EQ(spies.calls().size(), premultiplies ? 2u : 1u);
     const test::KernelCall& call = spies.calls()[0];
     EXPECT_EQ(std::string(kSimdKernelInfo[call.id].name), kSimdKernelInfo[size_t(want)].name);
+    if (premultiplies) {
+        const test::KernelCall& second = spies.calls()[1];
+        EXPECT_EQ(second.id,
+                  int(r.pair.after == After::kPremultiply ? K::kernRgb32ToRgb32PremulMmx
+                                                          : K::kernUyvyAlphaToUyvyAlphaPremulMmx));
+        EXPECT_EQ(second.words.back(), useMmxExt);
+    }
     if (want == K::kernCopyRows32Mmx) {
         EXPECT_EQ(call.words[6], useMmxExt);
         EXPECT_EQ(call.words[7], 1);
@@ -884,8 +1074,15 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
     realKernel(want)(a);
     if (r.pair.after == After::kCopyAlpha)
         kernCopyRows8(s.planes[3], d.planes[3], r.width, r.lines, s.pitches[3], d.pitches[3]);
-    else if (r.pair.after == After::kFillAlpha)
+    else if (r.pair.after == After::kFillAlpha || r.pair.after == After::kFillAndPremultiply)
         kernFillRows8(d.planes[3], r.width, r.lines, d.pitches[3], alphaFill);
+    if (premultiplies && r.pair.after == After::kPremultiply)
+        kernRgb32ToRgb32PremulMmx(d.planes[0], d.planes[0], r.width, r.lines, d.pitches[0],
+                                  d.pitches[0], useMmxExt);
+    else if (premultiplies)
+        kernUyvyAlphaToUyvyAlphaPremulMmx(d.planes[0], d.planes[3], d.planes[0], d.planes[3],
+                                          r.width, r.lines, d.pitches[0], d.pitches[3],
+                                          d.pitches[0], d.pitches[3], useMmxExt);
     EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
     if (r.matrix || !r.pair.scalarTwin) return;
 
@@ -925,9 +1122,16 @@ void checkRun(const Conversion& r, KernelSpies& spies, Rng& rng) {
         skip = [out, w](int32_t plane, int32_t byte) {
             return pixelOfByte(out, plane, byte) >= w - 1;
         };
-    } else if (r.pair.skip == Skip::kPastGroupsOf16) {
-        skip = [out, w](int32_t plane, int32_t byte) {
-            return pixelOfByte(out, plane, byte) >= w - w % 16;
+    } else if (r.pair.skip == Skip::kPastGroupsOf16 || r.pair.skip == Skip::kPastGroupsOf8) {
+        const int32_t group = r.pair.skip == Skip::kPastGroupsOf16 ? 16 : 8;
+        skip = [out, w, group](int32_t plane, int32_t byte) {
+            return pixelOfByte(out, plane, byte) >= w - w % group;
+        };
+    } else if (r.pair.skip == Skip::kEightPixelTail) {
+        const int32_t x0 = w - w % 8, chroma = out == Layout::kYuy2 ? 1 : 0;
+        skip = [out, w, x0, chroma](int32_t plane, int32_t byte) {
+            const int32_t pixel = pixelOfByte(out, plane, byte);
+            return (w % 2 != 0 && pixel >= w - 1) || (byte % 2 == chroma && pixel >= x0);
         };
     }
     EXPECT_TRUE(nearScalarRoad(dst.planes->images(), scalarBytes, r.pair.tolerance, skip));
@@ -999,7 +1203,9 @@ TEST(SimdRoadKernels, BottomUpPicturesConvertLineForLine) {
                          std::to_string(cpuClass));
             // Interlaced pictures: whole groups of four lines, so that the
             // fields (and their chroma lines) are the same lines of memory.
-            const int32_t w = 37, l = p.dst == kFmtPlanar420Interlaced ? 8 : 6;
+            const bool fields =
+                p.dst == kFmtPlanar420Interlaced || p.src == kFmtPlanar420Interlaced;
+            const int32_t w = 37, l = fields ? 8 : 6;
             const Placement at{};
             EnginePicture src("source", p.src, w, l, at, false, rng);
             EnginePicture dst("destination", p.dst, w, l, at, false, rng);
@@ -1042,11 +1248,22 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
                                 {kFmtYuy2, kFmtPlanar422},
                                 {kFmtPlanar420, kFmtUyvy},
                                 {kFmtRgb32, kFmtPlanar420Interlaced},
+                                {kFmtRgb32, kFmtYuy2},
+                                {kFmtRgb24, kFmtUyvy},
+                                {kFmtRgb24, kFmtYuy2},
+                                {kFmtRgb32, kFmtBlock422},
+                                {kFmtRgb32Studio, kFmtPlanar411},
+                                {kFmtPlanar420Interlaced, kFmtRgb32},
+                                {kFmtPlanar411, kFmtRgb32Studio},
                                 {kFmtRgb32, kFmtPlanar422},
                                 {kFmtRgb32, kFmtUyvyAlphaPremul},
                                 {kFmtYuva32Luma, kFmtUyvyAlpha},
                                 {kFmtUyvyAlpha, kFmtRgb32},
-                                {kFmtUyvyAlphaPremul, kFmtRgb32}};
+                                {kFmtUyvyAlphaPremul, kFmtRgb32},
+                                {kFmtRgb32, kFmtRgb32Premul},
+                                {kFmtUyvyAlpha, kFmtUyvyAlphaPremul},
+                                {kFmtUyvyAlphaPremul, kFmtUyvyAlpha},
+                                {kFmtRgb32Premul, kFmtUyvyAlpha}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
         if (!haveClass(cpuClass)) continue;
         setCpuClassCapForTests(cpuClass);
@@ -1067,13 +1284,61 @@ TEST(SimdRoadKernels, OnePairOfEachFamilyThroughTheExport) {
             spies.clear();
             ASSERT_EQ(TlxConvertRvo(&src.view, &dst.view, nullptr, nullptr, 10000), 0);
             ASSERT_FALSE(spies.calls().empty());
-            EXPECT_EQ(spies.calls()[0].id,
-                      int(cpuClass == kCpuSse2 ? kernels->class4 : kernels->below));
+            const K want = cpuClass == kCpuSse2                             ? kernels->class4
+                           : kernels->sse != K::none && cpuClass == kCpuSse ? kernels->sse
+                                                                            : kernels->below;
+            EXPECT_EQ(spies.calls()[0].id, int(want));
             EngineContext c;
             ASSERT_EQ(c.convert(&src.view, &byEngine.view, kPathSimd, nullptr, nullptr),
                       kEngineDone);
             EXPECT_TRUE(dst.planes->matches(byEngine.planes->images()));
         }
+    }
+}
+
+// UYVY with an alpha plane into UYVY marked premultiplied: the colour
+// premultiplied by the source's alpha plane, no alpha plane written, on
+// every class; into straight UYVY the pairs are copied (the table above).
+TEST(SimdRoadKernels, PremultipliedUyvyDestinationTakesTheSourcesAlpha) {
+    Rng rng = Rng::forTest();
+    SCOPED_TRACE(rng.describe());
+    KernelSpies spies;
+    const PairKernels anyPitch{kFmtUyvyAlpha, kFmtUyvy, K::none, K::none, kExact};
+    const int32_t pairs[][2] = {{kFmtUyvyAlpha, kFmtUyvy}, {kFmtUyvyAlpha709, kFmtUyvy709}};
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        if (!haveClass(cpuClass)) continue;
+        setCpuClassCapForTests(cpuClass);
+        const uint8_t useMmxExt = cpuClass >= kCpuMmxExt ? 1 : 0;
+        for (const auto& pair : pairs)
+            for (int32_t w : {1, 7, 16, 17, 33}) {
+                SCOPED_TRACE(std::to_string(pair[0]) + ">" + std::to_string(pair[1]) + " class " +
+                             std::to_string(cpuClass) + ", width " + std::to_string(w));
+                const int32_t l = 3;
+                EnginePicture src("source", pair[0], w, l, randomPlacement(rng, anyPitch), false,
+                                  rng);
+                EnginePicture dst("destination", pair[1], w, l, randomPlacement(rng, anyPitch),
+                                  false, rng);
+                EnginePicture direct("direct", pair[1], w, l, randomPlacement(rng, anyPitch), false,
+                                     rng);
+                dst.picture.setAlphaPremultiplied(1);
+                direct.planes->load(0, dst.planes->images()[0]);
+                spies.clear();
+                EngineContext c;
+                ASSERT_EQ(c.convert(&src.view, &dst.view, kPathSimd, nullptr, nullptr),
+                          kEngineDone);
+                ASSERT_EQ(spies.calls().size(), 1u);
+                const test::KernelCall& call = spies.calls()[0];
+                EXPECT_EQ(call.id, int(K::kernUyvyAlphaToUyvyAlphaPremulMmx));
+                EXPECT_EQ(call.words[3], 0) << "no destination alpha plane";
+                EXPECT_EQ(call.words[9], 0) << "nor its pitch";
+                EXPECT_EQ(call.words.back(), useMmxExt);
+                Side s = sideOf(src), d = sideOf(direct);
+                kernUyvyAlphaToUyvyAlphaPremulMmx(s.planes[0], s.planes[3], d.planes[0], nullptr, w,
+                                                  l, s.pitches[0], s.pitches[3], d.pitches[0], 0,
+                                                  useMmxExt);
+                EXPECT_TRUE(dst.planes->matches(direct.planes->images()));
+                EXPECT_TRUE(dst.planes->intact());
+            }
     }
 }
 
@@ -1105,6 +1370,17 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
          K::kernUyvyToPlanar420Mmx, K::kernUyvyToPlanar420Mmx, 2, false},
         {kFmtUyvy, kFmtPlanar422, K::kernUyvyToPlanar422FlatMmx, K::kernUyvyToPlanar422FlatMmx,
          K::kernUyvyToPlanar422Mmx, K::kernUyvyToPlanar422Mmx, 2, true},
+        {kFmtPlanar420Interlaced, kFmtRgb32, K::kernPlanar420InterlacedToRgb32FlatMmx,
+         K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
+         K::kernPlanar420InterlacedToRgb32Mmx, 4, false},
+        {kFmtPlanar420Interlaced, kFmtRgb32Studio, K::kernPlanar420InterlacedToRgb32FlatMmx,
+         K::kernPlanar420InterlacedToRgb32FlatMmx, K::kernPlanar420InterlacedToRgb32Mmx,
+         K::kernPlanar420InterlacedToRgb32Mmx, 4, false},
+        {kFmtRgb32, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411FlatMmx,
+         K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx, 4, false},
+        {kFmtRgb32Studio, kFmtPlanar411, K::kernRgb32ToPlanar411FlatMmx,
+         K::kernRgb32ToPlanar411FlatMmx, K::kernRgb32ToPlanar411Mmx, K::kernRgb32ToPlanar411Mmx, 4,
+         false},
     };
     const int32_t sizes[][2] = {{32, 16}, {48, 6}, {18, 2}, {6, 4}};
     for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
@@ -1117,7 +1393,9 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 SCOPED_TRACE(std::to_string(k.src) + ">" + std::to_string(k.dst) + " class " +
                              std::to_string(cpuClass) + ", " + std::to_string(w) + "x" +
                              std::to_string(l));
-                const bool fromPlanar = k.src == kFmtPlanar420;
+                const bool fromPlanar = k.src == kFmtPlanar420 || k.src == kFmtPlanar420Interlaced;
+                // The chroma pitch: half the luma pitch, a quarter for 4:1:1.
+                const int32_t across = k.dst == kFmtPlanar411 ? 4 : 2;
                 const int32_t chromaBytes = k.chroma422 ? w * l / 2 : w * l / 4;
                 std::vector<uint8_t> planar(size_t(w) * l + 2 * size_t(chromaBytes)),
                     packedSide(size_t(k.packedBytes) * w * l);
@@ -1147,7 +1425,7 @@ TEST(SimdRoadKernels, SingleBufferVariantsOnAFilledContext) {
                 three.planes[1] = base + w * l;
                 three.planes[2] = base + w * l + chromaBytes;
                 three.pitches[0] = w;
-                three.pitches[1] = three.pitches[2] = w / 2;
+                three.pitches[1] = three.pitches[2] = w / across;
                 packed.planes[0] = directPackedSide.data();
                 packed.pitches[0] = k.packedBytes * w;
                 KernelCoefs coefs;

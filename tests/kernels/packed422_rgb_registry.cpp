@@ -1,11 +1,16 @@
 // Packed 4:2:2 to RGB24 and YUY2 to RGB32: the scalar twins, the MMX
 // kernels' two loop copies and the SSE2 kernels, each in its fixed-point
-// form, the pixels after the last whole step through the tail.
+// form, the pixels after the last whole step through the tail. RGB32 and
+// RGB24 to packed 4:2:2 (but RGB32 to UYVY, in rgb32_uyvy_registry.cpp): the
+// scalar twins and the MMX kernels' loop copies, 8-pixel steps and their row
+// tails.
 #include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/packed422_rgb.h"
 #include "kernels/simd/packed422_rgb.h"
+#include "kernels/simd/rgb_packed422.h"
 #include "kernels/simd_packed422_oracle.h"
+#include "kernels/simd_step_oracle.h"
 
 namespace tlx::test {
 namespace {
@@ -54,6 +59,45 @@ const RegisterKernels kYuy2ToRgb32{
         scalarTwin(TLX_KERNEL(kernYuy2ToRgb32), refTwin<true, 4>),
         loopCopies(TLX_KERNEL(kernYuy2ToRgb32Mmx), refSteps<true, 4, RgbForm::Mmx>),
         simdVersion(TLX_KERNEL(kernYuy2ToRgb32Sse2), kCpuSse2, refSteps<true, 4, RgbForm::Sse2>),
+    }};
+
+// A pair's chroma the truncated mean of its two transformed pixels; the
+// luma of a cut pair's missing pixel only kernRgb24ToYuy2 writes.
+template <bool Rgb24, bool Yuy2>
+void refToPacked(const Images& in, Images& out, const KernelRun& r) {
+    refRgbToPacked(in[0], out[0], r.width, r.lines, Rgb24, Yuy2, Rgb24 && Yuy2, matrixOf(r.coefs));
+}
+
+template <RgbLayout Source, PackedOrder Order>
+void refToPackedSteps(const Images& in, Images& out, const KernelRun& r) {
+    expectRgbToPacked422(in[0], out[0], r.width, r.lines, Source, Order, r.coefs);
+}
+
+Sides rgb32ToPacked(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {packed422Plane(w, l)}}; }
+Sides rgb24ToPacked(int32_t w, int32_t l) { return {{rgb24Plane(w, l)}, {packed422Plane(w, l)}}; }
+
+const RegisterKernels kRgb32ToYuy2{
+    {"Rgb32ToYuy2", rgb32ToPacked, {{kFmtRgb32, kFmtYuy2}, {kFmtRgb32Studio, kFmtYuy2}}},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb32ToYuy2), refToPacked<false, true>),
+        loopCopies(TLX_KERNEL(kernRgb32ToYuy2Mmx),
+                   refToPackedSteps<RgbLayout::k32, PackedOrder::kYuy2>),
+    }};
+
+const RegisterKernels kRgb24ToUyvy{
+    {"Rgb24ToUyvy", rgb24ToPacked, {{kFmtRgb24, kFmtUyvy}, {kFmtRgb24, kFmtUyvy709}}},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb24ToUyvy), refToPacked<true, false>),
+        loopCopies(TLX_KERNEL(kernRgb24ToUyvyMmx),
+                   refToPackedSteps<RgbLayout::k24, PackedOrder::kUyvy>),
+    }};
+
+const RegisterKernels kRgb24ToYuy2{
+    {"Rgb24ToYuy2", rgb24ToPacked, {{kFmtRgb24, kFmtYuy2}}},
+    {
+        scalarTwin(TLX_KERNEL(kernRgb24ToYuy2), refToPacked<true, true>),
+        loopCopies(TLX_KERNEL(kernRgb24ToYuy2Mmx),
+                   refToPackedSteps<RgbLayout::k24, PackedOrder::kYuy2>),
     }};
 
 }  // namespace

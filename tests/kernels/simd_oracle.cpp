@@ -98,6 +98,18 @@ Px refTailOffsetInner(const Px& in, const KernelCoefs& k) {
     return out;
 }
 
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]) {
+    int32_t lanes[4];
+    for (int c = 0; c < 4; ++c) lanes[c] = wrap16(p[c] + pre[c]);
+    return wrap16(wrap32(int64_t(dot4(lanes, row)) + 4096) >> 13);
+}
+
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]) {
+    int32_t sums[4];
+    for (int c = 0; c < 4; ++c) sums[c] = a[c] + b[c];
+    return wrap16(wrap32(int64_t(dot4(sums, row)) + 8192) >> 14);
+}
+
 uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k) {
     const int32_t v = dot4(lanes.data(), k.coef[1]) >> 13;
     return limit1To254(uint8_t(std::min(255, satU8(v) + 16)));
@@ -118,6 +130,13 @@ Px refAlphaModeStep(const Px& in, int32_t mode, const KernelCoefs& k) {
         y[r] = wrap16(sat16(dot4(w, k.coef[r]) >> 16) + k.postOffset[r]) >> 4;
     const int32_t a = wrap16((w[3] >> 3) + k.postOffset[3]) >> 4;
     if (mode == 6) return {satU8(y[0]), satU8(y[1]), satU8(y[2]), 255};
+    if (mode < 4) {
+        Px out{satU8(y[0]), satU8(y[1]), satU8(y[2]), satU8(a)};
+        if (mode == 1 || mode == 3) out[3] = uint8_t(255 - out[3]);
+        if (mode >= 2)
+            for (int r = 0; r < 3; ++r) out[r] = refPremulRgbNearest(out[r], out[3]);
+        return out;
+    }
     const int32_t blendTo[3] = {128, mode == 4 ? 16 : 235, 128};
     const uint8_t as = satU8(a);
     Px out;

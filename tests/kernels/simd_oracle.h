@@ -40,19 +40,29 @@ int32_t mulHigh(int32_t a, int32_t k);
 // + postOffset, >> 4, saturated; byte 3 is `alpha`.
 Px refUyvyColourMmx(const Px& uyv, uint8_t alpha, const KernelCoefs& k);
 
-// The RGB-to-4:2:0 steps: Y = min(254, 16 + sat(floor(S / 8192))) over a
-// pixel's four lanes; chroma floor(S / 32768) + 128 over a 2x2 block's lane
-// sums, limited to 1..254.
+// The rounded pair form of the RGB to 4:2:2 steps, as the words they go on
+// to offset: a pixel's luma ((S + 4096) >> 13) over its lanes plus the pre
+// words (each lane wrapping in 16 bits), a pair's chroma ((U + 8192) >> 14)
+// over the plain lane sums of its two pixels, each the low 16 bits of its
+// 32-bit result.
+int32_t refPairLumaWord(const Px& p, const int32_t pre[4], const int16_t row[4]);
+int32_t refPairChromaWord(const Px& a, const Px& b, const int16_t row[4]);
+
+// The RGB-to-4:2:0 and 4:1:1 steps: Y = min(254, 16 + sat(floor(S / 8192)))
+// over a pixel's four lanes; chroma floor(S / 32768) + 128 over a group's
+// lane sums (2x2 or 4x1 pixels), limited to 1..254.
 uint8_t refStepLuma420(const std::array<int32_t, 4>& lanes, const KernelCoefs& k);
 uint8_t refStepChroma420(const std::array<int32_t, 4>& sums, const int16_t row[4]);
 
-// The steps of the RGB32-with-clip-range to YUVA32 kernels of alpha mode 4
-// (blend towards black), 5 (towards white) or 6 (opaque), one pixel: lanes
-// 128 x byte, the colour lanes limited to 16..235 in those units, plus
-// preOffset (16-bit); each colour row's dot product >> 16, saturated to 16
-// bits, plus postOffset (16-bit), >> 4; alpha (lane >> 3 + postOffset) >> 4.
-// Opaque: colour saturated, alpha 255. Blend: as = the alpha saturated,
-// colour less round(K (255 - as) / 255), saturated; alpha as.
+// The steps of the RGB32-with-clip-range to YUVA32 kernels of every alpha
+// mode, one pixel: lanes 128 x byte, the colour lanes limited to 16..235 in
+// those units, plus preOffset (16-bit); each colour row's dot product >> 16,
+// saturated to 16 bits, plus postOffset (16-bit), >> 4; alpha (lane >> 3 +
+// postOffset) >> 4. Keep (0): both saturated. Invert (1): alpha 255 - the
+// saturated alpha. Premultiply (2, and 3 with the inverted alpha): each
+// saturated colour byte times that alpha / 255 to the nearest integer.
+// Opaque (6): colour saturated, alpha 255. Blend (4, 5): as = the alpha
+// saturated, colour less round(K (255 - as) / 255), saturated; alpha as.
 Px refAlphaModeStep(const Px& in, int32_t mode, const KernelCoefs& k);
 // A line of those kernels: steps of `group` pixels, the rest by the scalar
 // alpha treatment of the source format with the block's doubles.

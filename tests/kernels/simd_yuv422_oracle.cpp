@@ -25,18 +25,6 @@ Words422 words422(const KernelCoefs& k) {
     return w;
 }
 
-// The words the steps saturate: luma of one pixel, chroma of a pair.
-int32_t lumaWord(const Px& p, const KernelCoefs& k, const Words422& w) {
-    const int32_t lanes[4] = {wrap16(p[0] + w.pre[0]), wrap16(p[1] + w.pre[1]),
-                              wrap16(p[2] + w.pre[2]), wrap16(p[3] + w.pre[3])};
-    return wrap16(wrap32(int64_t(dot4(lanes, k.coef[1])) + 4096) >> 13);
-}
-
-int32_t chromaWord(const Px& a, const Px& b, const int16_t row[4]) {
-    const int32_t sums[4] = {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
-    return wrap16(wrap32(int64_t(dot4(sums, row)) + 8192) >> 14);
-}
-
 uint8_t saturated(int32_t word, int32_t post) { return satU8(wrap16(word + post)); }
 
 Px rgbAt(const Image& img, bool rgb24, int32_t x, int32_t y, int32_t w, int32_t l) {
@@ -46,9 +34,10 @@ Px rgbAt(const Image& img, bool rgb24, int32_t x, int32_t y, int32_t w, int32_t 
 // Pair word x / 2 of the steps from pixels x and x + 1 (before the limit and
 // any premultiplication): (Cb, Y0, Cr, Y1).
 Px stepPairWord(const Px& a, const Px& b, const KernelCoefs& k, const Words422& w) {
-    return {
-        saturated(chromaWord(a, b, k.coef[0]), w.post[0]), saturated(lumaWord(a, k, w), w.post[1]),
-        saturated(chromaWord(a, b, k.coef[2]), w.post[2]), saturated(lumaWord(b, k, w), w.post[1])};
+    return {saturated(refPairChromaWord(a, b, k.coef[0]), w.post[0]),
+            saturated(refPairLumaWord(a, w.pre, k.coef[1]), w.post[1]),
+            saturated(refPairChromaWord(a, b, k.coef[2]), w.post[2]),
+            saturated(refPairLumaWord(b, w.pre, k.coef[1]), w.post[1])};
 }
 
 float reciprocalEstimate(int32_t a) {

@@ -1,0 +1,94 @@
+// The equal-size paths of the classic converters between planar YUV and
+// RGB. Where source and destination have one size, the converters read
+// their samples contiguously, at the indices their resamplers would compute,
+// and convert 8 or 16 pixels per step in SSE2 registers with the arithmetic
+// of the roads they stand in for, so every byte is the same.
+//
+// The paths are taken on the x86-64 build only, where SSE2 is part of the
+// architecture and so asks for no processor class of its own; the 32-bit
+// build compiles them (so both builds check them) and keeps its MMX roads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "colour/coef_set.h"
+
+namespace tlx {
+
+// False on the 32-bit build, and while a test has switched the paths off.
+bool equalSizePathsEnabled();
+
+// Test seam, never exported: switched off, every converter takes the road it
+// takes for other sizes (the resamplers, the frame-sized Yuy2 scratch, the
+// MMX loops), the reference the paths are compared with.
+void setEqualSizePathsEnabledForTests(bool enabled);
+
+// One plane as the bytes it spans: `lines` lines of `rowBytes` bytes,
+// `pitch` apart from origin.
+struct PlaneBytes {
+    const uint8_t* origin;
+    ptrdiff_t pitch;
+    int64_t lines;
+    int64_t rowBytes;
+};
+
+// The paths read and write in other steps and orders than the roads they
+// stand in for; those orders agree only while no destination line overlaps
+// another one or a source plane.
+bool destinationApart(const PlaneBytes& destination, std::initializer_list<PlaneBytes> sources);
+// The same for destinations of several planes, none overlapping another.
+bool destinationsApart(std::initializer_list<PlaneBytes> destinations,
+                       std::initializer_list<PlaneBytes> sources);
+
+// One line of planar 4:2:2 in the integer form (luma word 5): `pixels` (a
+// multiple of 8) pixels as B, G, R and the alpha plane's byte, or 0 where
+// alpha is null.
+void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t* cb,
+                             const uint8_t* cr, const uint8_t* alpha, uint8_t* out, int32_t pixels);
+
+// Two lines of planar 4:2:0 sharing one chroma line, in the five-bit form:
+// `groups` steps of four pixels each, A = 0; chroma columns past
+// lastChromaColumn are held at it, as the resampler holds them.
+void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
+                             const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper,
+                             uint8_t* outLower, int32_t groups, int64_t lastChromaColumn);
+
+// One line of planar 4:1:1 in the five-bit form: `groups` steps of four
+// pixels, each pixel's luma the truncated mean of its column and the next
+// (held at lastColumn), each step's chroma its one sample (held at
+// lastChromaColumn), A = 0.
+void planar411LineToBgraSse2(const CoefSet& set, const uint8_t* luma, const uint8_t* cb,
+                             const uint8_t* cr, uint8_t* out, int32_t groups, int64_t lastColumn,
+                             int64_t lastChromaColumn);
+
+// One Yuy2 row in the integer form (luma word 0) into `pixels` Rgb565 words
+// or Bgr24 pixels. The row must be readable for `pixels` rounded up to 16.
+void yuy2RowToRgb565Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels);
+void yuy2RowToBgr24Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels);
+
+// One line of Bgra32 to planar 4:2:2 in 16-bit fixed point (the MMX loop's
+// words and sums): `pixels` (a multiple of 8) luma bytes, pixels / 2 Cb and
+// Cr bytes.
+void rgb32ToPlanar422LineSse2(const CoefSet& set, const uint8_t* in, uint8_t* y, uint8_t* cb,
+                              uint8_t* cr, int32_t pixels);
+
+// The double form of the RGB to planar converters on whole blocks, `steps`
+// steps of eight pixels: 4:2:0 from two lines into their two luma lines and
+// one chroma line, 4:1:1 from one line; bytesPerPixel 3 (B, G, R) or 4.
+void rgbToPlanar420StepsSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
+                             int32_t bytesPerPixel, uint8_t* yUpper, uint8_t* yLower, uint8_t* cb,
+                             uint8_t* cr, int32_t steps);
+void rgbToPlanar411StepsSse2(const CoefSet& set, const uint8_t* in, int32_t bytesPerPixel,
+                             uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t steps);
+
+// Every 0 of `count` bytes raised to 1.
+void liftZeroBytesSse2(uint8_t* bytes, int64_t count);
+
+// `steps` x 8 Yuy2 pairs of one line: luma raised to at least 16, chroma
+// sample k (or k / 2 for 4:1:1, `quarter`) for pair k.
+void planarLineToYuy2Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                          ptrdiff_t steps, bool quarter);
+
+}  // namespace tlx

@@ -1,0 +1,228 @@
+// The equal-size line loops of the classic YUV to RGB converters in SSE2:
+// 16 pixels per step from contiguous samples; the last steps of a line, and
+// those whose samples the resampler would hold at an edge, from a small
+// gathered copy through the same step.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "classic/equal_size_paths.h"
+#include "classic/yuv_to_rgb_sse2.h"
+
+namespace tlx {
+namespace {
+
+using namespace sse2;
+
+// The chroma terms of sixteen pixels, pixels 0..7 and 8..15.
+struct Chroma16 {
+    ChromaTerms low, high;
+};
+
+// The 8 Cb and 8 Cr bytes of eight pairs in bytes 0..7.
+template <class Form>
+inline Chroma16 pairChroma(const Form& form, __m128i cb, __m128i cr) {
+    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);  // Cb0 Cr0 Cb1 Cr1 ...
+    return {form.chroma(centredChroma(chroma)),
+            form.chroma(centredChroma(_mm_srli_si128(chroma, 8)))};
+}
+
+template <class Form>
+inline RgbBytes pixels16(const Form& form, __m128i luma, const Chroma16& c) {
+    return clampToBytes(form.pixels(widenLow(luma), c.low), form.pixels(widenHigh(luma), c.high));
+}
+
+// Sixteen pixels of planar 4:2:2: 16 luma bytes and their pairs' chroma.
+template <class Form>
+inline RgbBytes planar422Step(const Form& form, __m128i luma, __m128i cb, __m128i cr) {
+    return pixels16(form, luma, pairChroma(form, cb, cr));
+}
+
+// Four 4:1:1 steps: luma words of pixels 0..7 and 8..15, one Cb and one Cr
+// byte per step in bytes 0..3, each serving both pairs of its step.
+inline RgbBytes planar411Step(const FiveBitForm& form, __m128i lumaLow, __m128i lumaHigh,
+                              __m128i cb, __m128i cr) {
+    const __m128i pairs = _mm_unpacklo_epi8(cb, cr);
+    const __m128i chroma = _mm_unpacklo_epi16(pairs, pairs);  // Cb0 Cr0 Cb0 Cr0 Cb1 ...
+    const ChromaTerms low = form.chroma(centredChroma(chroma));
+    const ChromaTerms high = form.chroma(centredChroma(_mm_srli_si128(chroma, 8)));
+    return clampToBytes(form.pixels(lumaLow, low), form.pixels(lumaHigh, high));
+}
+
+// The truncated mean of each luma byte and its right neighbour, as words.
+inline void pairedLuma(__m128i here, __m128i next, __m128i* low, __m128i* high) {
+    *low = _mm_srli_epi16(_mm_add_epi16(widenLow(here), widenLow(next)), 1);
+    *high = _mm_srli_epi16(_mm_add_epi16(widenHigh(here), widenHigh(next)), 1);
+}
+
+// The first `pixels` pixels of a step written through a copy.
+inline void storeBgraPart(uint8_t* out, const RgbBytes& p, int32_t pixels) {
+    alignas(16) uint8_t step[64];
+    storeBgra(step, p, _mm_setzero_si128());
+    std::memcpy(out, step, size_t(4) * size_t(pixels));
+}
+
+}  // namespace
+
+namespace {
+
+template <bool HasAlpha>
+void planar422Line(const CoefSet& set, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                   const uint8_t* alpha, uint8_t* out, int32_t pixels) {
+    const IntegerForm form = IntegerForm::of(set, 5);
+    int32_t x = 0;
+    for (; x + 16 <= pixels; x += 16) {
+        const RgbBytes p = planar422Step(form, load16(y + x), load8(cb + x / 2), load8(cr + x / 2));
+        storeBgra(out + 4 * x, p, HasAlpha ? load16(alpha + x) : _mm_setzero_si128());
+    }
+    if (x == pixels) return;
+    // The last eight pixels of a line whose width is an odd multiple of 8.
+    const RgbBytes p = planar422Step(form, load8(y + x), load4(cb + x / 2), load4(cr + x / 2));
+    const __m128i a = HasAlpha ? load8(alpha + x) : _mm_setzero_si128();
+    const __m128i bg = _mm_unpacklo_epi8(p.b, p.g), ra = _mm_unpacklo_epi8(p.r, a);
+    store16(out + 4 * x, _mm_unpacklo_epi16(bg, ra));
+    store16(out + 4 * x + 16, _mm_unpackhi_epi16(bg, ra));
+}
+
+}  // namespace
+
+void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t* cb,
+                             const uint8_t* cr, const uint8_t* alpha, uint8_t* out,
+                             int32_t pixels) {
+    if (alpha != nullptr)
+        planar422Line<true>(set, y, cb, cr, alpha, out, pixels);
+    else
+        planar422Line<false>(set, y, cb, cr, nullptr, out, pixels);
+}
+
+void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
+                             const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper,
+                             uint8_t* outLower, int32_t groups, int64_t lastChromaColumn) {
+    const FiveBitForm form = FiveBitForm::of(set);
+    const __m128i zero = _mm_setzero_si128();
+    // Steps whose 8 chroma samples all lie inside the line.
+    const int64_t whole = std::min<int64_t>(groups / 4, (lastChromaColumn + 1) / 8);
+    for (int64_t s = 0; s < whole; ++s) {
+        const ptrdiff_t x = 16 * s, c = 8 * s;
+        // One chroma transform serves both lines.
+        const Chroma16 chroma = pairChroma(form, load8(cb + c), load8(cr + c));
+        storeBgra(outUpper + 4 * x, pixels16(form, load16(upper + x), chroma), zero);
+        storeBgra(outLower + 4 * x, pixels16(form, load16(lower + x), chroma), zero);
+    }
+    for (int64_t k = 4 * whole; k < groups; k += 4) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, groups - k));
+        alignas(16) uint8_t up[16] = {}, down[16] = {}, cbs[8] = {}, crs[8] = {};
+        std::memcpy(up, upper + 4 * k, size_t(4) * size_t(n));
+        std::memcpy(down, lower + 4 * k, size_t(4) * size_t(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t c0 = std::min(2 * (k + i), lastChromaColumn);
+            const int64_t c1 = std::min(c0 + 1, lastChromaColumn);
+            cbs[2 * i] = cb[c0], cbs[2 * i + 1] = cb[c1];
+            crs[2 * i] = cr[c0], crs[2 * i + 1] = cr[c1];
+        }
+        const Chroma16 chroma = pairChroma(form, load8(cbs), load8(crs));
+        storeBgraPart(outUpper + 16 * k, pixels16(form, load16(up), chroma), 4 * n);
+        storeBgraPart(outLower + 16 * k, pixels16(form, load16(down), chroma), 4 * n);
+    }
+}
+
+void planar411LineToBgraSse2(const CoefSet& set, const uint8_t* luma, const uint8_t* cb,
+                             const uint8_t* cr, uint8_t* out, int32_t groups, int64_t lastColumn,
+                             int64_t lastChromaColumn) {
+    const FiveBitForm form = FiveBitForm::of(set);
+    const __m128i zero = _mm_setzero_si128();
+    // Steps that read their right neighbours and 4 chroma samples inside the line.
+    const int64_t whole =
+        std::min({int64_t{groups} / 4, lastColumn / 16, (lastChromaColumn + 1) / 4});
+    for (int64_t s = 0; s < whole; ++s) {
+        const ptrdiff_t x = 16 * s;
+        __m128i low, high;
+        pairedLuma(load16(luma + x), load16(luma + x + 1), &low, &high);
+        storeBgra(out + 4 * x, planar411Step(form, low, high, load4(cb + 4 * s), load4(cr + 4 * s)),
+                  zero);
+    }
+    for (int64_t k = 4 * whole; k < groups; k += 4) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, groups - k));
+        alignas(16) uint8_t here[16] = {}, next[16] = {}, cbs[4] = {}, crs[4] = {};
+        for (int32_t i = 0; i < 4 * n; ++i) {
+            const int64_t x = 4 * k + i;
+            here[i] = luma[x];
+            next[i] = luma[std::min(x + 1, lastColumn)];
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t c = std::min(k + i, lastChromaColumn);
+            cbs[i] = cb[c], crs[i] = cr[c];
+        }
+        __m128i low, high;
+        pairedLuma(load16(here), load16(next), &low, &high);
+        storeBgraPart(out + 16 * k, planar411Step(form, low, high, load4(cbs), load4(crs)), 4 * n);
+    }
+}
+
+namespace {
+
+// Sixteen pixels of a Yuy2 row (32 bytes): luma in the low byte of each
+// word, Cb or Cr in the high byte.
+inline RgbBytes yuy2Step(const IntegerForm& form, const uint8_t* in) {
+    const __m128i lumaMask = _mm_set1_epi16(0xFF), half = _mm_set1_epi16(128);
+    const __m128i low = load16(in), high = load16(in + 16);
+    const ChromaTerms lowTerms = form.chroma(_mm_sub_epi16(_mm_srli_epi16(low, 8), half));
+    const ChromaTerms highTerms = form.chroma(_mm_sub_epi16(_mm_srli_epi16(high, 8), half));
+    return clampToBytes(form.pixels(_mm_and_si128(low, lumaMask), lowTerms),
+                        form.pixels(_mm_and_si128(high, lumaMask), highTerms));
+}
+
+// kOver: bytes a step's store writes past its pixels, which the next step
+// (or the last step's copy) writes over.
+struct Rgb565Out {
+    static constexpr int32_t kBytesPerPixel = 2, kOver = 0;
+    static void store(uint8_t* out, const RgbBytes& p) { storeRgb565(out, p); }
+};
+struct Bgr24Out {
+    static constexpr int32_t kBytesPerPixel = 3, kOver = 2;
+    static void store(uint8_t* out, const RgbBytes& p) { storeBgr24Over(out, p); }
+};
+
+template <class Out>
+void yuy2Row(const CoefSet& set, const uint8_t* in, uint8_t* out, int32_t pixels) {
+    const IntegerForm form = IntegerForm::of(set, 0);
+    // A step whose store runs over is followed by at least one more pixel.
+    const int32_t last = Out::kOver > 0 ? pixels - 1 : pixels;
+    int32_t x = 0;
+    for (; x + 16 <= last; x += 16)
+        Out::store(out + Out::kBytesPerPixel * x, yuy2Step(form, in + 2 * x));
+    if (x == pixels) return;
+    uint8_t step[16 * Out::kBytesPerPixel + Out::kOver];
+    Out::store(step, yuy2Step(form, in + 2 * x));
+    std::memcpy(out + Out::kBytesPerPixel * x, step, size_t(Out::kBytesPerPixel) * (pixels - x));
+}
+
+}  // namespace
+
+void yuy2RowToRgb565Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels) {
+    yuy2Row<Rgb565Out>(set, yuy2, out, pixels);
+}
+
+void yuy2RowToBgr24Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels) {
+    yuy2Row<Bgr24Out>(set, yuy2, out, pixels);
+}
+
+void planarLineToYuy2Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                          ptrdiff_t steps, bool quarter) {
+    const __m128i black = _mm_set1_epi8(16);
+    for (ptrdiff_t s = 0; s < steps; ++s) {
+        const __m128i luma = _mm_max_epu8(load16(y + 16 * s), black);
+        __m128i chroma;
+        if (quarter) {
+            const __m128i pairs = _mm_unpacklo_epi8(load4(cb + 4 * s), load4(cr + 4 * s));
+            chroma = _mm_unpacklo_epi16(pairs, pairs);
+        } else {
+            chroma = _mm_unpacklo_epi8(load8(cb + 8 * s), load8(cr + 8 * s));
+        }
+        store16(out + 32 * s, _mm_unpacklo_epi8(luma, chroma));
+        store16(out + 32 * s + 16, _mm_unpackhi_epi8(luma, chroma));
+    }
+}
+
+}  // namespace tlx

@@ -1,0 +1,121 @@
+// The MMX arithmetic of the planar YUV to RGB32 kernels (4:2:0 progressive
+// and interlaced, 4:1:1), on the block's words transposed: row 0 Cb, row 1
+// Y, row 2 Cr, each over the outputs B, G, R, A. A sample becomes
+// (s - 16) x 128 or (s - 128) x 128, each product is rounded down to 1/16
+// (pmulhw), the post-offset words are added, the sum is shifted by 4 and
+// saturated to 0..255, all additions wrapping in 16 bits. The chroma terms
+// of a sample are formed once for every pixel it serves.
+#pragma once
+
+#include <mmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "kernels/kernel_coefs.h"
+#include "kernels/simd/mmx_ops.h"
+
+namespace tlx::simd {
+
+struct PlanarRgbCoefs {
+    __m64 cb, y, cr;  // coef rows 0, 1, 2: one input's weights for B, G, R, A
+    __m64 post;       // postOffset, 1/16 sample
+};
+
+inline PlanarRgbCoefs planarRgbCoefs(const KernelCoefs& k) {
+    return {loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
+            loadWords(k.postOffset)};
+}
+
+// Sample bytes as (b - bias) x 128: 128 x b minus 2048 (luma) or 16384
+// (chroma).
+TLX_SIMD_INLINE __m64 widenLow(__m64 q, __m64 bias) { return _mm_sub_pi16(widen128Low(q), bias); }
+
+TLX_SIMD_INLINE __m64 widenHigh(__m64 q, __m64 bias) { return _mm_sub_pi16(widen128High(q), bias); }
+
+TLX_SIMD_INLINE __m64 lumaBias() { return _mm_set1_pi16(2048); }
+TLX_SIMD_INLINE __m64 chromaBias() { return _mm_set1_pi16(16384); }
+
+// The eight luma words of 8 bytes: pixel p in word p % 4 of y[p / 4].
+TLX_SIMD_INLINE void widenLuma8(const uint8_t* p, __m64 y[2]) {
+    const __m64 q = load64(p);
+    y[0] = widenLow(q, lumaBias());
+    y[1] = widenHigh(q, lumaBias());
+}
+
+// The chroma terms of the sample in word k of cb and cr, for each output:
+// H(cb, row 0) + H(cr, row 2) + post, H the upper half of the product.
+template <class Ops, int k>
+TLX_SIMD_INLINE __m64 chromaTerms(__m64 cb, __m64 cr, const PlanarRgbCoefs& c) {
+    const __m64 b = Ops::template broadcastWord<k>(cb);
+    const __m64 r = Ops::template broadcastWord<k>(cr);
+    return _mm_add_pi16(_mm_add_pi16(_mm_mulhi_pi16(b, c.cb), _mm_mulhi_pi16(r, c.cr)), c.post);
+}
+
+// Pixels p and p + 1 (p even; pixel p in word p % 4 of y[p / 4]) with one
+// sample's terms, 8 bytes: (H(y, row 1) + terms) >> 4, saturated.
+template <class Ops, int p>
+TLX_SIMD_INLINE __m64 pixelPair(const __m64* y, __m64 terms, const PlanarRgbCoefs& c) {
+    const __m64 s0 =
+        _mm_add_pi16(_mm_mulhi_pi16(Ops::template broadcastWord<p % 4>(y[p / 4]), c.y), terms);
+    const __m64 s1 =
+        _mm_add_pi16(_mm_mulhi_pi16(Ops::template broadcastWord<p % 4 + 1>(y[p / 4]), c.y), terms);
+    return _mm_packs_pu16(_mm_srai_pi16(s0, 4), _mm_srai_pi16(s1, 4));
+}
+
+// ---------------------------------------------------------------------------
+// 4:2:0 steps: 16 pixels of up to two lines that share one chroma line,
+// chroma position i serving pixels 2i and 2i + 1.
+
+// The samples of one step: luma of pixel p in word p % 4 of y[line][p / 4],
+// chroma of position i in word i % 4 of cb[i / 4], cr[i / 4].
+template <int Lines>
+struct Samples420 {
+    __m64 y[Lines][4];
+    __m64 cb[2];
+    __m64 cr[2];
+};
+
+// Null chroma lines read as neutral (128 gives the word 0).
+template <int Lines>
+TLX_SIMD_INLINE void loadSamples420(Samples420<Lines>& s, const uint8_t* const luma[Lines],
+                                    const uint8_t* cb, const uint8_t* cr, int32_t x) {
+    for (int l = 0; l < Lines; ++l) {
+        widenLuma8(luma[l] + x, s.y[l]);
+        widenLuma8(luma[l] + x + 8, s.y[l] + 2);
+    }
+    if (cb == nullptr) {
+        s.cb[0] = s.cb[1] = s.cr[0] = s.cr[1] = _mm_setzero_si64();
+        return;
+    }
+    const __m64 qb = load64(cb + x / 2);
+    const __m64 qr = load64(cr + x / 2);
+    s.cb[0] = widenLow(qb, chromaBias());
+    s.cb[1] = widenHigh(qb, chromaBias());
+    s.cr[0] = widenLow(qr, chromaBias());
+    s.cr[1] = widenHigh(qr, chromaBias());
+}
+
+template <class Ops, int i, int Lines>
+TLX_SIMD_INLINE __m64 chromaTerms420(const Samples420<Lines>& s, const PlanarRgbCoefs& c) {
+    return chromaTerms<Ops, i % 4>(s.cb[i / 4], s.cr[i / 4], c);
+}
+
+// The step block by block: chroma position i, then its two pixels on each
+// line, at byte 4 (x + 2i) of each output line.
+template <class Ops, int Lines, int i>
+TLX_SIMD_INLINE void store420Block(const Samples420<Lines>& s, uint8_t* const out[Lines], int32_t x,
+                                   const PlanarRgbCoefs& c) {
+    const __m64 terms = chromaTerms420<Ops, i>(s, c);
+    for (int l = 0; l < Lines; ++l)
+        Ops::store(out[l] + 4 * (ptrdiff_t)(x + 2 * i), pixelPair<Ops, 2 * i>(s.y[l], terms, c));
+}
+
+template <class Ops, int Lines, int... I>
+TLX_SIMD_INLINE void store420Step(std::integer_sequence<int, I...>, const Samples420<Lines>& s,
+                                  uint8_t* const out[Lines], int32_t x, const PlanarRgbCoefs& c) {
+    (store420Block<Ops, Lines, I>(s, out, x, c), ...);
+}
+
+}  // namespace tlx::simd

@@ -1,0 +1,81 @@
+#include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/premultiply_uyvy_alpha.h"
+#include "kernels/simd/simd_frame.h"
+#include "kernels/simd/uyvy_alpha_pixels.h"
+
+namespace tlx {
+
+namespace simd {
+namespace {
+
+// Four signed words as four floats.
+__attribute__((target("sse"))) TLX_SIMD_INLINE __m128 floatsOf(__m64 words) {
+    return _mm_cvtpi32x2_ps(_mm_srai_pi32(_mm_unpacklo_pi16(words, words), 16),
+                            _mm_srai_pi32(_mm_unpackhi_pi16(words, words), 16));
+}
+
+// The pair word's four samples about their bases (as floats) times 255 and
+// the reciprocals, converted in the current rounding mode, saturated to
+// words; the bases added back with saturation, so a sample far above what
+// its alpha allows stays at the top of the range.
+__attribute__((target("sse"))) TLX_SIMD_INLINE __m64 unpremultiplyPair(__m64 samples,
+                                                                       __m128 reciprocals) {
+    const __m64 base = _mm_set_pi16(16, 128, 16, 128);
+    const __m128 d = floatsOf(_mm_sub_pi16(samples, base));
+    const __m128 v = _mm_mul_ps(_mm_mul_ps(d, _mm_set1_ps(255.0f)), reciprocals);
+    const __m64 words = _mm_packs_pi32(_mm_cvtps_pi32(v), _mm_cvtps_pi32(_mm_movehl_ps(v, v)));
+    return _mm_adds_pi16(words, base);
+}
+
+// Four pixels: one UYVY quadword and the words of their alpha bytes.
+__attribute__((target("sse"))) TLX_SIMD_INLINE __m64 unpremultiplyFour(__m64 uyvy, __m64 alpha) {
+    const __m64 zero = _mm_setzero_si64();
+    const __m128 r = _mm_rcp_ps(floatsOf(_mm_max_pi16(alpha, _mm_set1_pi16(1))));
+    const __m64 first = unpremultiplyPair(_mm_unpacklo_pi8(uyvy, zero),
+                                          _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0)));
+    const __m64 second = unpremultiplyPair(_mm_unpackhi_pi8(uyvy, zero),
+                                           _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 2, 2, 2)));
+    return _mm_packs_pu16(first, second);
+}
+
+// 16 pixels per step: four UYVY quadwords and two of alpha bytes, all read
+// before the step's ordinary stores.
+__attribute__((target("sse"), noinline)) void unpremultiplyRows(
+    const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, int32_t width, uint32_t lines,
+    int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch) {
+    const int32_t x0 = groupEnd(width, 16);
+    const __m64 zero = _mm_setzero_si64();
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        const uint8_t* inAlpha = srcAlpha + byteRowOffset(y, srcAlphaPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        for (int32_t x = 0; x < x0; x += 16) {
+            __m64 q[4];
+            for (int i = 0; i < 4; ++i) q[i] = load64(in + 2 * (ptrdiff_t)x + 8 * i);
+            const __m64 a0 = load64(inAlpha + x);
+            const __m64 a1 = load64(inAlpha + x + 8);
+            const __m64 alpha[4] = {_mm_unpacklo_pi8(a0, zero), _mm_unpackhi_pi8(a0, zero),
+                                    _mm_unpacklo_pi8(a1, zero), _mm_unpackhi_pi8(a1, zero)};
+            for (int i = 0; i < 4; ++i)
+                store64(out + 2 * (ptrdiff_t)x + 8 * i, unpremultiplyFour(q[i], alpha[i]));
+        }
+        _mm_empty();
+        scaleUyvyAlphaPixels<scalar::unpremultiplyYuvSample>(in, inAlpha, out, x0, width);
+    }
+    _mm_empty();
+}
+
+}  // namespace
+}  // namespace simd
+
+void kernUyvyAlphaToUyvyAlphaUnpremulSse(const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst,
+                                         uint8_t* dstAlpha, int32_t width, int32_t lines,
+                                         int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
+                                         int32_t dstAlphaPitch) {
+    using namespace simd;
+    unpremultiplyRows(src, srcAlpha, dst, width, countOf(lines), srcPitch, srcAlphaPitch, dstPitch);
+    copyAlphaPlane(srcAlpha, dstAlpha, width, lines, srcAlphaPitch, dstAlphaPitch);
+    _mm_empty();
+}
+
+}  // namespace tlx

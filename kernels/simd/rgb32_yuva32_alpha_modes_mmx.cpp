@@ -1,0 +1,169 @@
+#include <type_traits>
+
+#include "kernels/scalar/kernel_frame.h"
+#include "kernels/simd/alpha_scale_ops.h"
+#include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/rgb32_yuva32_alpha_modes.h"
+#include "kernels/simd/simd_frame.h"
+
+namespace tlx {
+
+namespace simd {
+namespace {
+
+using scalar::byteOf;
+
+enum class AlphaMode { kKeep, kInvert, kPremultiply, kInvertPremultiply };
+
+constexpr bool inverts(AlphaMode m) {
+    return m == AlphaMode::kInvert || m == AlphaMode::kInvertPremultiply;
+}
+constexpr bool premultiplies(AlphaMode m) {
+    return m == AlphaMode::kPremultiply || m == AlphaMode::kInvertPremultiply;
+}
+
+struct ModeWords {
+    __m64 row[3];  // coef rows 0 to 2 over (B, G, R, A)
+    __m64 pre;     // preOffset, 1/128 sample
+    __m64 post;    // postOffset, 1/16 sample
+};
+
+// Each word limited to lo..hi (the alpha lane's limits enclose every value):
+// pmaxsw / pminsw, or compare and select in plain MMX.
+template <class Ops>
+TLX_SIMD_INLINE __m64 clipWords(__m64 v) {
+    const __m64 lo = _mm_set_pi16(0, 2048, 2048, 2048);
+    const __m64 hi = _mm_set_pi16(32767, 30080, 30080, 30080);
+    if constexpr (std::is_same_v<Ops, IntegerSse>) {
+        return _mm_min_pi16(_mm_max_pi16(v, lo), hi);
+    } else {
+        const __m64 below = _mm_cmpgt_pi16(lo, v);
+        v = _mm_or_si64(_mm_and_si64(below, lo), _mm_andnot_si64(below, v));
+        const __m64 above = _mm_cmpgt_pi16(v, hi);
+        return _mm_or_si64(_mm_and_si64(above, hi), _mm_andnot_si64(above, v));
+    }
+}
+
+// The result words (u0, u1, u2, u3) of one pixel's words (128 x byte).
+template <class Ops>
+TLX_SIMD_INLINE __m64 resultWords(__m64 scaled, const ModeWords& c) {
+    const __m64 w = _mm_add_pi16(clipWords<Ops>(scaled), c.pre);
+    const __m64 s01 = addPairSums(_mm_madd_pi16(w, c.row[0]), _mm_madd_pi16(w, c.row[1]));
+    const __m64 s2 = addPairSums(_mm_madd_pi16(w, c.row[2]), _mm_setzero_si64());
+    const __m64 colour = _mm_packs_pi32(_mm_srai_pi32(s01, 16), _mm_srai_pi32(s2, 16));
+    const __m64 alphaLane = _mm_set_pi16(-1, 0, 0, 0);
+    const __m64 t = _mm_or_si64(_mm_andnot_si64(alphaLane, colour),
+                                _mm_and_si64(alphaLane, _mm_srai_pi16(w, 3)));
+    return _mm_srai_pi16(_mm_add_pi16(t, c.post), 4);
+}
+
+// Two pixels (8 bytes) with the mode's alpha treatment.
+template <AlphaMode M, class Ops>
+TLX_SIMD_INLINE __m64 convertTwo(__m64 q, const ModeWords& c) {
+    __m64 bytes =
+        _mm_packs_pu16(resultWords<Ops>(widen128Low(q), c), resultWords<Ops>(widen128High(q), c));
+    if constexpr (inverts(M)) {
+        const __m64 alphaBytes = _mm_set1_pi32(int32_t(0xFF000000u));
+        bytes = _mm_or_si64(_mm_andnot_si64(alphaBytes, bytes), _mm_andnot_si64(bytes, alphaBytes));
+    }
+    if constexpr (premultiplies(M)) bytes = scaleTwoByAlpha<Ops>(bytes);
+    return bytes;
+}
+
+// One pixel through the row tail: the colour bytes clipped to 16..235, the
+// frame's order of products, the mode's alpha in double precision.
+template <AlphaMode M>
+uint32_t tailPixel(uint32_t pixel, const double m[4][4], const double o[2][4]) {
+    const auto clip = [](uint32_t b) { return double(b < 16 ? 16 : b > 235 ? 235 : b); };
+    const double t[3] = {clip(byteOf(pixel, 0)) + o[0][0], clip(byteOf(pixel, 1)) + o[0][1],
+                         clip(byteOf(pixel, 2)) + o[0][2]};
+    const double alphaIn = double(byteOf(pixel, 3)) + o[0][3];
+    const double a = (inverts(M) ? 255.0 - alphaIn : alphaIn) + o[1][3];
+    // The nearest double to 1/255; the factor from the unrounded alpha result.
+    const double f = a * (1.0 / 255.0);
+    uint32_t out = scalar::clampTruncate(a) << 24;
+    for (unsigned r = 0; r < 3; ++r) {
+        double v = ((m[r][2] * t[2] + o[1][r]) + m[r][1] * t[1]) + m[r][0] * t[0];
+        if constexpr (premultiplies(M)) v = v * f;
+        out |= scalar::clampTruncate(v) << (8 * r);
+    }
+    return out;
+}
+
+template <class Ops>
+constexpr int32_t kStep = std::is_same_v<Ops, IntegerSse> ? 8 : 2;
+
+template <AlphaMode M>
+struct AlphaModeRows {
+    template <class Ops>
+    static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const& dst,
+                                     const int32_t& width, const uint32_t& lines,
+                                     const int32_t& srcPitch, const int32_t& dstPitch,
+                                     const KernelCoefs& k) {
+        constexpr int32_t G = kStep<Ops>;
+        const ModeWords c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
+                          loadWords(k.preOffset),
+                          loadWords(k.postOffset)};
+        forEachLine<G>(
+            src, dst, width, lines, srcPitch, dstPitch,
+            [&c](const uint8_t* in, uint8_t* out, int32_t x) {
+                const uint8_t* p = in + 4 * (ptrdiff_t)x;
+                Ops::prefetch(prefetchAddress(p, 32));
+                constexpr int32_t n = kStep<Ops> / 2;
+                __m64 q[n];
+                for (int32_t i = 0; i < n; ++i) q[i] = load64(p + 8 * i);
+                for (int32_t i = 0; i < n; ++i)
+                    Ops::store(out + 4 * (ptrdiff_t)x + 8 * i, convertTwo<M, Ops>(q[i], c));
+            },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                for (int32_t x = x0; x < width; ++x)
+                    scalar::store32(
+                        out + 4 * (ptrdiff_t)x,
+                        tailPixel<M>(scalar::load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
+            });
+        Ops::fence();
+        _mm_empty();
+    }
+};
+
+template <AlphaMode M>
+void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int32_t srcPitch,
+             int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt) {
+    KernelCoefs k;
+    copyCoefs(k, coefs);
+    runLoopCopy<AlphaModeRows<M>>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch,
+                                  k);
+}
+
+}  // namespace
+}  // namespace simd
+
+void kernRgb32ToYuva32KeepAlphaMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                   int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
+                                   uint8_t useMmxExt) {
+    simd::convert<simd::AlphaMode::kKeep>(src, dst, width, lines, srcPitch, dstPitch, coefs,
+                                          useMmxExt);
+}
+
+void kernRgb32ToYuva32InvertAlphaMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                     int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
+                                     uint8_t useMmxExt) {
+    simd::convert<simd::AlphaMode::kInvert>(src, dst, width, lines, srcPitch, dstPitch, coefs,
+                                            useMmxExt);
+}
+
+void kernRgb32ToYuva32PremulMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
+                                int32_t srcPitch, int32_t dstPitch, KernelCoefs coefs,
+                                uint8_t useMmxExt) {
+    simd::convert<simd::AlphaMode::kPremultiply>(src, dst, width, lines, srcPitch, dstPitch, coefs,
+                                                 useMmxExt);
+}
+
+void kernRgb32ToYuva32InvertPremulMmx(const uint8_t* src, uint8_t* dst, int32_t width,
+                                      int32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                      KernelCoefs coefs, uint8_t useMmxExt) {
+    simd::convert<simd::AlphaMode::kInvertPremultiply>(src, dst, width, lines, srcPitch, dstPitch,
+                                                       coefs, useMmxExt);
+}
+
+}  // namespace tlx

@@ -27,6 +27,13 @@ struct Rgb32Load {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     }
+
+    // Eight pixels, two registers.
+    template <class Ops>
+    static TLX_SIMD_INLINE void load8Wide(const uint8_t* p, __m128i q[2]) {
+        for (int i = 0; i < 2; ++i)
+            q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
 };
 
 // 24 bytes, three quadwords, pixel i at byte 3i.
@@ -57,6 +64,15 @@ struct Rgb24Load {
         q[1] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
         q[2] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8)));
         q[3] = spread4<Ops>(_mm_srli_si128(c, 4));
+    }
+
+    // 24 bytes, two registers, no byte past the eighth pixel read.
+    template <class Ops>
+    static TLX_SIMD_INLINE void load8Wide(const uint8_t* p, __m128i q[2]) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+        q[0] = spread4<Ops>(a);
+        q[1] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
     }
 
     // Pixels at bytes 0, 3, 6 and 9 of v to bytes 0, 4, 8 and 12.

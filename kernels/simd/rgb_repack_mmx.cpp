@@ -47,10 +47,7 @@ TLX_SIMD_INLINE void rgb24ToRgb32Wide(const uint8_t* p, uint8_t* o, bool two, __
     if (two) {
         Rgb24Load::load16<Ops>(p, q);
     } else {
-        const __m128i a = load128(p);
-        q[0] = Rgb24Load::spread4<Ops>(a);
-        q[1] = Rgb24Load::spread4<Ops>(
-            _mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(loadLow64(p + 16), 4)));
+        Rgb24Load::load8Wide<Ops>(p, q);
     }
     for (int i = 0; i < (two ? 4 : 2); ++i) s.put(o + 16 * i, _mm_or_si128(q[i], alpha));
 }

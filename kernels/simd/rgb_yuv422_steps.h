@@ -59,6 +59,9 @@ struct UyvyWordOrder {
     static TLX_SIMD_INLINE __m64 low(__m64 chroma, __m64 luma) {
         return _mm_unpacklo_pi16(chroma, luma);
     }
+    static TLX_SIMD_INLINE __m128i low(__m128i chroma, __m128i luma) {
+        return _mm_unpacklo_epi16(chroma, luma);
+    }
     static TLX_SIMD_INLINE __m64 high(__m64 chroma, __m64 luma) {
         return _mm_unpackhi_pi16(chroma, luma);
     }
@@ -68,6 +71,9 @@ struct Yuy2WordOrder {
     // [Y0, Cb, Y1, Cr].
     static TLX_SIMD_INLINE __m64 low(__m64 chroma, __m64 luma) {
         return _mm_unpacklo_pi16(luma, chroma);
+    }
+    static TLX_SIMD_INLINE __m128i low(__m128i chroma, __m128i luma) {
+        return _mm_unpacklo_epi16(luma, chroma);
     }
     static TLX_SIMD_INLINE __m64 high(__m64 chroma, __m64 luma) {
         return _mm_unpackhi_pi16(luma, chroma);
@@ -132,12 +138,26 @@ TLX_SIMD_INLINE void quadYuv(__m128i q, const Yuv422RowsWide& r, __m128i& luma, 
     chroma = roundShift<14>(addPairSums(_mm_madd_epi16(t, r.cb), _mm_madd_epi16(t, r.cr)));
 }
 
-// The words (Cb, Y0, Cr, Y1) of the two pixel pairs of register q.
-TLX_SIMD_INLINE __m128i uyvyWords(__m128i q, const Yuv422RowsWide& r) {
+// The words of the two pixel pairs of register q in the order of Order.
+template <class Order>
+TLX_SIMD_INLINE __m128i wordsInOrder(__m128i q, const Yuv422RowsWide& r) {
     __m128i luma, chroma;
     quadYuv(q, r, luma, chroma);
+    // Chroma words (Cb, Cr, Cb', Cr') below, luma words (Y0, Y1, Y2, Y3) above.
     const __m128i p = _mm_packs_epi32(_mm_shuffle_epi32(chroma, _MM_SHUFFLE(3, 1, 2, 0)), luma);
-    return _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
+    return Order::low(p, _mm_srli_si128(p, 8));
+}
+
+// (Cb, Y0, Cr, Y1) words.
+TLX_SIMD_INLINE __m128i uyvyWords(__m128i q, const Yuv422RowsWide& r) {
+    return wordsInOrder<UyvyWordOrder>(q, r);
+}
+
+// Four pair words (16 bytes) from the pairs of q0 and q1, as pairBytes.
+template <class Order>
+TLX_SIMD_INLINE __m128i pairBytes(__m128i q0, __m128i q1, const Yuv422RowsWide& r, __m128i post) {
+    return _mm_packus_epi16(_mm_add_epi16(wordsInOrder<Order>(q0, r), post),
+                            _mm_add_epi16(wordsInOrder<Order>(q1, r), post));
 }
 
 // The alpha bytes (byte 3) of the sixteen pixels in q[0..3], in pixel order.

@@ -7,86 +7,21 @@
 #include "kernels/simd/planar_rgb32_words.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
-#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
 namespace simd {
 namespace {
 
-// The full-width step (x86-64): the same products, output lane by output
-// lane over eight samples per register instead of one pixel's four lanes per
-// register, so no sample is broadcast; the lanes are interleaved into pixels
-// at the end. Every sum is the same 16-bit sum of the same three products and
-// the post-offset word.
-struct Wide420 {
-    __m128i k[3][4];  // k[c][j]: coef[c][j] in every word (c: Cb, Y, Cr; j: B, G, R, A)
-    __m128i post[4];
-    // Where column 3 is zero (every matrix the engine builds) each alpha
-    // product is 0 and the alpha byte is the saturated post word >> 4.
-    bool fixedAlpha;
-    __m128i alpha;
-};
-
-TLX_SIMD_INLINE Wide420 wide420(const KernelCoefs& k) {
-    Wide420 w;
-    for (int c = 0; c < 3; ++c)
-        for (int j = 0; j < 4; ++j) w.k[c][j] = _mm_set1_epi16(k.coef[c][j]);
-    for (int j = 0; j < 4; ++j) w.post[j] = _mm_set1_epi16(k.postOffset[j]);
-    w.fixedAlpha = k.coef[0][3] == 0 && k.coef[1][3] == 0 && k.coef[2][3] == 0;
-    const __m128i a = _mm_srai_epi16(w.post[3], 4);
-    w.alpha = _mm_packus_epi16(a, a);
-    return w;
-}
-
-// Eight bytes at the bottom of q, or its top eight, as (b - bias) x 128.
-TLX_SIMD_INLINE __m128i widenLow(__m128i q, __m128i bias) {
-    return _mm_sub_epi16(_mm_srli_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), q), 1), bias);
-}
-TLX_SIMD_INLINE __m128i widenHigh(__m128i q, __m128i bias) {
-    return _mm_sub_epi16(_mm_srli_epi16(_mm_unpackhi_epi8(_mm_setzero_si128(), q), 1), bias);
-}
-
-// Pixels x to x + 15 of Lines lines.
+// The full-width step (x86-64): pixels x to x + 15 of Lines lines.
 template <int Lines, bool FixedAlpha, class Stores>
 TLX_SIMD_INLINE void stepWide(const uint8_t* const luma[Lines], const uint8_t* cb,
                               const uint8_t* cr, const Stores out[Lines], uint8_t* const row[Lines],
-                              int32_t x, const Wide420& w) {
-    const __m128i lumaBias = _mm_set1_epi16(2048);
-    const __m128i chromaBias = _mm_set1_epi16(16384);
-    const __m128i cbWords = widenLow(loadLow64(cb + x / 2), chromaBias);
-    const __m128i crWords = widenLow(loadLow64(cr + x / 2), chromaBias);
-    // Each position's chroma terms, repeated for its two pixels.
+                              int32_t x, const PlanarRgbWide& w) {
     __m128i terms[4][2];
-    for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
-        const __m128i t = _mm_add_epi16(
-            _mm_add_epi16(_mm_mulhi_epi16(cbWords, w.k[0][j]), _mm_mulhi_epi16(crWords, w.k[2][j])),
-            w.post[j]);
-        terms[j][0] = _mm_unpacklo_epi16(t, t);
-        terms[j][1] = _mm_unpackhi_epi16(t, t);
-    }
-    for (int l = 0; l < Lines; ++l) {
-        const __m128i q = load128(luma[l] + x);
-        const __m128i y[2] = {widenLow(q, lumaBias), widenHigh(q, lumaBias)};
-        __m128i lane[4];  // the sixteen bytes of output lane j, in pixel order
-        lane[3] = w.alpha;
-        for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
-            __m128i words[2];
-            for (int h = 0; h < 2; ++h)
-                words[h] =
-                    _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(y[h], w.k[1][j]), terms[j][h]), 4);
-            lane[j] = _mm_packus_epi16(words[0], words[1]);
-        }
-        const __m128i bgLo = _mm_unpacklo_epi8(lane[0], lane[1]);
-        const __m128i bgHi = _mm_unpackhi_epi8(lane[0], lane[1]);
-        const __m128i raLo = _mm_unpacklo_epi8(lane[2], lane[3]);
-        const __m128i raHi = _mm_unpackhi_epi8(lane[2], lane[3]);
-        uint8_t* p = row[l] + 4 * (ptrdiff_t)x;
-        out[l].put(p, _mm_unpacklo_epi16(bgLo, raLo));
-        out[l].put(p + 16, _mm_unpackhi_epi16(bgLo, raLo));
-        out[l].put(p + 32, _mm_unpacklo_epi16(bgHi, raHi));
-        out[l].put(p + 48, _mm_unpackhi_epi16(bgHi, raHi));
-    }
+    chromaTermsWide420<FixedAlpha>(cb, cr, x, w, terms);
+    for (int l = 0; l < Lines; ++l)
+        storePixels16<FixedAlpha>(luma[l] + x, terms, row[l] + 4 * (ptrdiff_t)x, out[l], w);
 }
 
 // The first version works block by block over both lines and prefetches;
@@ -151,7 +86,7 @@ struct AltVersion {
 template <class Version, class Ops, int Lines>
 TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
                                   const int32_t pitches[4], int32_t dstPitch, uint32_t y,
-                                  int32_t x0, const PlanarRgbCoefs& c, const Wide420* wide,
+                                  int32_t x0, const PlanarRgbCoefs& c, const PlanarRgbWide* wide,
                                   const KernelCoefs& k) {
     const uint8_t* luma[Lines];
     uint8_t* out[Lines];
@@ -200,8 +135,8 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* const planes[4], uint8_t* dst, i
                                  const KernelCoefs& k) {
     const PlanarRgbCoefs c = planarRgbCoefs(k);
     const int32_t x0 = groupEnd(width, 16);
-    Wide420 wide;
-    if constexpr (Ops::kWide) wide = wide420(k);
+    PlanarRgbWide wide;
+    if constexpr (Ops::kWide) wide = planarRgbWide(k);
     uint32_t y = 0;
     for (; lines - y >= 2; y += 2)
         convertLines<Version, Ops, 2>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide, k);

@@ -250,32 +250,42 @@ std::unique_ptr<Picture> makePicture(const Recipe& r, int32_t w, int32_t h) {
     return p;
 }
 
-// The first recipe of each code, trying the plainest headers first.
+// The first recipe of each code. The header fields are tried as the digits
+// of one counter, the first field turning slowest and each field's plainest
+// value first, so a code's recipe is the plainest header that gives it.
 const std::map<int32_t, Recipe>& recipes() {
     static const std::map<int32_t, Recipe> found = [] {
+        const std::vector<std::vector<int32_t>> fields = {
+            {kSample8, kSample10},
+            {0, 1},  // premultiplied
+            {kFieldsProgressive, kFieldsFirstEven},
+            {kChromaOrdinary, kChromaLumaOnly},
+            {kMatrixBt601, kMatrixBt709},
+            {int32_t(Levels::kFull), int32_t(Levels::kStudio), int32_t(Levels::kClip),
+             int32_t(Levels::kStudioClip)},
+            {kColourRgb, kColourYuv, kColourExtraOnly},
+            {kSampling4444, kSampling444, kSampling422, kSampling422Extra, kSampling420,
+             kSampling411},
+            {kOrderNone, kOrderChromaFirst, kOrderLumaFirst422, kOrderPlanarYuv, kOrderPlanarBlock,
+             kOrderLumaFirst444},
+            {0, 1},  // planar
+        };
+        size_t count = 1;
+        for (const auto& f : fields) count *= f.size();
         std::map<int32_t, Recipe> out;
-        for (int32_t size : {int32_t(kSample8), int32_t(kSample10)})
-            for (int32_t premultiplied : {0, 1})
-                for (int32_t fields : {int32_t(kFieldsProgressive), int32_t(kFieldsFirstEven)})
-                    for (int32_t chroma : {int32_t(kChromaOrdinary), int32_t(kChromaLumaOnly)})
-                        for (int32_t standard : {int32_t(kMatrixBt601), int32_t(kMatrixBt709)})
-                            for (Levels levels : {Levels::kFull, Levels::kStudio, Levels::kClip,
-                                                  Levels::kStudioClip})
-                                for (int32_t model : {int32_t(kColourRgb), int32_t(kColourYuv),
-                                                      int32_t(kColourExtraOnly)})
-                                    for (int32_t sampling = 0; sampling <= kSampling411; ++sampling)
-                                        for (int32_t order = 0; order <= kOrderLumaFirst444;
-                                             ++order)
-                                            for (int32_t planar : {0, 1}) {
-                                                const Recipe r{size,   premultiplied, fields,
-                                                               chroma, standard,      levels,
-                                                               model,  sampling,      order,
-                                                               planar};
-                                                const auto p = makePicture(r, 16, 16);
-                                                if (!p) continue;
-                                                const int32_t code = classifyPicture(p.get());
-                                                if (code != kFmtUnknown) out.emplace(code, r);
-                                            }
+        for (size_t n = 0; n < count; ++n) {
+            int32_t v[10];
+            size_t rest = n;
+            for (size_t k = fields.size(); k-- > 0;) {
+                v[k] = fields[k][rest % fields[k].size()];
+                rest /= fields[k].size();
+            }
+            const Recipe r{v[0], v[1], v[2], v[3], v[4], Levels(v[5]), v[6], v[7], v[8], v[9]};
+            const auto p = makePicture(r, 16, 16);
+            if (!p) continue;
+            const int32_t code = classifyPicture(p.get());
+            if (code != kFmtUnknown) out.emplace(code, r);
+        }
         return out;
     }();
     return found;

@@ -52,7 +52,8 @@ TLX_SIMD_INLINE void joinGroup(const uint8_t* luma, __m64 cb, __m64 cr, uint8_t*
 
 // The same at full width (x86-64): a group's 32 bytes of Uyvy in two
 // registers, its luma, its chroma and each half of its Uyvy in one.
-TLX_SIMD_INLINE void splitGroupWide(const uint8_t* in, uint8_t* luma, uint8_t* chroma) {
+[[maybe_unused]] TLX_SIMD_INLINE void splitGroupWide(const uint8_t* in, uint8_t* luma,
+                                                     uint8_t* chroma) {
     const __m128i low = _mm_set1_epi16(0x00FF);
     const __m128i q0 = load128(in), q1 = load128(in + 16);
     store128(luma, _mm_packus_epi16(_mm_srli_epi16(q0, 8), _mm_srli_epi16(q1, 8)));

@@ -51,8 +51,8 @@ struct BlockRowsWide {
     __m128i cbPost, yPost, crPost;
 };
 
-TLX_SIMD_INLINE void step16Wide(const uint8_t* in, uint8_t* luma, uint8_t* chroma,
-                                const BlockRowsWide& r) {
+[[maybe_unused]] TLX_SIMD_INLINE void step16Wide(const uint8_t* in, uint8_t* luma, uint8_t* chroma,
+                                                 const BlockRowsWide& r) {
     __m128i q[4];
     Rgb32Load::load16<PlainWide>(in, q);
     __m128i y[4], c[4];  // c[i]: Cb of pairs 2i and 2i + 1, then their Cr

@@ -83,7 +83,7 @@ TLX_SIMD_INLINE __m128i divideBy255(__m128i t) {
     return _mm_srai_epi32(_mm_add_epi32(u, _mm_srai_epi32(u, 8)), 8);
 }
 
-TLX_SIMD_INLINE __m128i premultiplyPairs(__m128i v, __m128i alphas) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i premultiplyPairs(__m128i v, __m128i alphas) {
     const __m128i base = _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
     const __m128i d = _mm_sub_epi16(v, base);
     const __m128i lo = _mm_mullo_epi16(d, alphas);
@@ -94,13 +94,13 @@ TLX_SIMD_INLINE __m128i premultiplyPairs(__m128i v, __m128i alphas) {
 }
 
 // (A0, A0, A0, A1, A2, A2, A2, A3) of the four pixels of register q.
-TLX_SIMD_INLINE __m128i pairsAlphas(__m128i q) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i pairsAlphas(__m128i q) {
     const __m128i a = _mm_srli_epi32(q, 24);  // A0, 0, A1, 0, A2, 0, A3, 0 as words
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 0, 0, 0)),
                                _MM_SHUFFLE(2, 0, 0, 0));
 }
 
-TLX_SIMD_INLINE __m128i saturateBytes(__m128i v) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i saturateBytes(__m128i v) {
     return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(255)), _mm_setzero_si128());
 }
 

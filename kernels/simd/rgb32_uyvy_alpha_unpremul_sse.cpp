@@ -133,7 +133,8 @@ __attribute__((target("sse2"))) TLX_SIMD_INLINE __m128 unpremultiplied(__m128i w
 }
 
 // Four pixels' bytes un-premultiplied.
-__attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i unpremultiplyFour(__m128i q) {
+[[maybe_unused]] __attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i
+unpremultiplyFour(__m128i q) {
     const __m128i zero = _mm_setzero_si128();
     __m128i words[2];
     for (int h = 0; h < 2; ++h) {

@@ -69,7 +69,7 @@ TLX_SIMD_INLINE __m128i luma16(const __m128i lo[4], const __m128i hi[4], __m128i
 }
 
 // floor(S / 32768) + 128 of eight blocks, two blocks' lane sums per register.
-TLX_SIMD_INLINE __m128i chroma8(const __m128i blocks[4], __m128i row) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i chroma8(const __m128i blocks[4], __m128i row) {
     const __m128i c0 = _mm_srai_epi32(
         addPairSums(_mm_madd_epi16(blocks[0], row), _mm_madd_epi16(blocks[1], row)), 15);
     const __m128i c1 = _mm_srai_epi32(

@@ -100,7 +100,7 @@ struct Planar422Wide {
     __m128i postY, postCb, postCr;
 };
 
-TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k) {
+[[maybe_unused]] TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k) {
     const int16_t pre[4] = {offsetWord(k.offsets[0][0]), offsetWord(k.offsets[0][1]),
                             offsetWord(k.offsets[0][2]), offsetWord(k.offsets[0][3])};
     return {wideRows(k.coef, pre), _mm_set1_epi16(offsetWord(k.offsets[1][1])),
@@ -110,8 +110,8 @@ TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k) {
 
 // Sixteen pixels (four registers): their 16 luma bytes and the Cb and Cr
 // words of their 8 pairs.
-TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w, __m128i& cb,
-                               __m128i& cr) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w,
+                                                __m128i& cb, __m128i& cr) {
     __m128i y[4], c[4];  // c[i]: Cb of pairs 2i and 2i + 1, then their Cr
     for (int i = 0; i < 4; ++i) quadYuv(q[i], w.rows, y[i], c[i]);
     cb = _mm_packs_epi32(_mm_unpacklo_epi64(c[0], c[1]), _mm_unpacklo_epi64(c[2], c[3]));
@@ -121,7 +121,7 @@ TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w, __m12
     return IntegerSseWide<false>::limit1To254(luma);
 }
 
-TLX_SIMD_INLINE __m128i limitedBytes(__m128i lo, __m128i hi, __m128i post) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i limitedBytes(__m128i lo, __m128i hi, __m128i post) {
     return IntegerSseWide<false>::limit1To254(
         _mm_packus_epi16(_mm_add_epi16(lo, post), _mm_add_epi16(hi, post)));
 }

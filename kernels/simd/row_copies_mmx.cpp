@@ -159,8 +159,9 @@ __attribute__((target("sse2"))) void copyWide(const uint8_t* src, uint8_t* dst, 
     if constexpr (Streamed) _mm_sfence();
 }
 
-void copyWideStores(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t lines,
-                    int32_t srcPitch, int32_t dstPitch, bool stream) {
+[[maybe_unused]] void copyWideStores(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                     uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                     bool stream) {
     if (stream)
         copyWide<true>(src, dst, count, lines, srcPitch, dstPitch);
     else

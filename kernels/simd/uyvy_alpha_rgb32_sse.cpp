@@ -87,7 +87,7 @@ __attribute__((target("sse"))) void convertRows(const uint8_t* src, const uint8_
 // words in one register and their reciprocals in two; the same products in
 // single precision lane for lane, the samples then through the UYVY colour's
 // eight-pixel form.
-TLX_SIMD_INLINE __m128i unpremultiply8(__m128i samples, __m128 r0, __m128 r1) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i unpremultiply8(__m128i samples, __m128 r0, __m128 r1) {
     const __m128i base = _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
     const __m128i d = _mm_sub_epi16(samples, base);
     const __m128 scale = _mm_set1_ps(255.0f);

@@ -5,7 +5,8 @@
 // kernel's body, written over its policy, takes its full-width step under
 // PlainWide and IntegerSseWide and its one-group step under PlainMmx and
 // IntegerSse; the 32-bit build has only the latter, its MMX loops as they
-// were.
+// were. There nothing calls the full-width steps' own helpers, so they are
+// marked [[maybe_unused]].
 #pragma once
 
 #include <emmintrin.h>

@@ -23,7 +23,7 @@ TLX_SIMD_INLINE __m64 pairWords(__m64 q01, __m64 q23) {
 }
 
 // The same at full width: the four pair words of the eight pixels of v0, v1.
-TLX_SIMD_INLINE __m128i pairWords(__m128i v0, __m128i v1) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i pairWords(__m128i v0, __m128i v1) {
     const __m128 a = _mm_castsi128_ps(v0), b = _mm_castsi128_ps(v1);
     const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));

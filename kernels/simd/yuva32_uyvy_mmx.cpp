@@ -203,7 +203,7 @@ TLX_SIMD_INLINE __m64 joinPairs(__m64 ab, __m64 cd) {
 }
 
 // The same at full width: four pair words from the eight pixels of v0, v1.
-TLX_SIMD_INLINE __m128i joinPairs(__m128i v0, __m128i v1) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i joinPairs(__m128i v0, __m128i v1) {
     const __m128i evenBytes = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
     const auto words = [&](__m128i v) {
         const __m128i odd = _mm_slli_epi32(_mm_srli_epi32(_mm_srli_epi64(v, 32), 8), 24);

@@ -76,6 +76,7 @@ struct Frame {
         }
         run.width = w;
         run.lines = h;
+        run.alphaMode = v.family->alphaMode;
         // The first byte arguments it is registered with; a data byte (the
         // alpha fill) 255.
         for (int i = 0; i < 2; ++i) {

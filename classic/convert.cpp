@@ -49,7 +49,12 @@ ConversionRoute routeConversion(const FrameDesc& s, const FrameDesc& d) {
 int32_t convertFrames(FrameDesc* s, FrameDesc* d, int32_t quality) {
     const ConverterFn fn =
         converterFor(qualityClass(quality), formatIndexOf(*s), formatIndexOf(*d));
-    if (fn == nullptr) return E_NOTIMPL;
+    if (fn == nullptr || fn == &notImplementedConverter) return E_NOTIMPL;
+    // Every plane a converter touches is plane 0 or derived from it.
+    if (s->plane0 == nullptr || d->plane0 == nullptr) return E_POINTER;
+    // Lines without a pixel (a completed pitch is 0 only for such a width)
+    // are answered at once instead of being walked, up to 2^31 of them.
+    if (s->width <= 0 || d->width <= 0 || s->pitch == 0 || d->pitch == 0) return E_NOTIMPL;
     const ConversionRoute route = routeConversion(*s, *d);
     switch (route.road) {
     case ConversionRoad::kSeparateFields: return convertSeparateFields(fn, s, d, route.shift);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "classic/field_pieces.h"
 #include "colour/coef_set.h"
 #include "engine/engine_context.h"
 #include "frame/frame.h"
@@ -91,6 +92,16 @@ int32_t viaEngineWithThreadMatrix(FrameDesc* source, FrameDesc* destination,
     return convertViaEngine(source, destination, matrix.m, nullptr);
 }
 
+// An extra plane in a buffer of its own (the alpha of packed 4:4:4:4 shares
+// plane 0's buffer).
+bool hasSeparateExtraPlane(const Picture& picture) {
+    for (uint32_t i = 1, n = picture.planeCount(); i < n; ++i)
+        if (picture.plane(i)->kind == kPlaneExtra &&
+            picture.planeBuffer(i) != picture.planeBuffer(0))
+            return true;
+    return false;
+}
+
 // The frame colour space of a picture; 0 when the frame codes have none.
 int32_t frameColourSpace(const Picture& picture) {
     const int32_t order = picture.componentOrder();
@@ -126,7 +137,10 @@ Picture* pictureFromFrame(const FrameDesc* f) {
     const int32_t fieldOrder = pictureFieldOrder(f->fieldOrder);
     if (fieldOrder < 0) return nullptr;
     const uint32_t p = absInt32(f->pitch);
-    const FramePictureLayout layout = pictureLayoutOf(*f, p);
+    FramePictureLayout layout = pictureLayoutOf(*f, p);
+    // A field piece's chroma (or alpha) lines lie at its field's own pitch.
+    if (const PieceGeometry* piece = pieceGeometryOf(*f))
+        layout.chromaPitch = absInt32(piece->secondPitch);
     const bool bottomUp = f->pitch < 0;
 
     uint8_t* planes[3] = {f->plane0, f->plane1, f->plane2};
@@ -209,9 +223,14 @@ int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
     const auto planeAt = [&](uint32_t i) {
         return bottomUp ? whole.planeOrigin(i) : picture->planeData(i);
     };
+    // A buffer of one row reports pitch 0; its one line holds the bytes of
+    // its image. Completing a zero pitch instead would take the default
+    // pitch, rounded up past the row.
     const auto pitchOf = [&](uint32_t i) {
-        return bottomUp ? whole.planePitch(i) : picture->planePitch(i);
+        const int32_t pitch = bottomUp ? whole.planePitch(i) : picture->planePitch(i);
+        return pitch != 0 ? pitch : static_cast<int32_t>(picture->planeImageSize(i));
     };
+    const auto oneRow = [&](uint32_t i) { return picture->planePitch(i) == 0; };
     f->width = picture->width();
     f->height = picture->height();
     f->pitch = pitchOf(0);
@@ -225,23 +244,26 @@ int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
 
     const int32_t colourSpace = frameColourSpace(*picture);
     if (colourSpace == 0) return E_UNSUPPORTED_PICTURE;
+    // No frame layout has RGB with a plane of its own for alpha: its pixels
+    // would be read as 32-bit ones over a buffer of 24-bit ones.
+    if (picture->colourModel() == kColourRgb && hasSeparateExtraPlane(*picture))
+        return E_UNSUPPORTED_PICTURE;
     f->colourSpace = colourSpace;
     // A frame's chroma pitch follows from its first pitch; chroma planes laid
     // out otherwise would be read at the wrong lines.
+    // (A plane of one row has no line to put anywhere else.)
     const int32_t framePitch = chromaPitch(colourSpace, f->layout, f->pitch);
-    if (framePitch != 0 &&
-        ((has1 && pitchOf(1) != framePitch) || (has2 && pitchOf(2) != framePitch)))
+    const auto pitchDiffers = [&](uint32_t i) { return !oneRow(i) && pitchOf(i) != framePitch; };
+    if (framePitch != 0 && ((has1 && pitchDiffers(1)) || (has2 && pitchDiffers(2))))
         return E_UNSUPPORTED_PICTURE;
 
-    const bool block = picture->componentOrder() == kOrderPlanarBlock;
+    // A picture's fields are its even and odd lines in every plane, block
+    // chroma included: interleaved frame fields, never fields stored one
+    // after the other, which would be addressed past its buffers.
     switch (picture->fieldOrder()) {
     case kFieldsProgressive: f->fieldOrder = TLX_FIELDS_PROGRESSIVE; break;
-    case kFieldsFirstEven:
-        f->fieldOrder = block ? TLX_FIELDS_SEPARATE_TOP_FIRST : TLX_FIELDS_TOP_FIRST;
-        break;
-    case kFieldsFirstOdd:
-        f->fieldOrder = block ? TLX_FIELDS_SEPARATE_BOTTOM_FIRST : TLX_FIELDS_BOTTOM_FIRST;
-        break;
+    case kFieldsFirstEven: f->fieldOrder = TLX_FIELDS_TOP_FIRST; break;
+    case kFieldsFirstOdd: f->fieldOrder = TLX_FIELDS_BOTTOM_FIRST; break;
     default: return E_UNSUPPORTED_PICTURE;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classic/frame_lines.h"
 #include "frame/frame.h"
 
 namespace tlx {
@@ -32,9 +33,12 @@ struct FieldSide {
     bool oneChromaPlane;     // Block422: plane2 names nothing of its own
     int32_t verticalFactor;  // 2 for 4:2:0: one chroma line serves two field lines
     int64_t secondPitch;     // bytes from one line of plane1 (and plane2) to the next
-    // A separately stored frame whose caller named the extra plane: both
-    // fields' lines lie in that plane, the second field's after the first's.
-    bool extraPlaneGiven;
+    // Separately stored: each field as a frame of height / 2 lines, its
+    // planes where the derivation puts them after its luma lines (a UyvyAlpha
+    // alpha plane the caller named holds the second field's lines after the
+    // first's). Interleaved: fields[0] is the whole frame.
+    FrameDesc fields[2];
+    uint8_t* alpha[2];  // layout 4: each field's first alpha line (interleaved: the frame's)
 };
 
 bool isSeparate(int32_t fieldOrder) {
@@ -53,22 +57,48 @@ SecondPlanes secondPlanesOf(const FrameDesc& f) {
     return f.layout == TLX_LAYOUT_UYVY_ALPHA ? SecondPlanes::kExtra : SecondPlanes::kNone;
 }
 
+int64_t fieldLines(const FrameDesc& f) { return f.height / 2; }
+
+// A separately stored frame is two blocks of |height x pitch| bytes, the
+// second after the first in memory whichever way the lines run; each holds
+// its field as a frame of height / 2 lines, whose other planes the
+// derivation puts after its luma lines, as it does for any frame. The alpha
+// plane of layout 4 follows both blocks, the second field's lines after the
+// first's.
+void splitSeparateFrame(FieldSide* s) {
+    const FrameDesc& f = s->frame;
+    const int64_t n = fieldLines(f), p = f.pitch, block = int64_t(absInt32(f.height)) * absInt32(p);
+    for (int i = 0; i < 2; ++i) {
+        FrameDesc& field = s->fields[i];
+        field = f;
+        field.height = static_cast<int32_t>(n);
+        field.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+        field.plane0 = offsetPointer(f.plane0, i * block);
+        const bool namedExtra = s->planes == SecondPlanes::kExtra && f.plane1 != nullptr;
+        if (s->planes != SecondPlanes::kNone)
+            field.plane1 = namedExtra ? offsetPointer(f.plane1, i * n * s->secondPitch) : nullptr;
+        // The third plane word of a layout without a third plane is kept: it
+        // may carry the alpha value to write.
+        if (s->planes == SecondPlanes::kChroma) field.plane2 = nullptr;
+        completePlanes(&field);
+        s->alpha[i] = offsetPointer(f.plane0, 2 * block + i * n * int64_t(absInt32(p)));
+    }
+}
+
 FieldSide sideOf(const FrameDesc& f) {
     FieldSide s{};
     s.frame = f;
     s.separate = isSeparate(f.fieldOrder);
     s.planes = secondPlanesOf(f);
     s.oneChromaPlane = f.colourSpace == TLX_CS_BLOCK422;
-    const PlanarGeometry geometry(f);
-    s.verticalFactor = geometry.verticalFactor;
-    if (s.oneChromaPlane) {
-        s.secondPitch = f.pitch;  // Block422's chroma lines are as long as its luma lines
-    } else if (s.planes == SecondPlanes::kExtra) {
-        s.secondPitch = f.pitch / 2;  // the alpha plane of layout -2
+    s.verticalFactor = PlanarGeometry(f).verticalFactor;
+    s.secondPitch = chromaPitchOf(f);
+    if (s.separate) {
+        splitSeparateFrame(&s);
     } else {
-        s.secondPitch = geometry.chromaPitchFor(f.pitch);
+        s.fields[0] = f;
+        s.alpha[0] = planarAlphaPlane(f);
     }
-    s.extraPlaneGiven = s.separate && s.planes == SecondPlanes::kExtra && f.plane1 != nullptr;
     return s;
 }
 
@@ -78,15 +108,14 @@ void completeInterleavedSide(FrameDesc* f) {
     if (!isSeparate(f->fieldOrder) && secondPlanesOf(*f) != SecondPlanes::kNone) completePlanes(f);
 }
 
-int64_t fieldLines(const FieldSide& s) { return s.frame.height / 2; }
+int64_t fieldLines(const FieldSide& s) { return fieldLines(s.frame); }
 
-// Where a named line lies: its plane-0 line (counted from plane0 in frame
-// pitches) and its line in the other planes (interleaved: counted from
-// plane1 over the whole frame; separate: within the field's own planes,
-// which follow that field's luma lines).
+// Where a named line lies: its field (separately stored sides only), its
+// plane-0 line (interleaved: a frame line; separate: a line of its field)
+// and its line in the other planes, counted likewise.
 struct LinePosition {
+    int field;
     int64_t line;
-    int64_t field;  // separately stored sides only
     int64_t secondLine;
 };
 
@@ -94,7 +123,8 @@ LinePosition positionOf(const FieldSide& s, FieldLine name) {
     const int64_t h = s.frame.height;
     if (s.separate) {
         const int64_t n = fieldLines(s);
-        int64_t field = 0, k = 0;
+        int field = 0;
+        int64_t k = 0;
         switch (name) {
         case FieldLine::kF1First: break;
         case FieldLine::kF1Second: k = 1; break;
@@ -103,7 +133,7 @@ LinePosition positionOf(const FieldSide& s, FieldLine name) {
         case FieldLine::kF2BeforeLast: field = 1, k = n - 2; break;
         case FieldLine::kF2Last: field = 1, k = n - 1; break;
         }
-        return {field * h + k, field, k / s.verticalFactor};
+        return {field, k, k / s.verticalFactor};
     }
     // Interlaced 4:2:0 chroma alternates between the fields line by line; a
     // piece that starts on the first field's line 1 keeps chroma line 0.
@@ -116,56 +146,47 @@ LinePosition positionOf(const FieldSide& s, FieldLine name) {
     case FieldLine::kF2BeforeLast: line = h - 3, chroma420 = h / 2 - 1; break;
     case FieldLine::kF2Last: line = h - 1, chroma420 = h / 2 - 1; break;
     }
-    return {line, 0, s.verticalFactor == 2 ? chroma420 : line};
+    return {0, line, s.verticalFactor == 2 ? chroma420 : line};
 }
+
+// A piece and what it addresses beyond its descriptor.
+struct Piece {
+    FrameDesc desc;
+    PieceGeometry geometry;
+};
 
 // `lines` lines from the named line on; a strip is one line at the frame's
 // own pitch, with 4:2:0 retyped as 4:2:2 so that the line carries its own
 // chroma line.
-FrameDesc pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip) {
+Piece pieceOf(const FieldSide& s, FieldLine first, int32_t lines, bool strip) {
     const FrameDesc& f = s.frame;
     const LinePosition at = positionOf(s, first);
-    FrameDesc piece = f;
-    piece.height = lines;
-    piece.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+    const FrameDesc& origin = s.fields[at.field];
+    const bool doubled = !s.separate && !strip;
+    Piece piece{f, {}};
+    FrameDesc& d = piece.desc;
+    d.height = lines;
+    d.fieldOrder = TLX_FIELDS_PROGRESSIVE;
     // Doubled pitches are checked to fit before any piece is made.
-    piece.pitch = s.separate || strip ? f.pitch : int32_t(2 * int64_t(f.pitch));
-    piece.plane0 = offsetPointer(f.plane0, at.line * f.pitch);
-    // A separately stored field holds its luma lines and then its other planes.
-    const auto fieldRest = [&] {
-        return offsetPointer(
-            f.plane0, at.field * f.height * int64_t(f.pitch) + int64_t(f.pitch) * f.height / 2);
-    };
+    d.pitch = doubled ? int32_t(2 * int64_t(f.pitch)) : f.pitch;
+    d.plane0 = offsetPointer(origin.plane0, at.line * f.pitch);
     const int64_t secondOffset = at.secondLine * s.secondPitch;
     switch (s.planes) {
     case SecondPlanes::kNone: break;
     case SecondPlanes::kChroma:
-        if (s.separate) {
-            piece.plane1 = offsetPointer(fieldRest(), secondOffset);
-            piece.plane2 =
-                s.oneChromaPlane
-                    ? piece.plane1
-                    : offsetPointer(piece.plane1, fieldLines(s) / s.verticalFactor * s.secondPitch);
-        } else {
-            piece.plane1 = offsetPointer(f.plane1, secondOffset);
-            piece.plane2 = offsetPointer(f.plane2, secondOffset);
-        }
+        d.plane1 = offsetPointer(origin.plane1, secondOffset);
+        d.plane2 =
+            s.separate && s.oneChromaPlane ? d.plane1 : offsetPointer(origin.plane2, secondOffset);
         break;
-    case SecondPlanes::kExtra:
-        if (!s.separate) {
-            piece.plane1 = offsetPointer(f.plane1, secondOffset);
-        } else if (s.extraPlaneGiven) {
-            piece.plane1 =
-                offsetPointer(f.plane1, (at.field * fieldLines(s) + at.secondLine) * s.secondPitch);
-        } else {
-            piece.plane1 = offsetPointer(fieldRest(), secondOffset);
-        }
-        break;
+    case SecondPlanes::kExtra: d.plane1 = offsetPointer(origin.plane1, secondOffset); break;
     }
-    if (strip && piece.colourSpace == TLX_CS_YUV420) {
-        piece.colourSpace = TLX_CS_YUV422;
-        if (piece.layout == TLX_LAYOUT_PACKED) piece.layout = TLX_LAYOUT_PLANAR3;  // not Yuy2
+    if (strip && d.colourSpace == TLX_CS_YUV420) {
+        d.colourSpace = TLX_CS_YUV422;
+        if (d.layout == TLX_LAYOUT_PACKED) d.layout = TLX_LAYOUT_PLANAR3;  // not Yuy2
     }
+    piece.geometry.secondPitch = static_cast<int32_t>(doubled ? 2 * s.secondPitch : s.secondPitch);
+    piece.geometry.alphaPlane = offsetPointer(s.alpha[at.field], at.line * f.pitch);
+    piece.geometry.lineBytes = absInt32(f.pitch);
     return piece;
 }
 
@@ -182,8 +203,19 @@ struct PiecePair {
     int64_t destinationLines;
 };
 
+// Runs call(source, destination) on the two pieces, each registered for
+// the call.
+template <class Call>
+int32_t withPieces(Piece& source, Piece& destination, Call call) {
+    const PieceScope sourceScope(source.desc, source.geometry);
+    const PieceScope destinationScope(destination.desc, destination.geometry);
+    if (!sourceScope.registered() || !destinationScope.registered()) return E_FAIL;
+    return call(&source.desc, &destination.desc);
+}
+
 // Both pairs of field pieces, the first then the second; the first negative
 // result stops the work.
+
 int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d,
                           const PiecePair (&pairs)[2]) {
     for (const PiecePair& p : pairs) {
@@ -192,9 +224,9 @@ int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d
     if (!pitchSplits(s) || !pitchSplits(d)) return E_NOTIMPL;
     int32_t result = 0;
     for (const PiecePair& p : pairs) {
-        FrameDesc source = pieceOf(s, p.sourceFirst, int32_t(p.sourceLines), false);
-        FrameDesc destination = pieceOf(d, p.destinationFirst, int32_t(p.destinationLines), false);
-        result = fn(&source, &destination);
+        Piece source = pieceOf(s, p.sourceFirst, int32_t(p.sourceLines), false);
+        Piece destination = pieceOf(d, p.destinationFirst, int32_t(p.destinationLines), false);
+        result = withPieces(source, destination, fn);
         if (result < 0) return result;
     }
     return result;
@@ -202,9 +234,10 @@ int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d
 
 int32_t convertStrip(const FieldSide& s, FieldLine sourceLine, const FieldSide& d,
                      FieldLine destinationLine) {
-    FrameDesc source = pieceOf(s, sourceLine, 1, true);
-    FrameDesc destination = pieceOf(d, destinationLine, 1, true);
-    return TlxConvert(&source, &destination, kStripQuality);
+    Piece source = pieceOf(s, sourceLine, 1, true);
+    Piece destination = pieceOf(d, destinationLine, 1, true);
+    return withPieces(source, destination,
+                      [](FrameDesc* a, FrameDesc* b) { return TlxConvert(a, b, kStripQuality); });
 }
 
 // Bytes of one plane-0 line as the repair copies it: the packed 4:2:2
@@ -224,10 +257,13 @@ void copyPlaneLine(const uint8_t* from, uint8_t* to, int64_t bytes, int64_t pitc
 // Overwrites the destination's line `to` with its line `from` in every plane
 // that follows the fields; 4:2:0 chroma was made by the strip already.
 void repairLine(const FieldSide& d, FieldLine from, FieldLine to) {
-    const FrameDesc a = pieceOf(d, from, 1, true);
-    const FrameDesc b = pieceOf(d, to, 1, true);
+    const Piece pa = pieceOf(d, from, 1, true);
+    const Piece pb = pieceOf(d, to, 1, true);
+    const FrameDesc &a = pa.desc, &b = pb.desc;
     const FrameDesc& f = d.frame;
     copyPlaneLine(a.plane0, b.plane0, plane0LineBytes(f), f.pitch);
+    if (f.layout == TLX_LAYOUT_PLANAR_ALPHA)
+        copyPlaneLine(pa.geometry.alphaPlane, pb.geometry.alphaPlane, f.width, f.pitch);
     if (d.verticalFactor == 2 || d.planes == SecondPlanes::kNone) return;
     // Alpha and Block422 chroma lines hold one byte per pixel.
     const int64_t bytes = d.planes == SecondPlanes::kExtra
@@ -277,6 +313,16 @@ int32_t convertByFields(ConverterFn fn, const FieldSide& s, const FieldSide& d, 
     return r;
 }
 
+// The first source field fills the whole progressive destination.
+int32_t convertFirstField(ConverterFn fn, const FieldSide& s, FrameDesc* d) {
+    const int64_t n = fieldLines(s);
+    if (n <= 0 || !pitchSplits(s)) return E_NOTIMPL;
+    Piece field = pieceOf(s, FieldLine::kF1First, int32_t(n), false);
+    const PieceScope scope(field.desc, field.geometry);
+    if (!scope.registered()) return E_FAIL;
+    return fn(&field.desc, d);
+}
+
 bool either420(const FrameDesc* s, const FrameDesc* d) {
     return s->colourSpace == TLX_CS_YUV420 || d->colourSpace == TLX_CS_YUV420;
 }
@@ -289,34 +335,18 @@ int32_t convertInterleavedFields(ConverterFn fn, FrameDesc* s, FrameDesc* d, int
     if (s->colourSpace == TLX_CS_RGB32 && d->colourSpace == TLX_CS_YUV420) return fn(s, d);
     const FieldSide source = sideOf(*s), destination = sideOf(*d);
     if (shift != 0 && either420(s, d)) return convertByFields(fn, source, destination, shift, true);
-    if (d->fieldOrder == TLX_FIELDS_PROGRESSIVE) {
-        // The first source field fills the whole destination.
-        const int64_t n = fieldLines(source);
-        if (n <= 0 || !pitchSplits(source)) return E_NOTIMPL;
-        FrameDesc field = pieceOf(source, FieldLine::kF1First, int32_t(n), false);
-        return fn(&field, d);
-    }
+    if (d->fieldOrder == TLX_FIELDS_PROGRESSIVE) return convertFirstField(fn, source, d);
     return convertByFields(fn, source, destination, shift, false);
 }
 
 int32_t convertSeparateFields(ConverterFn fn, FrameDesc* s, FrameDesc* d, int32_t shift) {
     const bool form420 = shift != 0 && either420(s, d);
-    if (!form420 && d->fieldOrder == TLX_FIELDS_PROGRESSIVE) {
-        // The first source field, with the plane pointers the caller gave;
-        // the converter derives the missing ones from this half-height frame.
-        FrameDesc field = *s;
-        field.height = s->height / 2;
-        field.fieldOrder = TLX_FIELDS_PROGRESSIVE;
-        if (field.height <= 0) return E_NOTIMPL;
-        return fn(&field, d);
-    }
-    if (!form420 && s->fieldOrder == TLX_FIELDS_PROGRESSIVE) {
-        FrameDesc whole = *d;
-        whole.fieldOrder = TLX_FIELDS_PROGRESSIVE;
-        return fn(s, &whole);
-    }
     completeInterleavedSide(s);
     completeInterleavedSide(d);
+    if (!form420 && d->fieldOrder == TLX_FIELDS_PROGRESSIVE)
+        return convertFirstField(fn, sideOf(*s), d);
+    // A progressive source is split as an interleaved one: its even lines
+    // fill the first field, its odd lines the second.
     return convertByFields(fn, sideOf(*s), sideOf(*d), shift, form420);
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "classic/field_pieces.h"
 #include "frame/frame.h"
 #include "tlxconv.h"
 
@@ -30,10 +31,31 @@ inline uint8_t alphaValueOf(const FrameDesc& destination) {
     return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(destination.plane2));
 }
 
-// The alpha plane of a three-plane-plus-alpha frame: plane0 + 2 x height x
-// pitch, with the luma pitch (the height's magnitude, as the derived planes).
+// The one rule for the pitch of plane1 (and plane2) lines: half the pitch
+// for 4:2:0 (layout 1 too, which is read as planar), 4:2:2 and the UyvyAlpha
+// alpha plane, a quarter for 4:1:1, the pitch for Block422, truncated toward
+// zero with the pitch's sign; a field piece's own pitch for its field's
+// lines.
+inline int32_t chromaPitchOf(const FrameDesc& f) {
+    if (const PieceGeometry* g = pieceGeometryOf(f)) return g->secondPitch;
+    const bool yuv420Layout1 = f.colourSpace == TLX_CS_YUV420 && f.layout == TLX_LAYOUT_PACKED;
+    return chromaPitch(f.colourSpace, yuv420Layout1 ? TLX_LAYOUT_PLANAR3 : f.layout, f.pitch);
+}
+
+// The alpha plane of a three-plane-plus-alpha frame, with the luma pitch:
+// after the colour planes, its top line at plane0 + 2 x |height| x |pitch|
+// (a bottom-up frame's top line is its last in memory, so the offset is the
+// same both ways); a field piece's own alpha line.
 inline uint8_t* planarAlphaPlane(const FrameDesc& f) {
-    return offsetPointer(f.plane0, 2 * int64_t(absInt32(f.height)) * f.pitch);
+    if (const PieceGeometry* g = pieceGeometryOf(f)) return g->alphaPlane;
+    return offsetPointer(f.plane0, 2 * int64_t(absInt32(f.height)) * absInt32(f.pitch));
+}
+
+// The bytes each line of plane 0 owns: |pitch|, or for a field piece, whose
+// pitch spans lines of the other field, the frame's.
+inline int64_t lineBytesOf(const FrameDesc& f) {
+    if (const PieceGeometry* g = pieceGeometryOf(f)) return g->lineBytes;
+    return absInt32(f.pitch);
 }
 
 // rowBytes bytes of each of `lines` lines (nothing when either is below 1);

@@ -39,22 +39,21 @@ struct ChromaPair {
     int32_t destinationPitch;
 };
 
-// Runs body on Cb and then on Cr; the divisors give each side's chroma pitch.
+// Runs body on Cb and then on Cr.
 template <class Body>
-void forEachChroma(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
-                   int32_t destinationDivisor, Body body) {
-    body(ChromaPair{s->plane1, s->pitch / sourceDivisor, d->plane1, d->pitch / destinationDivisor});
-    body(ChromaPair{s->plane2, s->pitch / sourceDivisor, d->plane2, d->pitch / destinationDivisor});
+void forEachChroma(const FrameDesc* s, const FrameDesc* d, Body body) {
+    const int32_t sc = chromaPitchOf(*s), dc = chromaPitchOf(*d);
+    body(ChromaPair{s->plane1, sc, d->plane1, dc});
+    body(ChromaPair{s->plane2, sc, d->plane2, dc});
 }
 
 // The three ways a chroma line of the destination follows the source's:
 // body(in, out) for line L from line L, body(in, out) for lines 2k and 2k + 1
 // from line k, and merge(top, bottom, out) for line k from lines 2k and 2k + 1.
 template <class Body>
-void sameChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
-                     int32_t destinationDivisor, Body body) {
+void sameChromaLines(const FrameDesc* s, const FrameDesc* d, Body body) {
     const int32_t lines = s->height;
-    forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
+    forEachChroma(s, d, [&](const ChromaPair& c) {
         for (int32_t line = 0; line < lines; ++line)
             body(lineAt(c.source, c.sourcePitch, line),
                  lineAt(c.destination, c.destinationPitch, line));
@@ -62,10 +61,9 @@ void sameChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc*
 }
 
 template <class Body>
-void spreadChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
-                       int32_t destinationDivisor, Body body) {
+void spreadChromaLines(const FrameDesc* s, const FrameDesc* d, Body body) {
     const int32_t rows = s->height / 2;
-    forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
+    forEachChroma(s, d, [&](const ChromaPair& c) {
         for (int32_t k = 0; k < rows; ++k) {
             const uint8_t* in = lineAt(c.source, c.sourcePitch, k);
             body(in, lineAt(c.destination, c.destinationPitch, 2 * k));
@@ -75,10 +73,9 @@ void spreadChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDes
 }
 
 template <class Merge>
-void mergeChromaLines(const FrameDesc* s, int32_t sourceDivisor, const FrameDesc* d,
-                      int32_t destinationDivisor, Merge merge) {
+void mergeChromaLines(const FrameDesc* s, const FrameDesc* d, Merge merge) {
     const int32_t rows = s->height / 2;
-    forEachChroma(s, sourceDivisor, d, destinationDivisor, [&](const ChromaPair& c) {
+    forEachChroma(s, d, [&](const ChromaPair& c) {
         for (int32_t k = 0; k < rows; ++k) {
             merge(lineAt(c.source, c.sourcePitch, 2 * k),
                   lineAt(c.source, c.sourcePitch, 2 * k + 1),
@@ -116,11 +113,11 @@ template <int Repeat>
 int32_t planarToBlock422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t spans = s->width / kSpan;
-    const int32_t chromaPitch = s->pitch / (2 * Repeat);
+    const int32_t chromaPitch = chromaPitchOf(*s), blockPitch = chromaPitchOf(*d);
     for (int32_t line = 0; line < s->height; ++line) {
         blockSpans<Repeat>(lineAt(s->plane1, chromaPitch, line),
-                           lineAt(s->plane2, chromaPitch, line), lineAt(d->plane1, d->pitch, line),
-                           spans);
+                           lineAt(s->plane2, chromaPitch, line),
+                           lineAt(d->plane1, blockPitch, line), spans);
     }
     return 0;
 }
@@ -141,7 +138,7 @@ int32_t copyPlanar422(FrameDesc* s, FrameDesc* d) {
         return 0;
     }
     copyLines(s->plane0, s->pitch, d->plane0, d->pitch, w, h);
-    forEachChroma(s, 2, d, 2, [&](const ChromaPair& c) {
+    forEachChroma(s, d, [&](const ChromaPair& c) {
         copyLines(c.source, c.sourcePitch, c.destination, c.destinationPitch, w / 2, h);
     });
     return 0;
@@ -153,11 +150,12 @@ int32_t convPlanar411ToBlock422(FrameDesc* s, FrameDesc* d) { return planarToBlo
 int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t spans = s->width / kSpan;
+    const int32_t chromaPitch = chromaPitchOf(*s), blockPitch = chromaPitchOf(*d);
     for (int32_t k = 0; k < s->height / 2; ++k) {
-        const uint8_t* cb = lineAt(s->plane1, s->pitch / 2, k);
-        const uint8_t* cr = lineAt(s->plane2, s->pitch / 2, k);
-        blockSpans<1>(cb, cr, lineAt(d->plane1, d->pitch, 2 * k), spans);
-        blockSpans<1>(cb, cr, lineAt(d->plane1, d->pitch, 2 * k + 1), spans);
+        const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
+        const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);
+        blockSpans<1>(cb, cr, lineAt(d->plane1, blockPitch, 2 * k), spans);
+        blockSpans<1>(cb, cr, lineAt(d->plane1, blockPitch, 2 * k + 1), spans);
     }
     return 0;
 }
@@ -165,7 +163,7 @@ int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar411ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples of the whole spans
-    sameChromaLines(s, 4, d, 2,
+    sameChromaLines(s, d,
                     [&](const uint8_t* in, uint8_t* out) { doubleSamples(in, out, samples); });
     return 0;
 }
@@ -174,14 +172,14 @@ int32_t convPlanar420ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 8 * ptrdiff_t(s->width / kSpan);
     spreadChromaLines(
-        s, 2, d, 2, [&](const uint8_t* in, uint8_t* out) { copyLines(in, 0, out, 0, samples, 1); });
+        s, d, [&](const uint8_t* in, uint8_t* out) { copyLines(in, 0, out, 0, samples, 1); });
     return 0;
 }
 
 int32_t convPlanar420ToPlanar411(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
-    spreadChromaLines(s, 2, d, 4,
+    spreadChromaLines(s, d,
                       [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
     return 0;
 }
@@ -189,7 +187,7 @@ int32_t convPlanar420ToPlanar411(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples read per line
-    mergeChromaLines(s, 4, d, 2, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
+    mergeChromaLines(s, d, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
         for (ptrdiff_t i = 0; i < samples; ++i)
             out[2 * i] = out[2 * i + 1] = roundingAverage(top[i], bottom[i]);
     });
@@ -199,15 +197,14 @@ int32_t convPlanar411ToPlanar420(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar422ToPlanar411(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples written per line
-    sameChromaLines(s, 2, d, 4,
-                    [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
+    sameChromaLines(s, d, [&](const uint8_t* in, uint8_t* out) { halveSamples(in, out, samples); });
     return 0;
 }
 
 int32_t convPlanar422ToPlanar420(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / 8);  // spans of 8 pixels
-    mergeChromaLines(s, 2, d, 2, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
+    mergeChromaLines(s, d, [&](const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
         for (ptrdiff_t i = 0; i < samples; ++i) out[i] = truncatingAverage(top[i], bottom[i]);
     });
     return 0;

@@ -39,7 +39,7 @@ template <PackedOrder Order>
 int32_t repackPlanar420(FrameDesc* s, FrameDesc* d) {
     completePlanes(s);
     const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
-    const int32_t chromaPitch = s->pitch / 2;
+    const int32_t chromaPitch = chromaPitchOf(*s);
     for (int32_t k = 0; k < s->height / 2; ++k) {
         const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
         const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);
@@ -66,8 +66,9 @@ int32_t copyPlanar420(FrameDesc* s, FrameDesc* d) {
     completePlanes(s);
     completePlanes(d);
     copyLines(s->plane0, s->pitch, d->plane0, d->pitch, d->width, d->height);
-    copyLines(s->plane1, s->pitch / 2, d->plane1, d->pitch / 2, d->width / 2, d->height / 2);
-    copyLines(s->plane2, s->pitch / 2, d->plane2, d->pitch / 2, d->width / 2, d->height / 2);
+    const int32_t sc = chromaPitchOf(*s), dc = chromaPitchOf(*d);
+    copyLines(s->plane1, sc, d->plane1, dc, d->width / 2, d->height / 2);
+    copyLines(s->plane2, sc, d->plane2, dc, d->width / 2, d->height / 2);
     return 0;
 }
 
@@ -111,8 +112,8 @@ int32_t dropAlphaPlane(FrameDesc* s, FrameDesc* d) {
 
 void copyUyvyAlphaToPlanarAlpha(FrameDesc* s, const FrameDesc* d) {
     completePlanes(s);
-    copyLines(s->plane1, s->pitch / 2, planarAlphaPlane(*d), d->pitch, std::min(s->width, d->width),
-              std::min(s->height, d->height));
+    copyLines(s->plane1, chromaPitchOf(*s), planarAlphaPlane(*d), d->pitch,
+              std::min(s->width, d->width), std::min(s->height, d->height));
 }
 
 int32_t convUyvyAlphaToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
@@ -131,7 +132,7 @@ void mergeUyvyAlphaIntoBgra(FrameDesc* s, const FrameDesc* d) {
     completePlanes(s);
     const int32_t width = std::min(s->width, d->width);
     const int32_t lines = std::min(s->height, d->height);
-    const int32_t alphaPitch = s->pitch / 2;
+    const int32_t alphaPitch = chromaPitchOf(*s);
     for (int32_t y = 0; y < lines; ++y) {
         const uint8_t* alpha = lineAt(s->plane1, alphaPitch, y);
         uint8_t* out = lineAt(d->plane0, d->pitch, y);

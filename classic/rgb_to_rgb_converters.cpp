@@ -14,16 +14,11 @@
 namespace tlx {
 namespace {
 
-// Equal sizes. Lines that follow one another at the same downward pitch go
-// in one run, the bytes past each line's pixels included; bottom-up frames
-// line by line, since their lines lie below plane0.
+// Equal sizes: each line's pixels only (one run when the lines have no gap
+// between them). The bytes between a line's pixels and the next line may
+// belong to pixels outside a cropped frame or to the other field of a field
+// piece, and past the last line there is nothing of the frame at all.
 int32_t copyPackedFrame(const FrameDesc* s, const FrameDesc* d, uint32_t bytesPerPixel) {
-    if (s->pitch == d->pitch && d->pitch > 0) {
-        if (d->height >= 1)
-            std::memmove(d->plane0, s->plane0,
-                         static_cast<size_t>(d->height) * static_cast<size_t>(d->pitch));
-        return 0;
-    }
     copyLines(s->plane0, s->pitch, d->plane0, d->pitch, int64_t(s->width) * bytesPerPixel,
               d->height);
     return 0;

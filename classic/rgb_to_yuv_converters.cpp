@@ -23,11 +23,6 @@ double rowOf(const double* k, int r, int g, int b, const uint8_t* p) {
     return k[r] * p[2] + k[g] * p[1] + k[b] * p[0];
 }
 
-// The pitch of the chroma lines the double form writes.
-ptrdiff_t planarChromaPitch(const FrameDesc& d, ChromaMode mode) {
-    return mode == kChroma420 ? d.pitch / 2 : d.pitch / 4;
-}
-
 }  // namespace
 
 int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_t bitsPerPixel,
@@ -36,26 +31,34 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
     const double* k = set.rgbToYuv;
     const ptrdiff_t n = bitsPerPixel / 8;
     const bool is420 = mode == kChroma420;
-    // A block is two pixels of two lines, or four pixels of one line; only
-    // whole blocks are converted, so nothing lands outside the frame.
+    // A block is two pixels of two lines, or four pixels of one line. A block
+    // cut by the frame's edge still gives its pixels their luma; its chroma
+    // is the mean of the pixels it has, stored where the chroma planes hold
+    // a sample for it (width / 2 or / 4 samples, height / 2 lines for 4:2:0).
     const int32_t blockWidth = is420 ? 2 : 4, blockHeight = is420 ? 2 : 1;
-    const ptrdiff_t chromaPitch = planarChromaPitch(*d, mode);
-    for (int32_t y = 0; y + blockHeight <= d->height; y += blockHeight) {
-        for (int32_t x = 0; x + blockWidth <= d->width; x += blockWidth) {
+    const int32_t chromaColumns = d->width / blockWidth;
+    const int32_t chromaRows = is420 ? d->height / 2 : d->height;
+    const ptrdiff_t chromaPitch = chromaPitchForMode(*d, mode);
+    for (int32_t y = 0; y < d->height; y += blockHeight) {
+        for (int32_t x = 0; x < d->width; x += blockWidth) {
             double cb = 0.0, cr = 0.0;
+            int pixels = 0;
             for (int i = 0; i < 4; ++i) {
                 const int32_t px = x + (is420 ? i & 1 : i), py = y + (is420 ? i >> 1 : 0);
+                if (px >= d->width || py >= d->height) continue;
                 const uint8_t* p = s->plane0 + static_cast<ptrdiff_t>(py) * s->pitch + px * n;
                 d->plane0[static_cast<ptrdiff_t>(py) * d->pitch + px] =
                     clampToByte(rowOf(k, kYR, kYG, kYB, p) + 16.5);
                 // The block's chroma is the mean before any limit.
                 cb += rowOf(k, kCbR, kCbG, kCbB, p) + 128.5;
                 cr += rowOf(k, kCrR, kCrG, kCrB, p) + 128.5;
+                ++pixels;
             }
-            const ptrdiff_t c =
-                static_cast<ptrdiff_t>(is420 ? y / 2 : y) * chromaPitch + x / blockWidth;
-            d->plane1[c] = clampToByte(cb / 4);
-            d->plane2[c] = clampToByte(cr / 4);
+            const int32_t column = x / blockWidth, row = is420 ? y / 2 : y;
+            if (column >= chromaColumns || row >= chromaRows) continue;
+            const ptrdiff_t c = static_cast<ptrdiff_t>(row) * chromaPitch + column;
+            d->plane1[c] = clampToByte(cb / pixels);
+            d->plane2[c] = clampToByte(cr / pixels);
         }
     }
     return 0;
@@ -78,7 +81,7 @@ TLX_TARGET_MMX void rgb32ToPlanar422Lines(const FrameDesc* s, const FrameDesc* d
     const __m64 cbRow = word(set.rgbToYuvFixed[1]), crRow = word(set.rgbToYuvFixed[2]);
     const __m64 zero = _mm_setzero_si64();
     const __m64 byteMask = _mm_set1_pi32(0xFF), chromaOffset = _mm_set1_pi32(128);
-    const ptrdiff_t chromaPitch = d->pitch / 2;
+    const ptrdiff_t chromaPitch = chromaPitchOf(*d);
     const int64_t w = d->width, h = d->height;
     const bool sse2 =
         equalSizePathsEnabled() && destinationsApart({{d->plane0, d->pitch, h, w},
@@ -168,7 +171,7 @@ int32_t liftZeroSamples(FrameDesc* f) {
     if (f->colourSpace != TLX_CS_YUV420 && f->colourSpace != TLX_CS_YUV411) return 0;
     completePlanes(f);
     const bool is420 = f->colourSpace == TLX_CS_YUV420;
-    const ptrdiff_t chromaPitch = is420 ? f->pitch / 2 : f->pitch / 4;
+    const ptrdiff_t chromaPitch = chromaPitchOf(*f);
     const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4,
                   chromaLines = is420 ? f->height / 2 : f->height;
     liftZeros(f->plane0, f->pitch, f->width, f->height);
@@ -189,7 +192,7 @@ int32_t liftZeroSamplesMmx(FrameDesc* f) {
         const bool is420 = cs == TLX_CS_YUV420;
         const int32_t chromaWidth = is420 ? f->width / 2 : f->width / 4,
                       chromaLines = is420 ? f->height / 2 : f->height;
-        const int32_t chromaPitch = is420 ? f->pitch / 2 : f->pitch / 4;
+        const int32_t chromaPitch = chromaPitchOf(*f);
         liftZeroBytesMmx(f->plane0, f->pitch, f->width, f->height);
         liftZeroBytesMmx(f->plane1, chromaPitch, chromaWidth, chromaLines);
         liftZeroBytesMmx(f->plane2, chromaPitch, chromaWidth, chromaLines);
@@ -225,7 +228,7 @@ int32_t rgbToPlanarYuvInSteps(const FrameDesc* s, FrameDesc* d, ChromaMode mode,
     completePlanes(d);
     const bool is420 = mode == kChroma420;
     const int64_t w = d->width, h = d->height, n = bitsPerPixel / 8;
-    const ptrdiff_t chromaPitch = planarChromaPitch(*d, mode);
+    const ptrdiff_t chromaPitch = chromaPitchForMode(*d, mode);
     const int64_t chromaLines = is420 ? h / 2 : h, chromaBytes = is420 ? w / 2 : w / 4;
     const bool whole = w % 8 == 0 && (!is420 || h % 2 == 0);
     if (!whole || !equalSizePathsEnabled() ||
@@ -322,15 +325,15 @@ int32_t convBgraToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
 
 int32_t convBgraToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
+    // The alpha plane the caller named, or where the derivation puts it.
+    completePlanes(d);
     FrameDesc colour = *d;
     colour.layout = TLX_LAYOUT_UYVY;
     const int32_t r = rgbToYuvViaEngine(s, &colour);
     if (r < 0) return r;
-    FrameDesc alpha = colour;
-    alpha.plane0 = colour.plane1 != nullptr
-                       ? colour.plane1
-                       : offsetPointer(d->plane0, int64_t{d->height} * d->pitch);
-    alpha.pitch = d->pitch / 2;
+    FrameDesc alpha = *d;
+    alpha.plane0 = d->plane1;
+    alpha.pitch = chromaPitchOf(*d);
     alpha.layout = TLX_LAYOUT_PACKED;
     return extractAlphaPlane(&alpha, s);
 }

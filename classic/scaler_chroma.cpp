@@ -29,10 +29,10 @@ bool takeScratchChroma(int32_t pitch, int32_t lines, int32_t samples, ScratchChr
     return true;
 }
 
-int32_t scaleChromaLines(uint8_t* from, int32_t fromLines, uint8_t* to, int32_t toLines,
-                         int32_t samples, int32_t pitch, int32_t fieldOrder) {
-    FrameDesc in = scalerPlaneDesc(from, samples, fromLines, pitch, fieldOrder);
-    FrameDesc out = scalerPlaneDesc(to, samples, toLines, pitch, fieldOrder);
+int32_t scaleChromaLines(uint8_t* from, int32_t fromLines, int32_t fromPitch, uint8_t* to,
+                         int32_t toLines, int32_t toPitch, int32_t samples, int32_t fieldOrder) {
+    FrameDesc in = scalerPlaneDesc(from, samples, fromLines, fromPitch, fieldOrder);
+    FrameDesc out = scalerPlaneDesc(to, samples, toLines, toPitch, fieldOrder);
     return scaleFramePlane(&in, &out, kScalerQuality);
 }
 
@@ -44,8 +44,8 @@ int32_t doublePlanar420Chroma(const FrameDesc& s, int32_t samplesRead, FrameDesc
     uint8_t* const planes[2][2] = {{s.plane1, scratch.cb}, {s.plane2, scratch.cr}};
     for (const auto& plane : planes) {
         uint8_t* const to = plane[1];
-        const int32_t r = scaleChromaLines(plane[0], chromaLines, to, s.height, samples,
-                                           s.pitch / 2, s.fieldOrder);
+        const int32_t r = scaleChromaLines(plane[0], chromaLines, chromaPitchOf(s), to, s.height,
+                                           scratch.pitch, samples, s.fieldOrder);
         if (r < 0) return r;
         // Samples the converter reads past the scaled ones would otherwise be
         // whatever the scratch held before.

@@ -26,10 +26,10 @@ struct ScratchChroma {
 bool takeScratchChroma(int32_t pitch, int32_t lines, int32_t samples, ScratchChroma* planes);
 
 // Resamples `samples` columns of one chroma plane from fromLines lines to
-// toLines lines, both planes at `pitch` and given by their top lines; the
+// toLines lines, each plane at its own pitch and given by its top line; the
 // scaler's result.
-int32_t scaleChromaLines(uint8_t* from, int32_t fromLines, uint8_t* to, int32_t toLines,
-                         int32_t samples, int32_t pitch, int32_t fieldOrder);
+int32_t scaleChromaLines(uint8_t* from, int32_t fromLines, int32_t fromPitch, uint8_t* to,
+                         int32_t toLines, int32_t toPitch, int32_t samples, int32_t fieldOrder);
 
 // What doublePlanar420Chroma answers when the scaler road cannot be taken.
 inline constexpr int32_t kNoScalerRoad = 1;

@@ -45,7 +45,7 @@ int32_t planar422ToPacked(FrameDesc* s, const FrameDesc* d) {
     if (!sameSize(s, d)) return E_NOTIMPL;
     completePlanes(s);
     const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
-    const int32_t chromaPitch = s->pitch / 2;
+    const int32_t chromaPitch = chromaPitchOf(*s);
     for (int32_t line = 0; line < s->height; ++line) {
         packPairs<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
                          lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line),
@@ -62,7 +62,7 @@ int32_t planar411ToPacked(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_NOTIMPL;
     completePlanes(s);
     const ptrdiff_t groups = s->width / 4;
-    const int32_t chromaPitch = s->pitch / 4;
+    const int32_t chromaPitch = chromaPitchOf(*s);
     for (int32_t line = 0; line < s->height; ++line) {
         packGroups411<Order>(
             lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
@@ -94,7 +94,7 @@ int32_t planar411ToPackedHq(FrameDesc* s, FrameDesc* d, ConverterFn ordinary) {
     if (s->width != kHqWidth || d->width != kHqWidth || s->height != d->height)
         return ordinary(s, d);
     completePlanes(s);
-    const int32_t chromaPitch = s->pitch / 4;
+    const int32_t chromaPitch = chromaPitchOf(*s);
     alignas(64) uint8_t cb[kHqPairs];
     alignas(64) uint8_t cr[kHqPairs];
     for (int32_t line = 0; line < s->height; ++line) {
@@ -126,7 +126,7 @@ int32_t convYuv444ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_NOTIMPL;
     completePlanes(d);
     const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
-    const int32_t chromaPitch = d->pitch / 2;
+    const int32_t chromaPitch = chromaPitchOf(*d);
     for (int32_t line = 0; line < s->height; ++line) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, line);
         uint8_t* y = lineAt(d->plane0, d->pitch, line);
@@ -158,11 +158,12 @@ int32_t convYuv444ToPlanar420(FrameDesc* s, FrameDesc* d) {
     convYuv444ToPlanar422(s, &as422);
     const int32_t chromaLines = d->height / 2;
     if (samples == 0 || chromaLines <= 0) return 0;
-    const int32_t r = scaleChromaLines(scratch.cb, d->height, d->plane1, chromaLines, samples,
-                                       scratch.pitch, d->fieldOrder);
+    const int32_t chromaPitch = chromaPitchOf(*d);
+    const int32_t r = scaleChromaLines(scratch.cb, d->height, scratch.pitch, d->plane1, chromaLines,
+                                       chromaPitch, samples, d->fieldOrder);
     if (r < 0) return r;
-    return scaleChromaLines(scratch.cr, d->height, d->plane2, chromaLines, samples, scratch.pitch,
-                            d->fieldOrder);
+    return scaleChromaLines(scratch.cr, d->height, scratch.pitch, d->plane2, chromaLines,
+                            chromaPitch, samples, d->fieldOrder);
 }
 
 // The 16-pixel forms and the 4-pixel form share one body: it steps by whole
@@ -218,7 +219,7 @@ int32_t convPlanar422AlphaToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
     const int32_t r = convPlanar422ToUyvy(&colourSource, &colourDestination);
     if (r < 0) return r;
     completePlanes(d);
-    copyLines(planarAlphaPlane(*s), s->pitch, d->plane1, d->pitch / 2, d->width, d->height);
+    copyLines(planarAlphaPlane(*s), s->pitch, d->plane1, chromaPitchOf(*d), d->width, d->height);
     return 0;
 }
 
@@ -232,22 +233,17 @@ int32_t convToUyvyAlpha(FrameDesc* s, FrameDesc* d) {
     const int32_t r = TlxConvert(s, &colour, 10000);
     if (r < 0) return r;
     completePlanes(d);
-    fillPlaneBytes(255, PlaneSpan{d->width, d->height, d->pitch / 2, d->plane1});
+    fillPlaneBytes(255, PlaneSpan{d->width, d->height, chromaPitchOf(*d), d->plane1});
     return 0;
 }
 
 int32_t convToPlanar422Alpha(FrameDesc* s, FrameDesc* d) {
-    // The alpha plane follows Cr where the caller placed both chroma planes;
-    // otherwise it is where the derived planes put it, so its address is never
-    // taken from a null plane.
-    const bool callerPlacedChroma = d->plane1 != nullptr && d->plane2 != nullptr;
     completePlanes(d);
     FrameDesc colour = withLayout(*d, TLX_LAYOUT_PLANAR3);
     const int32_t r = TlxConvert(s, &colour, 10000);
     if (r < 0) return r;
-    uint8_t* alpha = callerPlacedChroma ? offsetPointer(d->plane2, bytesFrom(d->plane1, d->plane2))
-                                        : planarAlphaPlane(*d);
-    fillPlaneBytes(255, PlaneSpan{d->width, d->height, d->pitch, alpha});
+    // Where every reader of the layout finds it, wherever the chroma lies.
+    fillPlaneBytes(255, PlaneSpan{d->width, d->height, d->pitch, planarAlphaPlane(*d)});
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "classic/frame_lines.h"
 #include "colour/coef_set.h"
 #include "tlxconv.h"
 
@@ -17,6 +18,14 @@ enum ChromaMode : int32_t {
     kChroma411 = 2,  // pixels 4x..4x+3 of line y
     kChroma420 = 3,  // pixels 2x, 2x+1 of lines 2y, 2y+1
 };
+
+// The chroma pitch a mode reads or writes: the frame's own where the mode is
+// its colour space's, else the mode's share of the pitch (a quarter for
+// 4:1:1, half for the others).
+inline int32_t chromaPitchForMode(const FrameDesc& f, ChromaMode mode) {
+    if ((mode == kChroma411) == (f.colourSpace == TLX_CS_YUV411)) return chromaPitchOf(f);
+    return mode == kChroma411 ? f.pitch / 4 : f.pitch / 2;
+}
 
 // The last luma and chroma index of each direction that a planar source
 // holds, chroma counted as fill and crop count it (width / 2 or / 4 samples,
@@ -70,6 +79,7 @@ struct PlanarSource {
     int32_t width, height, pitch;
     ChromaMode mode;
     const uint8_t *y, *cb, *cr;
+    int32_t chromaPitch;  // between two chroma lines
 };
 struct PackedTarget {
     int32_t width, height;

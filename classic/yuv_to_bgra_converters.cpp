@@ -37,9 +37,6 @@ TLX_TARGET_MMX void planar422LineToBgra(const IntegerForm& form, const uint8_t* 
     }
 }
 
-// The scaling converters take the source pitch as a multiple of 4.
-ptrdiff_t sourcePitch(const FrameDesc& s) { return 4 * (s.pitch / 4); }
-
 // Source lines converted; destination lines per source line (2 doubles each
 // line); source lines per converted line (2 skips every second one).
 struct Planar422Geometry {
@@ -63,7 +60,7 @@ TLX_TARGET_MMX void planar422ToBgraLines(const FrameDesc& s, const FrameDesc& d,
                                          const Planar422Geometry& g) {
     const IntegerForm form = IntegerForm::of(set, 5);
     const ptrdiff_t lumaPitch = ptrdiff_t{s.pitch} * g.step,
-                    chromaPitch = ptrdiff_t{s.pitch / 2} * g.step;
+                    chromaPitch = ptrdiff_t{chromaPitchOf(s)} * g.step;
     const size_t lineBytes = size_t(4) * size_t(s.width);
     const bool sse2 =
         planar422InSse2(s, chromaPitch / g.step, nullptr, d, int64_t{g.lines} * g.copies);
@@ -252,7 +249,10 @@ int32_t scaleToBgra(FrameDesc* s, FrameDesc* d, const CoefSet& set, ChromaMode m
                     ScaleLines lines, ScaleLines equalLines) {
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
-    const ptrdiff_t pitch = sourcePitch(*s), chromaPitch = pitch / (mode == kChroma411 ? 4 : 2);
+    // Every line at its own pitch, the chroma lines at the frame's chroma
+    // pitch: a pitch rounded to a multiple of 4 read other lines than the
+    // frame's.
+    const ptrdiff_t pitch = s->pitch, chromaPitch = chromaPitchOf(*s);
     const PlanarExtent extent(s->width, s->height, static_cast<int32_t>(chromaPitch), mode);
     if (extent.empty()) return E_NOTIMPL;
     const ScaledGeometry g{int64_t{s->height} * 65536 / d->height,
@@ -333,7 +333,7 @@ namespace {
 TLX_TARGET_MMX void planar422AlphaToBgraLines(const FrameDesc* s, const FrameDesc* d,
                                               const CoefSet& set) {
     const IntegerForm form = IntegerForm::of(set, 5);
-    const ptrdiff_t pitch = s->pitch, chromaPitch = s->pitch / 2;
+    const ptrdiff_t pitch = s->pitch, chromaPitch = chromaPitchOf(*s);
     const uint8_t* alpha = planarAlphaPlane(*s);
     const bool sse2 = planar422InSse2(*s, chromaPitch, alpha, *d, s->height);
     for (int32_t y = 0; y < s->height; ++y) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "classic/colour_converter_checks.h"
+#include "classic/frame_lines.h"
 #include "classic/yuv_to_bgra.h"
 #include "frame/frame.h"
 
@@ -18,18 +19,24 @@ int32_t trunc32(double v) { return static_cast<int32_t>(v); }
 // Arithmetic right shift: a floor division by a power of two.
 int32_t floorShift(int64_t v, int n) { return static_cast<int32_t>(v >> n); }
 
-// Where the chroma of luma pixel (x, y) lies in a planar source of pitch p.
+// Where the chroma of luma pixel (x, y) lies, the sample held at the
+// source's last one: an odd width has no chroma column of its own for its
+// last pixel, an odd 4:2:0 height no chroma line for its last line.
 struct ChromaAddressing {
     int32_t pitch;
     int columnShift;
     int rowShift;
+    PlanarExtent extent;
 
-    ChromaAddressing(ChromaMode mode, int32_t p)
-        : pitch(mode == kChroma411 ? p / 4 : p / 2),
+    ChromaAddressing(const FrameDesc& s, ChromaMode mode)
+        : pitch(chromaPitchForMode(s, mode)),
           columnShift(mode == kChroma411 ? 2 : 1),
-          rowShift(mode == kChroma420 ? 1 : 0) {}
+          rowShift(mode == kChroma420 ? 1 : 0),
+          extent(s.width, s.height, pitch, mode) {}
     ptrdiff_t offset(int32_t x, int32_t y) const {
-        return static_cast<ptrdiff_t>(y >> rowShift) * pitch + (x >> columnShift);
+        const int64_t row = std::min<int64_t>(y >> rowShift, extent.lastChromaLine);
+        const int64_t column = std::min<int64_t>(x >> columnShift, extent.lastChromaColumn);
+        return static_cast<ptrdiff_t>(row) * pitch + static_cast<ptrdiff_t>(column);
     }
 };
 
@@ -41,7 +48,8 @@ int32_t convertAtDestinationCoordinates(FrameDesc* s, FrameDesc* d, ChromaMode c
     completePlanes(s);
     if (const int32_t r = checkColourFrames(*s, *d); r != 0) return r;
     if (!sourceCovers(*s, *d)) return E_NOTIMPL;
-    const ChromaAddressing chroma(chromaOf, s->pitch);
+    const ChromaAddressing chroma(*s, chromaOf);
+    if (chroma.extent.empty()) return E_NOTIMPL;
     for (int32_t y = 0; y < d->height; ++y) {
         const uint8_t* luma = s->plane0 + static_cast<ptrdiff_t>(y) * s->pitch;
         uint8_t* out = d->plane0 + static_cast<ptrdiff_t>(y) * d->pitch;
@@ -118,23 +126,20 @@ int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, co
     const int32_t offsetG = trunc32(256 * (16 * m[kGY] + 128 * (m[kGCb] + m[kGCr])));
     const int32_t offsetB = trunc32(256 * (16 * m[kBY] + 128 * m[kBCb]));
 
-    // 4:2:0 chroma lines are addressed as the source line with bit 0
-    // cleared, at a quarter of the luma pitch.
+    // Chroma line of source line s: s / 2 for 4:2:0, else s, at the
+    // source's chroma pitch.
     const int columnShift = s.mode == kChroma420 ? 1 : s.mode;
-    const int32_t chromaPitch = s.pitch >> (s.mode == kChroma420 ? 2 : s.mode);
-    const int64_t rowMask = s.mode == kChroma420 ? ~int64_t{1} : ~int64_t{0};
-    const PlanarExtent extent(s.width, s.height, s.mode == kChroma420 ? s.pitch / 2 : chromaPitch,
-                              s.mode);
+    const int rowShift = s.mode == kChroma420 ? 1 : 0;
+    const PlanarExtent extent(s.width, s.height, s.chromaPitch, s.mode);
     if (extent.empty()) return E_NOTIMPL;
-    const int64_t lastChromaRow =
-        s.mode == kChroma420 ? 2 * extent.lastChromaLine : extent.lastChromaLine;
 
     int64_t sourceRow = 0;
     for (int32_t j = 0; j < d.height; ++j, sourceRow += vstep) {
         const int64_t line = sourceRow >> 16;
         const uint8_t* luma = s.y + static_cast<ptrdiff_t>(line) * s.pitch;
         const ptrdiff_t chromaLine =
-            static_cast<ptrdiff_t>(std::min(line & rowMask, lastChromaRow)) * chromaPitch;
+            static_cast<ptrdiff_t>(std::min(line >> rowShift, extent.lastChromaLine)) *
+            s.chromaPitch;
         const uint8_t* cb = s.cb + chromaLine;
         const uint8_t* cr = s.cr + chromaLine;
         // The caller's pitch as given: rounding it up would move every line
@@ -170,7 +175,8 @@ int32_t scalePlanarToBgraScalar(const PlanarSource& s, const PackedTarget& d, co
 int32_t convPlanarToBgra(FrameDesc* s, FrameDesc* d, ChromaMode mode, const CoefSet& set) {
     completePlanes(s);
     if (sameSize(s, d)) return convPlanarToBgraScalar(s, d, mode, set);
-    const PlanarSource source{s->width, s->height, s->pitch, mode, s->plane0, s->plane1, s->plane2};
+    const PlanarSource source{s->width,  s->height, s->pitch,  mode,
+                              s->plane0, s->plane1, s->plane2, chromaPitchForMode(*s, mode)};
     return scalePlanarToBgraScalar(source,
                                    PackedTarget{d->width, d->height, 32, d->pitch, d->plane0}, set);
 }

@@ -105,7 +105,7 @@ int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
     const ptrdiff_t pixels = GroupPixels * ptrdiff_t(s->width / GroupPixels);
     if (pixels <= 0) return 0;
     const ptrdiff_t samples = pixels / ChromaDivisor;
-    const int32_t chromaPitch = s->pitch / ChromaDivisor;
+    const int32_t chromaPitch = chromaPitchOf(*s);
     const uint8_t a = alphaValueOf(*d);
     alignas(64) uint8_t cb[kMaxInterpolatedWidth];
     alignas(64) uint8_t cr[kMaxInterpolatedWidth];
@@ -132,7 +132,7 @@ int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
     completePlanes(s);
     const uint8_t a = alphaValueOf(*d);
     const ptrdiff_t pixels = 8 * ptrdiff_t(s->width / 8);
-    const int32_t chromaPitch = s->pitch / 2;
+    const int32_t chromaPitch = chromaPitchOf(*s);
     for (int32_t k = 0; k < s->height / 2; ++k) {
         const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
         const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);

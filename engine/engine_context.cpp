@@ -1,5 +1,9 @@
 #include "engine/engine_context.h"
 
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "engine/classify.h"
 #include "engine/engine_format.h"
 #include "engine/roads.h"
@@ -38,6 +42,56 @@ bool gatherPlanes(const PictureView& view, uint8_t* planes[4], int32_t pitches[4
 
 // The smaller as unsigned numbers: a negative value loses to any other.
 int32_t smallerUnsigned(int32_t a, int32_t b) { return uint32_t(a) < uint32_t(b) ? a : b; }
+
+// A 4:2:0 chroma plane of a view whose lines need more chroma lines than the
+// plane holds from the view's first one: the odd lines of a picture of
+// 4k + 2 lines end on a line whose chroma line would lie past the plane. The
+// road is handed a copy of the lines the plane has, the missing ones neutral
+// (128); a destination's lines are copied back afterwards, the missing ones
+// dropped. No kernel then reads or writes past the plane.
+struct ChromaStandIn {
+    uint8_t** slot;
+    int32_t* pitchSlot;
+    uint8_t* origin;
+    int32_t pitch;
+    int64_t lines;  // the lines the plane has
+    size_t rowBytes;
+    std::vector<uint8_t> rows;
+};
+
+// The view's first line in a plane of half the lines, as PictureView's plane
+// origins count it.
+int64_t halfRowOf(const PictureView& view) {
+    int64_t y = view.getRect().y / 2;
+    if (view.getField() != kViewWholeFrame) {
+        const int32_t parity = fieldToParity(view.getPicture(), view.getField());
+        if ((parity == kViewEvenLines || parity == kViewOddLines) && lineParity(y) != parity) ++y;
+    }
+    return y;
+}
+
+void standInShortChroma(const PictureView& view, uint8_t* planes[4], int32_t pitches[4],
+                        int32_t width, int32_t lines, std::vector<ChromaStandIn>* out) {
+    if (width <= 0 || lines <= 0) return;
+    const Picture& picture = *view.getPicture();
+    const int64_t needed = (int64_t(lines) + 1) / 2;
+    const int64_t step = view.getField() != kViewWholeFrame ? 2 : 1;
+    for (uint32_t i = 0; i < 4 && i < picture.planeCount(); ++i) {
+        if (picture.plane(i)->subsampling != kSubHalfHV) continue;
+        const int64_t first = halfRowOf(view), rows = picture.planeHeight(i);
+        const int64_t available = first < rows ? (rows - 1 - first) / step + 1 : 0;
+        if (available >= needed) continue;
+        ChromaStandIn s{
+            &planes[i], &pitches[i], planes[i], pitches[i], available, (size_t(width) + 1) / 2, {}};
+        s.rows.assign(s.rowBytes * size_t(needed), 128);
+        for (int64_t y = 0; y < available; ++y)
+            std::memcpy(&s.rows[size_t(y) * s.rowBytes], s.origin + ptrdiff_t(y) * s.pitch,
+                        s.rowBytes);
+        planes[i] = s.rows.data();
+        pitches[i] = static_cast<int32_t>(s.rowBytes);
+        out->push_back(std::move(s));
+    }
+}
 
 }  // namespace
 
@@ -95,7 +149,20 @@ int32_t EngineContext::convert(const PictureView* src, const PictureView* dst, i
         for (int r = 0; r < 2; ++r)
             for (int k = 0; k < 4; ++k) offsets[r][k] = userOffsets[r][k];
 
-    return roadForPath(path)(*this);
+    std::vector<ChromaStandIn> sourceStandIns, destinationStandIns;
+    standInShortChroma(source, srcPlanes, srcPitches, width, lines, &sourceStandIns);
+    standInShortChroma(destination, dstPlanes, dstPitches, width, lines, &destinationStandIns);
+    const int32_t result = roadForPath(path)(*this);
+    for (const ChromaStandIn& s : destinationStandIns)
+        for (int64_t y = 0; y < s.lines; ++y)
+            std::memcpy(s.origin + ptrdiff_t(y) * s.pitch, &s.rows[size_t(y) * s.rowBytes],
+                        s.rowBytes);
+    for (auto* standIns : {&sourceStandIns, &destinationStandIns})
+        for (const ChromaStandIn& s : *standIns) {
+            *s.slot = s.origin;
+            *s.pitchSlot = s.pitch;
+        }
+    return result;
 }
 
 int32_t EngineContext::convertSimd() { return runSimdRoad(*this); }

@@ -33,7 +33,7 @@ int32_t formatIndexOf(int32_t cs, int32_t layout) {
     }
 }
 
-int32_t defaultPitch(int32_t cs, int32_t layout, int32_t width) {
+int64_t defaultPitch(int32_t cs, int32_t layout, int32_t width) {
     const int64_t w = width;
     int64_t n = w;
     switch (cs) {
@@ -53,15 +53,36 @@ int32_t defaultPitch(int32_t cs, int32_t layout, int32_t width) {
     default: break;
     }
     // Division truncating toward zero: a negative width rounds toward zero.
-    // Widths beyond any real frame wrap as the 32-bit field does.
-    return static_cast<int32_t>(static_cast<uint32_t>((n + 3) / 4 * 4));
+    return (n + 3) / 4 * 4;
 }
 
-void completePitch(FrameDesc* f) {
-    if (f->pitch == 0) f->pitch = defaultPitch(f->colourSpace, f->layout, f->width);
+bool completePitch(FrameDesc* f) {
+    if (f->pitch != 0) return true;
+    const int64_t pitch = defaultPitch(f->colourSpace, f->layout, f->width);
+    if (pitch < INT32_MIN || pitch > INT32_MAX) return false;
+    f->pitch = static_cast<int32_t>(pitch);
+    return true;
 }
 
 bool frameSizeBytes(const FrameDesc& f, uint64_t* bytes) {
+    if (f.fieldOrder >= TLX_FIELDS_SEPARATE && f.fieldOrder <= TLX_FIELDS_SEPARATE_BOTTOM_FIRST) {
+        // Two blocks of |height x pitch| bytes, each holding its field as a
+        // frame of height / 2 lines; the alpha plane of layout 4 follows both
+        // blocks, a field's lines after the other's.
+        const uint64_t block = uint64_t(absInt32(f.height)) * absInt32(f.pitch);
+        FrameDesc field = f;
+        field.height = static_cast<int32_t>(absInt32(f.height) / 2);
+        field.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+        const uint64_t fieldLine = absInt32(f.pitch), fieldLines = uint64_t(field.height);
+        if (f.layout == TLX_LAYOUT_PLANAR_ALPHA) {
+            *bytes = 2 * block + 2 * fieldLines * fieldLine;
+            return true;
+        }
+        uint64_t fieldBytes;
+        if (!frameSizeBytes(field, &fieldBytes)) return false;
+        *bytes = block + fieldBytes;
+        return true;
+    }
     const uint64_t base = uint64_t(absInt32(f.height)) * absInt32(f.pitch);
     const int32_t l = f.layout;
     uint64_t size;

@@ -35,15 +35,19 @@ inline constexpr int32_t kFormatIndexCount = 20;
 int32_t formatIndexOf(int32_t colourSpace, int32_t layout);
 inline int32_t formatIndexOf(const FrameDesc& f) { return formatIndexOf(f.colourSpace, f.layout); }
 
-// Bytes per line of plane 0, rounded up to a multiple of 4.
-int32_t defaultPitch(int32_t colourSpace, int32_t layout, int32_t width);
+// Bytes per line of plane 0, rounded up to a multiple of 4, exact in 64 bits
+// (widths of 2^30 and more would wrap a 32-bit product).
+int64_t defaultPitch(int32_t colourSpace, int32_t layout, int32_t width);
 
-// Writes the default pitch into a descriptor whose pitch is 0.
-void completePitch(FrameDesc* f);
+// Writes the default pitch into a descriptor whose pitch is 0. False, with
+// the pitch left 0, when the default pitch does not fit the 32-bit field.
+bool completePitch(FrameDesc* f);
 
 // The bytes the descriptor's planes span, from the magnitudes of height and
-// pitch. False where no size is defined (colour space 7 with layout 0 or
-// outside -2..4); *bytes is then untouched.
+// pitch; for separately stored fields (field orders 4 to 6) the second
+// field's block and what that field spans in it. False where no size is
+// defined (colour space 7 with layout 0 or outside -2..4); *bytes is then
+// untouched.
 bool frameSizeBytes(const FrameDesc& f, uint64_t* bytes);
 
 // Derives the missing plane pointers in place; pointers the caller set are

@@ -12,9 +12,9 @@ extern "C" int32_t TlxConvert(FrameDesc* source, FrameDesc* destination, int32_t
     // it wrote before.
     return guardedExport([&] {
         if (source == nullptr || destination == nullptr) return E_POINTER;
-        // A zero pitch would put every line on line 0.
-        completePitch(source);
-        completePitch(destination);
+        // A zero pitch would put every line on line 0; one that does not fit
+        // would wrap to a short pitch.
+        if (!completePitch(source) || !completePitch(destination)) return E_NOTIMPL;
         return convertFrames(source, destination, quality);
     });
 }

@@ -73,19 +73,21 @@ void cropPlane0(FrameDesc* f, int32_t x, int32_t y, int32_t w, int32_t h, int32_
 }
 
 int32_t cropByFormat(FrameDesc* f, int32_t x, int32_t y, int32_t w, int32_t h) {
-    const int64_t p = f->pitch;
+    // Chroma moves by whole chroma lines of the frame's chroma pitch: with
+    // odd pitches a product halved afterwards lands between lines.
+    const int64_t cp = chromaPitch(f->colourSpace, f->layout, f->pitch);
     switch (formatIndexOf(*f)) {
     case kIndexPlanar420:
     case kIndexPlanar420Twin:
-        moveChroma(f, p * (y / 2) / 2 + x / 2);
+        moveChroma(f, (y / 2) * cp + x / 2);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
     case kIndexPlanar411:
-        moveChroma(f, p * y / 4 + x / 4);
+        moveChroma(f, y * cp + x / 4);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
     case kIndexPlanar422:
-        moveChroma(f, p * y / 2 + x / 2);
+        moveChroma(f, y * cp + x / 2);
         cropPlane0(f, x, y, w, h, 1);
         return 0;
     case kIndexYuy2:
@@ -106,7 +108,7 @@ using namespace tlx;
 extern "C" int32_t TlxCropFrame(FrameDesc* frame, int32_t x, int32_t y, int32_t w, int32_t h) {
     return guardedExport([&] {
         if (frame == nullptr) return E_POINTER;
-        completePitch(frame);
+        if (!completePitch(frame)) return E_NOTIMPL;
         completePlanes(frame);
         const CropAlignment align = cropAlignmentOf(formatIndexOf(*frame), frame->fieldOrder);
         int32_t xy[2] = {x, y};

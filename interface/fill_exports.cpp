@@ -8,7 +8,8 @@ using namespace tlx;
 extern "C" int32_t TlxFillFrame(FrameDesc* frame, int32_t c1, int32_t c2, int32_t c3) {
     return guardedExport([&] {
         if (frame == nullptr) return E_POINTER;
-        completePitch(frame);
+        // A line too long for the pitch field would wrap to a short pitch.
+        if (!completePitch(frame)) return E_NOTIMPL;
         completePlanes(frame);
         return fillByFormat(frame, c1, c2, c3);
     });

@@ -9,7 +9,8 @@ extern "C" {
 int32_t TlxFrameSize(FrameDesc* frame, uint32_t* size) {
     return guardedExport([&] {
         if (frame == nullptr) return E_POINTER;
-        completePitch(frame);
+        // A line too long for the pitch field has no size to report.
+        if (!completePitch(frame)) return E_NOTIMPL;
         uint64_t bytes;
         if (size != nullptr && frameSizeBytes(*frame, &bytes)) {
             // A frame beyond 4 GiB cannot be reported; never report less.

@@ -91,5 +91,11 @@ for arch in $archs; do
     done
     for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 done
-[ "$failed" = 0 ] && echo "==> fuzzing found nothing" || echo "==> fuzzing found something (see above)"
+if [ "$seconds" = 0 ]; then
+    echo "==> fuzz targets built, corpus replayed"
+elif [ "$failed" = 0 ]; then
+    echo "==> fuzzing found nothing"
+else
+    echo "==> fuzzing found something (see above)"
+fi
 exit "$failed"

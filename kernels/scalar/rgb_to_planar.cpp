@@ -80,17 +80,17 @@ void rgb32ToPlanar420Interlaced(const uint8_t* src, uint8_t* const planes[4], ui
 struct Planar422Chroma {
     static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t /*width*/,
                     uint32_t x, uint32_t y, uint8_t cb, uint8_t cr) {
-        planes[1][byteRowOffset(y, pitches[1]) + (x >> 1)] = cb;
-        planes[2][byteRowOffset(y, pitches[2]) + (x >> 1)] = cr;
+        planes[1][byteRowOffset(y, pitches[1]) + ptrdiff_t(x >> 1)] = cb;
+        planes[2][byteRowOffset(y, pitches[2]) + ptrdiff_t(x >> 1)] = cr;
     }
 };
 
 struct Block422Chroma {
     static void put(uint8_t* const planes[4], const int32_t pitches[4], uint32_t width, uint32_t x,
                     uint32_t y, uint8_t cb, uint8_t cr) {
-        planes[1][byteRowOffset(y, pitches[1]) + block422CbColumn(x)] = cb;
+        planes[1][byteRowOffset(y, pitches[1]) + ptrdiff_t(block422CbColumn(x))] = cb;
         if (block422CrColumn(x) < width)
-            planes[2][byteRowOffset(y, pitches[2]) + block422CrColumn(x)] = cr;
+            planes[2][byteRowOffset(y, pitches[2]) + ptrdiff_t(block422CrColumn(x))] = cr;
     }
 };
 

@@ -65,7 +65,9 @@ struct PremultiplyRgb32 {
     template <class Ops>
     static TLX_SIMD_INLINE void narrowRows(const uint8_t* src, uint8_t* dst, int32_t width,
                                            uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
-        constexpr int32_t G = kStep<Ops>;
+        // Static: clang takes the lambda's array bound for a use of the
+        // variable, which a lambda without captures may not make.
+        static constexpr int32_t G = kStep<Ops>;
         forEachLine<G>(
             src, dst, width, lines, srcPitch, dstPitch,
             [](const uint8_t* in, uint8_t* out, int32_t x) {

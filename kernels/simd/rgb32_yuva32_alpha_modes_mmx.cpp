@@ -196,7 +196,9 @@ struct AlphaModeRows {
     static TLX_SIMD_INLINE void rowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
                                            uint32_t lines, int32_t srcPitch, int32_t dstPitch,
                                            const KernelCoefs& k) {
-        constexpr int32_t G = kStep<Ops>;
+        // Static: clang takes the lambda's array bound for a use of the
+        // variable, which the lambda does not capture.
+        static constexpr int32_t G = kStep<Ops>;
         const ModeWords c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                           loadWords(k.preOffset),
                           loadWords(k.postOffset)};

@@ -212,9 +212,14 @@ void checkConversion(const Conversion& c, const FrameCase& fc, Rng& rng, const O
         dst.randomize(rng);
         const Planes in = src.images();
         Planes expected = dst.images();
-        const int32_t expectedResult =
+        int32_t expectedResult =
             oracle(in, expected,
                    RunInfo{fc.width, fc.height, dw, dh, quality < 0 ? -1 : qualityClass(quality)});
+        // TlxConvert answers a frame whose lines hold no pixel at once.
+        if (quality >= 0 && (fc.width <= 0 || dw <= 0)) {
+            expected = dst.images();
+            expectedResult = E_NOTIMPL;
+        }
         FrameDesc s = src.desc();
         FrameDesc d = dst.desc(c.alphaWord);
         const CpuState before = captureCpuState();

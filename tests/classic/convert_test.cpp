@@ -7,15 +7,17 @@
 #include "classic/convert.h"
 #include "classic/converter_table.h"
 #include "frame/frame.h"
+#include "interface/test_memory.h"
 #include "support/converter_cell.h"
 #include "support/frame_desc.h"
 
 namespace tlx {
 namespace {
 
+// The stand-in converters touch no pixel: the planes need no memory.
 FrameDesc desc(int32_t cs, int32_t layout, int32_t w, int32_t h, int32_t fieldOrder,
                int32_t pitch = 64) {
-    return testing::makeFrameDesc(cs, layout, w, h, pitch, nullptr, fieldOrder);
+    return testing::makeFrameDesc(cs, layout, w, h, pitch, testing::kFakeBase, fieldOrder);
 }
 FrameDesc bgra(int32_t w, int32_t h, int32_t fo, int32_t pitch = 64) {
     return desc(11, 1, w, h, fo, pitch);
@@ -164,11 +166,15 @@ TEST_F(ConvertTest, PairsWithoutConverterWriteNothing) {
     for (uint8_t b : pixels) ASSERT_EQ(b, 0xA5);
 }
 
-TEST_F(ConvertTest, NullDescriptorsAreRefused) {
+TEST_F(ConvertTest, NullDescriptorsAndFirstPlanesAreRefused) {
     CellOverride c(0, kIndexBgra32, kIndexBgra32, recorder);
     FrameDesc f = bgra(4, 4, 0);
     EXPECT_EQ(TlxConvert(nullptr, &f, 0), E_POINTER);
     EXPECT_EQ(TlxConvert(&f, nullptr, 0), E_POINTER);
+    FrameDesc none = bgra(4, 4, 0);
+    none.plane0 = nullptr;
+    EXPECT_EQ(TlxConvert(&none, &f, 0), E_POINTER);
+    EXPECT_EQ(TlxConvert(&f, &none, 0), E_POINTER);
     EXPECT_EQ(g_call.calls, 0);
 }
 

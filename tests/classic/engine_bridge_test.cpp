@@ -11,6 +11,7 @@
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
 #include "support/frame_desc.h"
+#include "support/guarded_frame.h"
 
 namespace tlx {
 namespace {
@@ -308,8 +309,9 @@ TEST(FrameFromPictureView, FieldOrders) {
     } cases[] = {
         {kOrderPlanarYuv, kFieldsFirstEven, TLX_FIELDS_TOP_FIRST},
         {kOrderPlanarYuv, kFieldsFirstOdd, TLX_FIELDS_BOTTOM_FIRST},
-        {kOrderPlanarBlock, kFieldsFirstEven, TLX_FIELDS_SEPARATE_TOP_FIRST},
-        {kOrderPlanarBlock, kFieldsFirstOdd, TLX_FIELDS_SEPARATE_BOTTOM_FIRST},
+        // Block chroma has its fields on alternate lines as well.
+        {kOrderPlanarBlock, kFieldsFirstEven, TLX_FIELDS_TOP_FIRST},
+        {kOrderPlanarBlock, kFieldsFirstOdd, TLX_FIELDS_BOTTOM_FIRST},
     };
     for (const Case& c : cases) {
         Built b(kColourYuv, kSampling422, c.order, 1, c.fields);
@@ -333,6 +335,16 @@ TEST(FrameFromPictureView, WhatTheFrameCodesCannotExpress) {
         FrameDesc f{};
         EXPECT_EQ(frameFromPictureView(&view, &f), E_UNSUPPORTED_PICTURE);
     }
+    // RGB with a plane of its own for alpha has no frame layout.
+    for (int32_t sampling : {kSampling444, kSampling4444}) {
+        Built rgb(kColourRgb, sampling, kOrderNone, 0);
+        PlaneDesc alpha;
+        alpha.initExtraPlane(0.0f, 16, 4, 0, 0, 8);
+        ASSERT_GE(rgb.picture.addPlane(alpha, 1, 1), 0);
+        PictureView view(&rgb.picture);
+        FrameDesc f{};
+        EXPECT_EQ(frameFromPictureView(&view, &f), E_UNSUPPORTED_PICTURE) << sampling;
+    }
     PictureView empty;
     FrameDesc f{};
     EXPECT_EQ(frameFromPictureView(&empty, &f), E_UNSUPPORTED_PICTURE);
@@ -352,6 +364,25 @@ TEST(FrameFromPictureView, ChromaPitchesAFrameCannotDerive) {
     Built planar411(kColourYuv, kSampling411, kOrderPlanarYuv, 1);
     const PictureView d(&planar411.picture);
     EXPECT_EQ(TlxConvertRvo(&view, &d, nullptr, nullptr, 0), E_UNSUPPORTED_PICTURE);
+}
+
+// A buffer of one row reports pitch 0; the frame's pitch is the row its
+// image holds, not a zero that the classic road would complete with a
+// default pitch wider than the row.
+TEST(FrameFromPictureView, OneRowPicturesKeepTheirRow) {
+    PictureFormat format(63, 1, kColourRgb, kSampling444, kOrderNone, 0, 0, 0, 0, 1.0f, 0);
+    Picture rgb(&format, 1, 1);
+    ASSERT_EQ(rgb.planePitch(0), 0);
+    PictureFormat planarFormat(64, 1, kColourYuv, kSampling422, kOrderPlanarYuv, 1, 0, 0, 0, 1.0f,
+                               0);
+    Picture planar(&planarFormat, 1, 1);
+    for (Picture* p : {&rgb, &planar}) {
+        PictureView view(p);
+        FrameDesc f{};
+        ASSERT_EQ(frameFromPictureView(&view, &f), 0);
+        EXPECT_EQ(f.pitch, int32_t(p->planeImageSize(0)));
+        EXPECT_EQ(f.height, 1);
+    }
 }
 
 TEST(FrameFromPictureView, BottomUpPicturesBecomeBottomUpFrames) {
@@ -420,6 +451,43 @@ TEST_F(ConvertRvo, NoExceptionLeaves) {
     const PictureView s(&rgb.picture), d(&uyvy.picture);
     fakes.throwFromKernels(true);
     EXPECT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), E_FAIL);
+}
+
+// Host pictures that the classic road takes over when the engine declines:
+// each answered soundly, nothing written outside the destination's buffers.
+TEST(ConvertRvoGuarded, HostPicturesTheClassicRoadTakesOver) {
+    struct Case {
+        const char* name;
+        PictureFormat source, destination;
+        bool destinationAlpha;
+        int32_t result;
+    } cases[] = {
+        {"Bgra into RGB24 with an alpha plane",
+         testing::pictureFormat(12, 9, kColourRgb, kSampling4444, kOrderNone, 0),
+         testing::pictureFormat(12, 9, kColourRgb, kSampling444, kOrderNone, 0), true,
+         E_UNSUPPORTED_PICTURE},
+        {"one-row planar 4:2:2 into one-row RGB24",
+         testing::pictureFormat(64, 1, kColourYuv, kSampling422, kOrderPlanarYuv, 1),
+         testing::pictureFormat(63, 1, kColourRgb, kSampling444, kOrderNone, 0), false, 0},
+        {"interlaced planar 4:2:2 into interlaced Block422",
+         testing::pictureFormat(46, 32, kColourYuv, kSampling422, kOrderPlanarYuv, 1,
+                                kFieldsFirstEven),
+         testing::pictureFormat(46, 32, kColourYuv, kSampling422, kOrderPlanarBlock, 1,
+                                kFieldsFirstEven),
+         false, 0},
+        {"packed picture with a planar component order",
+         testing::pictureFormat(16, 4, kColourYuv, kSampling422, kOrderPlanarYuv, 0),
+         testing::pictureFormat(16, 4, kColourRgb, kSampling4444, kOrderNone, 0), false, E_POINTER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::GuardedPicture source(c.source), destination(c.destination);
+        if (c.destinationAlpha) destination.addAlphaPlane();
+        const PictureView s(source.picture()), d(destination.picture());
+        destination.snapshot();
+        EXPECT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 10000), c.result);
+        EXPECT_TRUE(destination.nothingWrittenOutside());
+    }
 }
 
 }  // namespace

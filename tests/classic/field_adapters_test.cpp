@@ -152,12 +152,18 @@ private:
             if (separate_) return (int64_t(line % 2) * (p.rows / 2) + line / 2) * p.pitch;
             return int64_t(line) * p.pitch;
         }
+        // Each field in a block of kHeight lines, the second block after the
+        // first in memory; the field's other planes where the derivation puts
+        // them for a frame of kHeight / 2 lines.
         const int64_t pitch = desc.pitch, field = line % 2, k = line / 2;
-        const int64_t fieldStart = field * kHeight * pitch;
+        const int64_t stride = pitch < 0 ? -pitch : pitch;
+        const int64_t fieldStart = field * kHeight * stride;
         if (plane == 0) return fieldStart + k * pitch;
-        const int64_t rest = fieldStart + pitch * kHeight / 2;
-        const int64_t cbLines = plane == 2 ? p.rows / 2 : 0;
-        return rest + (cbLines + k) * p.pitch;
+        const int64_t rows = p.rows / 2, chromaStride = p.pitch < 0 ? -p.pitch : p.pitch;
+        const int64_t cbTop = pitch >= 0 ? fieldStart + kHeight / 2 * pitch
+                                         : fieldStart + stride + (rows - 1) * chromaStride;
+        const int64_t cbLines = plane == 2 ? rows : 0;
+        return cbTop + cbLines * chromaStride + k * p.pitch;
     }
 
     const Format& format_;
@@ -597,8 +603,9 @@ TEST_F(FieldCallsTest, WholeFramesAndSingleFields) {
     EXPECT_EQ(g_calls[0].source.pitch, 2880);
     EXPECT_EQ(g_calls[0].destination.height, 288);
 
-    // Separate into progressive: the first field at the frame's pitch with
-    // the caller's plane pointers.
+    // Separate into progressive: the first field at the frame's pitch, its
+    // chroma after its luma lines as in every other piece of the frame,
+    // whatever chroma pointers the caller wrote.
     g_calls.clear();
     FrameDesc sep = frame(7, 3, 16, 8, 16, 5),
               whole = frame(7, 3, 16, 4, 16, 0, kFakeBase + 0x1000000);
@@ -607,17 +614,23 @@ TEST_F(FieldCallsTest, WholeFramesAndSingleFields) {
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].source.height, 4);
     EXPECT_EQ(g_calls[0].source.pitch, 16);
-    EXPECT_EQ(g_calls[0].source.plane1, sep.plane1);
-    EXPECT_EQ(g_calls[0].source.plane2, nullptr);
+    EXPECT_EQ(g_calls[0].source.plane1, sep.plane0 + 4 * 16);
+    EXPECT_EQ(g_calls[0].source.plane2, sep.plane0 + 4 * 16 + 4 * 8);
 
-    // Progressive into separate: not split, the destination as progressive.
+    // Progressive into separate: its even lines fill the first field, its
+    // odd lines the second.
     g_calls.clear();
     FrameDesc prog = frame(7, 3, 16, 8, 16, 0),
               into = frame(7, 3, 16, 8, 16, 6, kFakeBase + 0x1000000);
     ASSERT_EQ(convert(prog, into), 0);
-    ASSERT_EQ(g_calls.size(), 1u);
-    EXPECT_EQ(g_calls[0].destination.height, 8);
-    EXPECT_EQ(g_calls[0].destination.fieldOrder, 0);
+    ASSERT_EQ(g_calls.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(g_calls[i].source.plane0, prog.plane0 + 16 * i);
+        EXPECT_EQ(g_calls[i].source.pitch, 32);
+        EXPECT_EQ(g_calls[i].destination.plane0, into.plane0 + 8 * 16 * i);
+        EXPECT_EQ(g_calls[i].destination.height, 4);
+        EXPECT_EQ(g_calls[i].destination.fieldOrder, 0);
+    }
     EXPECT_EQ(into.fieldOrder, 6);
 }
 

@@ -82,8 +82,11 @@ Oracle blockOracle(int32_t perSpan, bool halfRows) {
     };
 }
 
+// The colour goes through TlxConvert, which answers lines without a pixel at
+// once.
 Oracle withOpaqueAlpha(const Oracle& colour) {
     return [colour](const Planes& in, Planes& out, const RunInfo& run) {
+        if (run.width <= 0) return E_NOTIMPL;
         const int32_t r = colour(in, out, run);
         for (int32_t y = 0; y < run.height; ++y)
             for (int32_t x = 0; x < run.width; ++x) out[3].at(x, y) = 255;
@@ -148,16 +151,14 @@ TEST(ToPlanar422Alpha, ColourThroughTheTableThenOpaqueAlpha) {
                     notImplemented);
 }
 
-// The alpha plane follows Cr only where the caller placed both chroma planes;
-// with Cr left to derive it lies at plane0 + 2 x height x pitch, never at an
-// address made from a null plane.
-TEST(ToPlanar422Alpha, AlphaPlaneWhereTheCallerPlacedTheChroma) {
+// The alpha plane lies where every reader of the layout finds it,
+// 2 x height x pitch past plane0, wherever the chroma planes lie.
+TEST(ToPlanar422Alpha, AlphaPlaneWhereTheLayoutPutsIt) {
     const int32_t w = 16, h = 2;
     std::vector<uint8_t> source(size_t(w) * h * 2, 7);
     FrameDesc s{w, h, w, source.data(), nullptr, nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};
 
-    // Cb placed before the luma, Cr left to derive (right after Cb): the alpha
-    // plane is the rule's, 2 x height x pitch past plane0, not after Cr.
+    // Cb placed before the luma, Cr left to derive (right after Cb).
     std::vector<uint8_t> frame(size_t(w) * h * 4, 0);
     uint8_t* luma0 = frame.data() + w * h;
     FrameDesc d{w, h, w, luma0, frame.data(), nullptr, TLX_CS_YUV422, TLX_LAYOUT_PLANAR_ALPHA, 0};
@@ -170,8 +171,8 @@ TEST(ToPlanar422Alpha, AlphaPlaneWhereTheCallerPlacedTheChroma) {
     EXPECT_TRUE(
         std::all_of(frame.begin() + 3 * w * h, frame.end(), [](uint8_t v) { return v == 255; }));
 
-    // Chroma in a block of its own: Cb, Cr, then the alpha plane after Cr.
-    std::vector<uint8_t> luma(size_t(w) * h, 0), chroma(size_t(w) * h * 2, 0);
+    // Chroma in a block of its own: nothing is written after Cr.
+    std::vector<uint8_t> luma(size_t(w) * h * 3, 0), chroma(size_t(w) * h * 2, 0);
     FrameDesc placed{w,
                      h,
                      w,
@@ -186,7 +187,11 @@ TEST(ToPlanar422Alpha, AlphaPlaneWhereTheCallerPlacedTheChroma) {
     EXPECT_TRUE(
         std::all_of(chroma.begin(), chroma.begin() + w * h, [](uint8_t v) { return v == 7; }));
     EXPECT_TRUE(
-        std::all_of(chroma.begin() + w * h, chroma.end(), [](uint8_t v) { return v == 255; }));
+        std::all_of(chroma.begin() + w * h, chroma.end(), [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(luma.begin() + w * h, luma.begin() + 2 * w * h,
+                            [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(luma.begin() + 2 * w * h, luma.end(), [](uint8_t v) { return v == 255; }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -102,28 +103,33 @@ TEST(RgbToRgb, HalvingTakesEveryOtherPixel) {
     EXPECT_EQ(out, (std::vector<uint32_t>{source[0], source[2], source[4], source[6]}));
 }
 
-TEST(RgbToRgb, EqualDownwardPitchesCopyOneRunWithTheBytesBetweenLines) {
-    const int32_t pitch = 4 * 5 + 4;  // 5 pixels and 4 bytes past them
-    std::vector<uint8_t> source(size_t(pitch) * 3), out(source.size(), 0);
-    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i + 1);
-    FrameDesc s{5, 3, pitch, source.data(), nullptr, nullptr, TLX_CS_RGB32, 1, 0};
-    FrameDesc d{5, 3, pitch, out.data(), nullptr, nullptr, TLX_CS_RGB32, 1, 0};
-    ASSERT_EQ(convBgraToBgra(&s, &d), 0);
-    EXPECT_EQ(out, source);
-}
-
-// Bottom-up lines lie below plane0; one run from plane0 would leave the
-// frame, so they are copied line by line and the bytes between lines kept.
-TEST(RgbToRgb, EqualUpwardPitchesCopyLineByLine) {
-    const int32_t stride = 3 * 5 + 5;
-    std::vector<uint8_t> source(size_t(stride) * 3), out(source.size(), 0xEE);
-    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i + 1);
-    FrameDesc s{5, 3, -stride, source.data() + 2 * stride, nullptr, nullptr, TLX_CS_RGB24, 1, 0};
-    FrameDesc d{5, 3, -stride, out.data() + 2 * stride, nullptr, nullptr, TLX_CS_RGB24, 1, 0};
-    ASSERT_EQ(convBgr24ToBgr24(&s, &d), 0);
-    for (int32_t y = 0; y < 3; ++y) {
-        EXPECT_EQ(std::memcmp(&out[size_t(y) * stride], &source[size_t(y) * stride], 15), 0);
-        for (int32_t x = 15; x < stride; ++x) EXPECT_EQ(out[size_t(y) * stride + x], 0xEE);
+// Equal sizes copy each line's pixels and nothing else, whichever way the
+// lines run: the bytes between lines may be pixels outside a cropped frame
+// or the other field's line.
+TEST(RgbToRgb, EqualSizesCopyEachLinesPixelsOnly) {
+    struct Case {
+        int32_t colourSpace, bytesPerPixel, pitch;
+        ConverterFn converter;
+    } cases[] = {{TLX_CS_RGB32, 4, 4 * 5 + 4, &convBgraToBgra},
+                 {TLX_CS_RGB32, 4, -(4 * 5 + 8), &convBgraToBgra},
+                 {TLX_CS_RGB24, 3, 3 * 5 + 5, &convBgr24ToBgr24},
+                 {TLX_CS_RGB24, 3, -(3 * 5 + 5), &convBgr24ToBgr24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "colour space " << c.colourSpace << ", pitch " << c.pitch);
+        const int32_t stride = std::abs(c.pitch), rowBytes = 5 * c.bytesPerPixel;
+        std::vector<uint8_t> source(size_t(stride) * 3), out(source.size(), 0xEE);
+        for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i + 1);
+        const ptrdiff_t top = c.pitch < 0 ? 2 * stride : 0;
+        FrameDesc s{5, 3, c.pitch, source.data() + top, nullptr, nullptr, c.colourSpace, 1, 0};
+        FrameDesc d{5, 3, c.pitch, out.data() + top, nullptr, nullptr, c.colourSpace, 1, 0};
+        ASSERT_EQ(c.converter(&s, &d), 0);
+        for (int32_t y = 0; y < 3; ++y) {
+            const size_t line = size_t(y) * stride;
+            EXPECT_EQ(std::memcmp(&out[line], &source[line], size_t(rowBytes)), 0) << "line " << y;
+            for (int32_t x = rowBytes; x < stride; ++x)
+                EXPECT_EQ(out[line + x], 0xEE) << "line " << y << " byte " << x;
+        }
     }
 }
 

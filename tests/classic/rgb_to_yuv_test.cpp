@@ -57,11 +57,15 @@ protected:
         const int32_t bw = is420 ? 2 : 4, bh = is420 ? 2 : 1;
         const int32_t w = d.desc.width, h = d.desc.height;
         const auto lift = [lifted](uint8_t v) { return uint8_t(lifted && v == 0 ? 1 : v); };
-        for (int32_t by = 0; by + bh <= h; by += bh)
-            for (int32_t bx = 0; bx + bw <= w; bx += bw) {
+        // Blocks cut by the edge give their pixels luma; their chroma has no
+        // sample in planes of width / 2 (/ 4) and height / 2 (4:2:0).
+        const int32_t chromaColumns = w / bw, chromaRows = is420 ? h / 2 : h;
+        for (int32_t by = 0; by < h; by += bh)
+            for (int32_t bx = 0; bx < w; bx += bw) {
                 double cb = 0, cr = 0;
                 for (int i = 0; i < 4; ++i) {
                     const int32_t x = bx + (is420 ? i % 2 : i), y = by + (is420 ? i / 2 : 0);
+                    if (x >= w || y >= h) continue;
                     const uint8_t* p = s.pixel(x, y);
                     ASSERT_EQ(d.y.at(x, y),
                               lift(testing::clampByte(testing::lumaValue(set, p[2], p[1], p[0]))))
@@ -70,12 +74,13 @@ protected:
                     cr += testing::crValue(set, p[2], p[1], p[0]);
                 }
                 const int32_t cx = bx / bw, cy = is420 ? by / 2 : by;
+                if (cx >= chromaColumns || cy >= chromaRows) continue;
                 ASSERT_EQ(d.cb.at(cx, cy), lift(testing::clampByte(cb / 4)))
                     << "Cb " << cx << "," << cy;
                 ASSERT_EQ(d.cr.at(cx, cy), lift(testing::clampByte(cr / 4)))
                     << "Cr " << cx << "," << cy;
             }
-        EXPECT_TRUE(d.untouchedBeyond(w / bw * bw, h / bh * bh, w / bw, h / bh));
+        EXPECT_TRUE(d.untouchedBeyond(w, h, chromaColumns, chromaRows));
     }
 
     CoefSet set{};
@@ -89,8 +94,9 @@ TEST_P(RgbToYuv, PlanarInDoublePrecisionBlockByBlock) {
     struct Case {
         int32_t bytesPerPixel, colourSpace, width, height;
     };
-    // Odd sizes leave the pixels past the last whole block as they were.
+    // Odd sizes: every pixel gets its luma, nothing past the frame is written.
     for (const Case c : {Case{4, TLX_CS_YUV420, 10, 6}, Case{4, TLX_CS_YUV420, 11, 7},
+                         Case{4, TLX_CS_YUV420, 37, 6}, Case{4, TLX_CS_YUV411, 37, 2},
                          Case{4, TLX_CS_YUV411, 16, 3}, Case{4, TLX_CS_YUV411, 14, 2},
                          Case{3, TLX_CS_YUV420, 10, 6}, Case{3, TLX_CS_YUV420, 9, 5},
                          Case{3, TLX_CS_YUV411, 18, 3}}) {
@@ -99,7 +105,7 @@ TEST_P(RgbToYuv, PlanarInDoublePrecisionBlockByBlock) {
         RgbSource s(c.bytesPerPixel, c.width, c.height, c.width * c.bytesPerPixel + 1);
         fillColours(s);
         for (int32_t q : kQualities) {
-            PlanarDestination d(c.colourSpace, c.width, c.height, 24);
+            PlanarDestination d(c.colourSpace, c.width, c.height, std::max(24, c.width + 3));
             FrameDesc src = s.desc, dst = d.desc;
             ASSERT_EQ(TlxConvert(&src, &dst, q), 0);
             expectPlanarYuv(s, d, c.bytesPerPixel == 4);

@@ -244,14 +244,18 @@ TEST(YuvLayoutConverters, AlphaLayouts) {
                              out[1] = in[3];
                              return 0;
                          });
+    // The colour goes through TlxConvert, which answers lines without a pixel
+    // at once.
     checkConversionCases({kPlanar422, kUyvyAlpha, convToUyvyAlpha, kAllClasses}, cases, rng,
                          [](const Planes& in, Planes& out, const RunInfo& run) {
+                             if (run.width <= 0) return E_NOTIMPL;
                              planar422ToPacked(in, out[0], run.width, run.height, Order::kUyvy);
                              opaque(out[1], run.width, run.height);
                              return 0;
                          });
     checkConversionCases({kYuy2, kUyvyAlpha, convToUyvyAlpha, {}}, cases, rng,
                          [](const Planes& in, Planes& out, const RunInfo& run) {
+                             if (run.width <= 0) return E_NOTIMPL;
                              Image swapped = in[0];
                              swapPairs(swapped, run.width / 2);
                              for (int32_t y = 0; y < run.height; ++y)
@@ -280,9 +284,12 @@ TEST(YuvLayoutConverters, AlphaLayoutsWaitingForTheEngine) {
 // alpha byte opaque; the engine declines a frame of odd width.
 TEST(YuvLayoutConverters, UyvyIntoUyvyAlphaThroughTheEngine) {
     Rng rng = Rng::forTest();
+    // The colour goes through TlxConvert, which answers lines without a pixel
+    // at once.
     checkConversionCases({kUyvy, kUyvyAlpha, convToUyvyAlpha, kAllClasses},
                          frameCases(rng, defaultWidths()), rng,
                          [](const Planes& in, Planes& out, const RunInfo& run) {
+                             if (run.width <= 0) return E_NOTIMPL;
                              if (run.width % 2 != 0) return E_FAIL;
                              for (int32_t y = 0; y < run.height; ++y) {
                                  for (int32_t b = 0; b < 2 * run.width; ++b)

@@ -85,12 +85,16 @@ protected:
 
     // Every pixel of `d` against the form applied to the sample that the
     // equal-size mapping gives it; `step` is the pixel's index in its step.
+    // The last pixel of an odd width (the last line of an odd 4:2:0 height)
+    // takes the last chroma sample the line holds.
     template <typename Form>
     void expectEqualSizeForm(PlanarFrame& s, PackedFrame& d, int32_t width, int32_t height,
                              Form form) {
+        const int32_t lastColumn = width / PlanarFrame::chromaDivisor(s.colourSpace) - 1;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
-                const int32_t cx = s.chromaX(x), cy = s.chromaY(y);
+                const int32_t cx = std::min(s.chromaX(x), lastColumn);
+                const int32_t cy = std::min(s.chromaY(y), s.cb.lines - 1);
                 const Bgr want = form(s.y.at(x, y), s.cb.at(cx, cy), s.cr.at(cx, cy), x % 4);
                 ASSERT_EQ(bgrAt(d, x, y), want) << "pixel " << x << "," << y;
                 ASSERT_EQ(d.pixel(x, y)[3], 0) << "alpha " << x << "," << y;
@@ -206,7 +210,10 @@ TEST_P(YuvToBgra, TableFormResamplesEveryModeAndDepth) {
             const int32_t dw = 17, dh = 9;
             // A pitch that is not a multiple of 4 still places every line.
             PackedFrame d(TLX_CS_RGB32, TLX_LAYOUT_PACKED, bytes, dw, dh, dw * bytes + 2);
-            const PlanarSource src{11, 5, 16, c.mode, s.y.data(), s.cb.data(), s.cr.data()};
+            const PlanarSource src{11,          5,
+                                   16,          c.mode,
+                                   s.y.data(),  s.cb.data(),
+                                   s.cr.data(), 16 / PlanarFrame::chromaDivisor(c.colourSpace)};
             ASSERT_EQ(scalePlanarToBgraScalar(
                           src, PackedTarget{dw, dh, bits, d.desc.pitch, d.desc.plane0}, set),
                       0);

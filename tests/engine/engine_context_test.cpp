@@ -8,6 +8,7 @@
 #include "engine/roads.h"
 #include "picture/picture.h"
 #include "support/fake_kernels.h"
+#include "support/guarded_frame.h"
 
 namespace tlx {
 namespace {
@@ -205,6 +206,38 @@ TEST_F(EngineConvert, RoadOfEachPath) {
     fakes.clear();
     EXPECT_EQ(c.convert(&va, &vb, kPathCombined, nullptr, nullptr), kEngineDone);
     EXPECT_TRUE(fakes.calls().empty());
+}
+
+// Field views of planar 4:2:0 whose last line has no chroma line in the
+// plane (the odd lines of pictures of 4k + 2 lines): on every processor class
+// the view converts without reading or writing past the chroma planes, that
+// line's chroma read as neutral and never stored.
+TEST(EngineFieldViews, Planar420ChromaStaysInsideItsPlanes) {
+    using testing::GuardedPicture;
+    using testing::pictureFormat;
+    for (const int32_t cls : {kCpuMmx, kCpuMmxExt, kCpuSse, kCpuSse2}) {
+        SCOPED_TRACE(::testing::Message() << "processor class " << cls);
+        setCpuClassCapForTests(cls);
+        GuardedPicture planar(pictureFormat(38, 30, kColourYuv, kSampling420, kOrderPlanarYuv, 1));
+        GuardedPicture bgra(pictureFormat(10, 3, kColourRgb, kSampling4444, kOrderNone, 0));
+        const PictureView oddLines(planar.picture(), ViewRect(28, 25, 10, 5), kViewOddLines);
+        const PictureView whole(bgra.picture());
+        EngineContext reading;
+        EXPECT_EQ(reading.convert(&oddLines, &whole, kPathSimd, nullptr, nullptr), kEngineDone);
+        EXPECT_TRUE(bgra.nothingWrittenOutside());
+
+        GuardedPicture rgb(pictureFormat(49, 3, kColourRgb, kSampling4444, kOrderNone, 0));
+        GuardedPicture into(pictureFormat(52, 38, kColourYuv, kSampling420, kOrderPlanarYuv, 1));
+        const PictureView source(rgb.picture());
+        const PictureView target(into.picture(), ViewRect(2, 32, 49, 6), kViewOddLines);
+        EngineContext writing;
+        EXPECT_EQ(writing.convert(&source, &target, kPathSimd, nullptr, nullptr), kEngineDone);
+        EXPECT_TRUE(into.nothingWrittenOutside());
+        // The context is left with the views' own planes.
+        EXPECT_EQ(writing.dstPlanes[1], target.planeOrigin(1));
+        EXPECT_EQ(writing.dstPitches[2], target.planePitch(2));
+    }
+    setCpuClassCapForTests(kCpuSse2);
 }
 
 TEST(EngineRoads, NegativeCountsOnEveryRoad) {

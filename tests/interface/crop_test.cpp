@@ -6,6 +6,7 @@
 #include "frame/frame.h"
 #include "interface/crop.h"
 #include "support/frame_desc.h"
+#include "support/guarded_frame.h"
 #include "test_memory.h"
 #include "tlxconv.h"
 
@@ -96,7 +97,8 @@ TEST(CropFrame, WholeFrameEmptyAndUncroppable) {
 
 // An edge rounded up past an unaligned frame edge stops at the frame; sums
 // that overflow 32 bits are clamped, not wrapped; a rectangle that covers no
-// pixel is empty.
+// pixel is empty; chroma moves by whole chroma lines, also with pitches that
+// are odd (off the grid of 4 for 4:1:1).
 TEST(CropFrame, NeverReachesPastTheFrame) {
     const CropCase cases[] = {
         {"4:1:1 full width", desc(6, 3, 722, 20, 724), 0, 0, 722, 10, 0, 722, 10, 0, 0},
@@ -108,6 +110,12 @@ TEST(CropFrame, NeverReachesPastTheFrame) {
          100 * 2880, 0},
         {"negative overflow", desc(11, 1, 720, 576, 2880), INT32_MIN, 0, INT32_MIN, 10,
          S_CROP_EMPTY, 0, 0, 0, 0},
+        {"4:2:2 odd pitch", desc(7, 3, 16, 8, 17), 0, 6, 16, 2, 0, 16, 2, 6 * 17, 6 * 8},
+        {"4:2:2 odd pitch bottom-up", desc(7, 3, 16, 8, -17), 0, 6, 16, 2, 0, 16, 2, -6 * 17,
+         -6 * 8},
+        {"4:2:0 odd pitch", desc(5, 3, 16, 8, 17), 0, 6, 16, 2, 0, 16, 2, 6 * 17, 3 * 8},
+        {"4:1:1 pitch off the grid of 4", desc(6, 3, 16, 8, 18), 4, 2, 8, 2, 0, 8, 2, 2 * 18 + 4,
+         2 * 4 + 1},
         {"zero width", desc(11, 1, 720, 576, 2880), 5, 5, 0, 10, S_CROP_EMPTY, 0, 0, 0, 0},
         {"negative width", desc(11, 1, 720, 576, 2880), 5, 5, -3, 10, S_CROP_EMPTY, 0, 0, 0, 0},
     };
@@ -124,8 +132,40 @@ TEST(CropFrame, CompletesTheDescriptorFirst) {
 }
 
 // A cropped descriptor addresses exactly its rectangle: a fill through it
-// touches nothing else.
+// touches nothing else, also in planes the caller placed at odd pitches.
 TEST(CropFrame, FillThroughACropWritesOnlyTheRectangle) {
+    struct Case {
+        FrameDesc shape;
+        int32_t x, y, w, h;                  // aligned already
+        int32_t chromaColumns, chromaLines;  // luma pixels per chroma sample
+    } cases[] = {
+        {testing::frameShape(TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 16, 8, 17), 0, 6, 16, 2, 2, 1},
+        {testing::frameShape(TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 16, 8, -17), 2, 4, 8, 3, 2, 1},
+        {testing::frameShape(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 16, 8, 17), 0, 6, 16, 2, 2, 2},
+        {testing::frameShape(TLX_CS_YUV411, TLX_LAYOUT_PLANAR3, 16, 8, 18), 4, 2, 8, 2, 4, 1},
+    };
+    for (const Case& c : cases) {
+        testing::GuardedFrame frame(c.shape, testing::PlaneStorage::kOwnBlocks, 1);
+        SCOPED_TRACE(frame.describe());
+        frame.fillPixels(0);  // no pixel holds a value of the fill before it
+        frame.snapshot();
+        FrameDesc f = frame.desc();
+        ASSERT_EQ(TlxCropFrame(&f, c.x, c.y, c.w, c.h), 0);
+        ASSERT_EQ(TlxFillFrame(&f, 7, 8, 9), 0);
+        EXPECT_TRUE(frame.onlyPixelsChanged());
+        for (size_t i = 0; i < frame.planes().size(); ++i) {
+            const testing::FramePlane& plane = frame.planes()[i];
+            const int32_t dx = i == 0 ? 1 : c.chromaColumns, dy = i == 0 ? 1 : c.chromaLines;
+            for (int64_t y = 0; y < plane.rows; ++y)
+                for (int64_t x = 0; x < plane.rowBytes; ++x) {
+                    const bool inside = x >= c.x / dx && x < (c.x + c.w) / dx && y >= c.y / dy &&
+                                        y < (c.y + c.h) / dy;
+                    EXPECT_EQ(frame.changed(plane.line(y) + x), inside)
+                        << "plane " << i << " line " << y << " byte " << x;
+                }
+        }
+    }
+
     const int32_t w = 12, h = 6;
     GuardedBuffer buffer(size_t(w) * h * 3 / 2);
     FrameDesc f = testing::makeFrameDesc(5, 3, w, h, 0, buffer.data());

@@ -70,7 +70,8 @@ TEST(FormatIndex, MapsEveryPairOfTheTable) {
 
 TEST(DefaultPitch, RoundsRowBytesUpToFour) {
     struct Case {
-        int32_t cs, layout, width, pitch;
+        int32_t cs, layout, width;
+        int64_t pitch;
     } cases[] = {
         {8, 1, 1, 4},
         {8, 1, 5, 16},
@@ -96,6 +97,9 @@ TEST(DefaultPitch, RoundsRowBytesUpToFour) {
         {11, 1, -5, -16},
         {5, 3, -5, 0},
         {5, 3, -8, -4},
+        // Exact past 32 bits.
+        {11, 1, 1 << 30, int64_t{1} << 32},
+        {8, 1, 1431655766, int64_t{4294967300}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(defaultPitch(c.cs, c.layout, c.width), c.pitch)
@@ -171,6 +175,62 @@ TEST(FrameSize, ComputesInSixtyFourBits) {
         {11, 1, 1, INT32_MIN, INT32_MIN, INT32_MIN, UINT32_MAX},
     };
     expectSizes(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Separately stored fields: the second field's block starts height x pitch
+// after the first, and the size reaches to the end of what that field spans
+// in it (layout 4: the alpha lines of both fields after both blocks).
+TEST(FrameSize, SeparateFieldsAreTwoBlocks) {
+    struct Case {
+        int32_t cs, layout, width, height, pitch, fieldOrder;
+        uint32_t size;
+    } cases[] = {
+        {7, 1, 16, 8, 32, 4, 256 + 128},         // Yuy2: a block, then the field's 4 lines
+        {7, 1, 16, 8, -32, 6, 256 + 128},        // bottom-up alike
+        {7, 1, 16, 8, 32, 2, 256},               // interleaved: the frame's own size
+        {7, 3, 16, 8, 16, 5, 128 + 128},         // planar 4:2:2: luma and chroma of the field
+        {5, 3, 16, 12, -16, 5, 192 + 96 + 48},   // planar 4:2:0
+        {7, 4, 16, 8, 16, 5, 2 * 128 + 2 * 64},  // layout 4: colour blocks, then alpha
+        {7, -2, 16, 7, 32, 4, 224 + 96 + 48},    // an odd height: fields of 3 lines
+        {15, 1, 16, 8, 16, 6, 128 + 128},        // Block422
+    };
+    for (const Case& c : cases) {
+        FrameDesc f = testing::makeFrameDesc(c.cs, c.layout, c.width, c.height, c.pitch, nullptr,
+                                             c.fieldOrder);
+        uint32_t size = kUnwritten;
+        EXPECT_EQ(TlxFrameSize(&f, &size), 0);
+        EXPECT_EQ(size, c.size) << c.cs << "/" << c.layout << " fo " << c.fieldOrder;
+    }
+}
+
+// A default pitch is worked out in 64 bits; one that does not fit the pitch
+// field is refused by every export that would complete it, the pitch left 0
+// and nothing written or read, instead of wrapping to a short pitch (0 for a
+// Bgra32 width of 2^30).
+TEST(FrameSize, DefaultPitchesThatDoNotFitAreRefused) {
+    struct Case {
+        int32_t cs, width;
+    } cases[] = {{11, 1 << 30}, {11, (1 << 30) + 1}, {8, 1431655766}, {7, INT32_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "cs " << c.cs << " width " << c.width);
+        EXPECT_GT(defaultPitch(c.cs, 1, c.width), INT32_MAX);
+        FrameDesc f = testing::makeFrameDesc(c.cs, 1, c.width, 4, 0, kFakeBase);
+        uint32_t size = kUnwritten;
+        EXPECT_EQ(TlxFrameSize(&f, &size), E_NOTIMPL);
+        EXPECT_EQ(size, kUnwritten);
+        EXPECT_EQ(TlxFillFrame(&f, 1, 2, 3), E_NOTIMPL);
+        EXPECT_EQ(TlxCropFrame(&f, 0, 0, 4, 4), E_NOTIMPL);
+        FrameDesc other = testing::makeFrameDesc(c.cs, 1, 4, 4, 0, kFakeBase);
+        EXPECT_EQ(TlxConvert(&f, &other, 0), E_NOTIMPL);
+        EXPECT_EQ(TlxConvert(&other, &f, 0), E_NOTIMPL);
+        EXPECT_EQ(f.pitch, 0);
+    }
+    // The widest Bgra32 line that fits.
+    FrameDesc widest = testing::makeFrameDesc(11, 1, INT32_MAX / 4, 1, 0);
+    uint32_t size = 0;
+    EXPECT_EQ(TlxFrameSize(&widest, &size), 0);
+    EXPECT_EQ(widest.pitch, INT32_MAX / 4 * 4);
+    EXPECT_EQ(size, uint32_t(INT32_MAX / 4 * 4));
 }
 
 TEST(FrameSize, CompletesThePitchWithoutASize) {

@@ -68,6 +68,17 @@ void planar411LineToBgraSse2(const CoefSet& set, const uint8_t* luma, const uint
 void yuy2RowToRgb565Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels);
 void yuy2RowToBgr24Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels);
 
+// `steps` steps of 16 pixels of one line, or of two lines sharing their
+// chroma, straight from planar samples with the Yuy2 rows' arithmetic: luma
+// raised to at least 16, pixel pair k taking chroma sample k (k / 2 for
+// 4:1:1, `quarter`).
+void planarLinesToRgb565Sse2(const CoefSet& set, const uint8_t* const luma[2],
+                             uint8_t* const out[2], int32_t lines, const uint8_t* cb,
+                             const uint8_t* cr, bool quarter, int32_t steps);
+void planarLinesToBgr24Sse2(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                            int32_t lines, const uint8_t* cb, const uint8_t* cr, bool quarter,
+                            int32_t steps);
+
 // One line of Bgra32 to planar 4:2:2 in 16-bit fixed point (the MMX loop's
 // words and sums): `pixels` (a multiple of 8) luma bytes, pixels / 2 Cb and
 // Cr bytes.

@@ -36,13 +36,28 @@ int32_t planarToYuy2Decimate(FrameDesc* source, FrameDesc* destination, int32_t 
 // 8.8 fixed-point nearest neighbour with a luma pre-filter, no clamp.
 int32_t planarToYuy2Scale(FrameDesc* source, FrameDesc* destination, int32_t chromaMode);
 
-// The decimating branch at a ratio of 1, for a destination of the source's
-// size, one line at a time: each Yuy2 line goes to row(line, bytes) in order
-// from a buffer of one line that stays in cache, readable 32 bytes past its
-// 2 x width. 0, or E_NOTIMPL (nothing converted) as planarToYuy2 answers;
-// E_FAIL when there is no memory for the line.
-int32_t planarToYuy2ByLine(FrameDesc* source, int32_t chromaMode,
-                           const std::function<void(int32_t, const uint8_t*)>& row);
+// Lines of the decimating branch at a ratio of 1 that take one chroma line
+// (two lines of 4:2:0, else one), for rows that read the planes themselves
+// where the samples lie inside the line.
+struct SharedChromaLines {
+    int32_t first;  // the first of the lines
+    int32_t count;  // 1 or 2
+    const uint8_t* luma[2];
+    const uint8_t* cb;
+    const uint8_t* cr;
+    // Pixels 0..direct-1 (a multiple of 16) are left to the planes; the
+    // rest of each line is in its Yuy2 buffer from byte 2 x direct on,
+    // readable 32 bytes past the line's 2 x width.
+    int32_t direct;
+    const uint8_t* yuy2[2];
+};
+
+// For a destination of the source's size: each run of lines in order, at
+// most maxDirect of each line's pixels left to the planes, the buffers
+// staying in cache. 0, or E_NOTIMPL (nothing converted) as planarToYuy2
+// answers; E_FAIL when there is no memory for the lines.
+int32_t planarToYuy2BySharedChroma(FrameDesc* source, int32_t chromaMode, int64_t maxDirect,
+                                   const std::function<void(const SharedChromaLines&)>& rows);
 // The source's planes as planarToYuy2 reads them, next to a destination.
 bool apartFromPlanarSource(FrameDesc* source, int32_t chromaMode, const PlaneBytes& destination);
 

@@ -174,33 +174,48 @@ int32_t planarToYuy2Scale(FrameDesc* s, FrameDesc* d, int32_t mode) {
     return 0;
 }
 
-int32_t planarToYuy2ByLine(FrameDesc* s, int32_t mode,
-                           const std::function<void(int32_t, const uint8_t*)>& row) {
+int32_t planarToYuy2BySharedChroma(FrameDesc* s, int32_t mode, int64_t maxDirect,
+                                   const std::function<void(const SharedChromaLines&)>& rows) {
     if (s->width == 0 || s->height == 0) return E_NOTIMPL;
     const ChromaGeometry g = chromaGeometryOf(mode);
     const SourcePlanes src = sourcePlanesOf(s, g);
     const ptrdiff_t pairs = s->width / 2;
     if (s->height < 1 || pairs < 1) return 0;
     if (!src.hasSamples()) return E_NOTIMPL;
-    std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[size_t(4) * size_t(pairs) + 32]);
-    if (!line) return E_FAIL;
+    const size_t lineBytes = size_t(4) * size_t(pairs) + 32;
+    std::unique_ptr<uint8_t[]> buffers(new (std::nothrow) uint8_t[2 * lineBytes]);
+    if (!buffers) return E_FAIL;
     // Steps of 8 pairs whose chroma lies inside the line; the rest as the
     // decimator holds it.
     const bool quarter = g.divisor == 4;
     const ptrdiff_t last = src.lastChromaColumn;
     const ptrdiff_t steps = std::min(pairs, quarter ? 2 * last + 2 : last + 1) / 8;
     const ptrdiff_t done = 8 * steps, chromaDone = quarter ? done / 2 : done;
+    const ptrdiff_t direct = std::min<int64_t>(2 * done, std::max<int64_t>(maxDirect, 0) & ~15);
+    const ptrdiff_t chromaDirect = quarter ? direct / 4 : direct / 2;
     const DecimateLineFn rest = quarter ? &decimateLine<1, true> : &decimateLine<1, false>;
-    for (int32_t y = 0; y < s->height; ++y) {
+    for (int32_t y = 0; y < s->height;) {
+        SharedChromaLines l{};
+        l.first = y;
+        l.count = g.halfLines && y + 1 < s->height ? 2 : 1;
         const ptrdiff_t chromaLine =
             std::min<ptrdiff_t>(g.halfLines ? y / 2 : y, src.lastChromaLine);
-        const uint8_t* yLine = lineAt(src.y, src.pitch, y);
-        const uint8_t* cbLine = lineAt(src.cb, src.chromaPitch, chromaLine);
-        const uint8_t* crLine = lineAt(src.cr, src.chromaPitch, chromaLine);
-        planarLineToYuy2Sse2(yLine, cbLine, crLine, line.get(), steps, quarter);
-        rest(yLine + 2 * done, cbLine + chromaDone, crLine + chromaDone, line.get() + 4 * done,
-             pairs - done, last - chromaDone);
-        row(y, line.get());
+        l.cb = lineAt(src.cb, src.chromaPitch, chromaLine);
+        l.cr = lineAt(src.cr, src.chromaPitch, chromaLine);
+        l.direct = int32_t(direct);
+        for (int32_t i = 0; i < l.count; ++i) {
+            const uint8_t* yLine = lineAt(src.y, src.pitch, y + i);
+            uint8_t* line = buffers.get() + size_t(i) * lineBytes;
+            l.luma[i] = yLine;
+            l.yuy2[i] = line;
+            if (direct == 2 * pairs) continue;
+            planarLineToYuy2Sse2(yLine + direct, l.cb + chromaDirect, l.cr + chromaDirect,
+                                 line + 2 * direct, steps - direct / 16, quarter);
+            rest(yLine + 2 * done, l.cb + chromaDone, l.cr + chromaDone, line + 4 * done,
+                 pairs - done, last - chromaDone);
+        }
+        rows(l);
+        y += l.count;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // source resampled into a packed 4:2:2 scratch frame of the destination's
 // size, its width rounded up to a multiple of 8, then one MMX row kernel per
 // RGB depth.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -79,7 +80,19 @@ TLX_TARGET_MMX void yuy2Lines(const uint8_t* source, ptrdiff_t sourcePitch, uint
 
 using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int32_t, int32_t,
                               int32_t, const CoefSet&);
-using RowSse2 = void (*)(const CoefSet&, const uint8_t*, uint8_t*, int32_t);
+
+// The equal-size path of one RGB depth: whole steps from the planes, the
+// rest of a line from its Yuy2 bytes.
+struct Rgb565Path {
+    static constexpr int32_t kBytesPerPixel = 2;
+    static constexpr auto planes = &planarLinesToRgb565Sse2;
+    static constexpr auto row = &yuy2RowToRgb565Sse2;
+};
+struct Bgr24Path {
+    static constexpr int32_t kBytesPerPixel = 3;
+    static constexpr auto planes = &planarLinesToBgr24Sse2;
+    static constexpr auto row = &yuy2RowToBgr24Sse2;
+};
 
 // The pixels each destination line gets: the rounded-up width where every
 // line has room for it, else what fits. A field piece's lines own the
@@ -89,19 +102,30 @@ int32_t pixelsPerLine(const FrameDesc& d, int64_t w8, int32_t bytesPerPixel) {
     return int32_t(fit < w8 ? fit : w8);
 }
 
-// Each Yuy2 line into its destination line as it is made; the MMX state is
-// left empty, as the MMX rows leave it.
+// Each run of lines into its destination lines as it is read; the MMX state
+// is left empty, as the MMX rows leave it.
+template <class Path>
 TLX_TARGET_MMX int32_t planarToRgbByLine(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode,
-                                         RowSse2 row, int32_t pixels, const CoefSet& set) {
-    const int32_t r = planarToYuy2ByLine(s, mode, [&](int32_t y, const uint8_t* yuy2) {
-        row(set, yuy2, lineAt(d->plane0, d->pitch, y), pixels);
+                                         int32_t pixels, const CoefSet& set) {
+    const bool quarter = mode == kChromaMode411;
+    const int32_t r = planarToYuy2BySharedChroma(s, mode, pixels, [&](const SharedChromaLines& l) {
+        uint8_t* out[2] = {lineAt(d->plane0, d->pitch, l.first), nullptr};
+        if (l.count > 1) out[1] = lineAt(d->plane0, d->pitch, l.first + 1);
+        const int32_t direct = std::min(l.direct, pixels);
+        Path::planes(set, l.luma, out, l.count, l.cb, l.cr, quarter, direct / 16);
+        if (direct == pixels) return;
+        for (int32_t i = 0; i < l.count; ++i)
+            Path::row(set, l.yuy2[i] + 2 * direct, out[i] + Path::kBytesPerPixel * direct,
+                      pixels - direct);
     });
     _mm_empty();
     return r;
 }
 
-int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode, RowKernel kernel,
-                               RowSse2 rowSse2, int32_t bytesPerPixel) {
+template <class Path>
+int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode,
+                               RowKernel kernel) {
+    constexpr int32_t bytesPerPixel = Path::kBytesPerPixel;
     CoefSet set;
     if (const int32_t r = prepareColourConversion(s, *s, *d, &set); r != 0) return r;
 
@@ -119,7 +143,7 @@ int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode
         const int32_t pixels = pixelsPerLine(*d, w8, bytesPerPixel);
         const PlaneBytes lines{d->plane0, d->pitch, d->height, int64_t{pixels} * bytesPerPixel};
         if (apartFromPlanarSource(s, mode, lines)) {
-            const int32_t r = planarToRgbByLine(s, d, mode, rowSse2, pixels, set);
+            const int32_t r = planarToRgbByLine<Path>(s, d, mode, pixels, set);
             if (r < 0) return r;
             if (pixels == w8) d->width = pixels;
             return 0;
@@ -145,12 +169,10 @@ int32_t planarToRgbThroughYuy2(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode
 }
 
 int32_t planarToRgb565(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode) {
-    return planarToRgbThroughYuy2(s, d, mode, &yuy2ToRgb565, &yuy2RowToRgb565Sse2,
-                                  Rgb565Store::kBytesPerPixel);
+    return planarToRgbThroughYuy2<Rgb565Path>(s, d, mode, &yuy2ToRgb565);
 }
 int32_t planarToBgr24(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode) {
-    return planarToRgbThroughYuy2(s, d, mode, &yuy2ToBgr24, &yuy2RowToBgr24Sse2,
-                                  Bgr24Store::kBytesPerPixel);
+    return planarToRgbThroughYuy2<Bgr24Path>(s, d, mode, &yuy2ToBgr24);
 }
 
 }  // namespace

@@ -15,17 +15,10 @@ namespace {
 
 using namespace sse2;
 
-// The chroma terms of sixteen pixels, pixels 0..7 and 8..15.
-struct Chroma16 {
-    ChromaTerms low, high;
-};
-
 // The 8 Cb and 8 Cr bytes of eight pairs in bytes 0..7.
 template <class Form>
 inline Chroma16 pairChroma(const Form& form, __m128i cb, __m128i cr) {
-    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);  // Cb0 Cr0 Cb1 Cr1 ...
-    return {form.chroma(centredChroma(chroma)),
-            form.chroma(centredChroma(_mm_srli_si128(chroma, 8)))};
+    return spreadPairs(form.pairChroma(centred(cb), centred(cr)));
 }
 
 template <class Form>
@@ -43,11 +36,10 @@ inline RgbBytes planar422Step(const Form& form, __m128i luma, __m128i cb, __m128
 // byte per step in bytes 0..3, each serving both pairs of its step.
 inline RgbBytes planar411Step(const FiveBitForm& form, __m128i lumaLow, __m128i lumaHigh,
                               __m128i cb, __m128i cr) {
-    const __m128i pairs = _mm_unpacklo_epi8(cb, cr);
-    const __m128i chroma = _mm_unpacklo_epi16(pairs, pairs);  // Cb0 Cr0 Cb0 Cr0 Cb1 ...
-    const ChromaTerms low = form.chroma(centredChroma(chroma));
-    const ChromaTerms high = form.chroma(centredChroma(_mm_srli_si128(chroma, 8)));
-    return clampToBytes(form.pixels(lumaLow, low), form.pixels(lumaHigh, high));
+    // Sample k for pairs 2k and 2k+1.
+    const Chroma16 c = spreadPairs(
+        form.pairChroma(centred(_mm_unpacklo_epi8(cb, cb)), centred(_mm_unpacklo_epi8(cr, cr))));
+    return clampToBytes(form.pixels(lumaLow, c.low), form.pixels(lumaHigh, c.high));
 }
 
 // The truncated mean of each luma byte and its right neighbour, as words.
@@ -178,10 +170,12 @@ inline RgbBytes yuy2Step(const IntegerForm& form, const uint8_t* in) {
 struct Rgb565Out {
     static constexpr int32_t kBytesPerPixel = 2, kOver = 0;
     static void store(uint8_t* out, const RgbBytes& p) { storeRgb565(out, p); }
+    static void store(uint8_t* out, const EvenOdd& p) { storeRgb565(out, p); }
 };
 struct Bgr24Out {
     static constexpr int32_t kBytesPerPixel = 3, kOver = 2;
     static void store(uint8_t* out, const RgbBytes& p) { storeBgr24Over(out, p); }
+    static void store(uint8_t* out, const EvenOdd& p) { storeBgr24(out, p); }
 };
 
 template <class Out>
@@ -199,6 +193,61 @@ void yuy2Row(const CoefSet& set, const uint8_t* in, uint8_t* out, int32_t pixels
 }
 
 }  // namespace
+
+namespace {
+
+// The centred Cb or Cr of the 8 pairs of 16 pixels, as the Yuy2 stage
+// gives them to the pairs.
+template <bool Quarter>
+inline __m128i pairSamples(const uint8_t* chroma, ptrdiff_t step) {
+    const __m128i samples =
+        Quarter ? _mm_unpacklo_epi8(load4(chroma + 4 * step), load4(chroma + 4 * step))
+                : load8(chroma + 8 * step);
+    return centred(samples);
+}
+
+template <class Out, bool Quarter, int Lines>
+void planarLines(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                 const uint8_t* cb, const uint8_t* cr, int32_t steps) {
+    const IntegerPairForm form = IntegerPairForm::of(set, 0);
+    const __m128i black = _mm_set1_epi8(16);
+    for (ptrdiff_t s = 0; s < steps; ++s) {
+        // One chroma transform serves both lines.
+        const ChromaTerms c = form.chroma(pairSamples<Quarter>(cb, s), pairSamples<Quarter>(cr, s));
+        // Luma raised to at least 16, less 16.
+        for (int i = 0; i < Lines; ++i)
+            Out::store(out[i] + 16 * Out::kBytesPerPixel * s,
+                       evenOddPixels(form, _mm_subs_epu8(load16(luma[i] + 16 * s), black), c));
+    }
+}
+
+template <class Out>
+void planarLinesTo(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                   int32_t lines, const uint8_t* cb, const uint8_t* cr, bool quarter,
+                   int32_t steps) {
+    if (quarter && lines == 2)
+        planarLines<Out, true, 2>(set, luma, out, cb, cr, steps);
+    else if (quarter)
+        planarLines<Out, true, 1>(set, luma, out, cb, cr, steps);
+    else if (lines == 2)
+        planarLines<Out, false, 2>(set, luma, out, cb, cr, steps);
+    else
+        planarLines<Out, false, 1>(set, luma, out, cb, cr, steps);
+}
+
+}  // namespace
+
+void planarLinesToRgb565Sse2(const CoefSet& set, const uint8_t* const luma[2],
+                             uint8_t* const out[2], int32_t lines, const uint8_t* cb,
+                             const uint8_t* cr, bool quarter, int32_t steps) {
+    planarLinesTo<Rgb565Out>(set, luma, out, lines, cb, cr, quarter, steps);
+}
+
+void planarLinesToBgr24Sse2(const CoefSet& set, const uint8_t* const luma[2], uint8_t* const out[2],
+                            int32_t lines, const uint8_t* cb, const uint8_t* cr, bool quarter,
+                            int32_t steps) {
+    planarLinesTo<Bgr24Out>(set, luma, out, lines, cb, cr, quarter, steps);
+}
 
 void yuy2RowToRgb565Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, int32_t pixels) {
     yuy2Row<Rgb565Out>(set, yuy2, out, pixels);

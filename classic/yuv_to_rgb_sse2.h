@@ -7,6 +7,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -33,11 +34,6 @@ inline __m128i word(uint64_t w) { return _mm_set1_epi64x(static_cast<long long>(
 
 inline __m128i widenLow(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
 inline __m128i widenHigh(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-
-// (Cb0, Cr0, ..., Cb3, Cr3) bytes widened and centred: (u0, v0, ..., u3, v3).
-inline __m128i centredChroma(__m128i cbCrBytes) {
-    return _mm_sub_epi16(widenLow(cbCrBytes), _mm_set1_epi16(128));
-}
 
 // The chroma contributions of eight pixels, pixels 2i and 2i+1 taking pair i.
 struct ChromaTerms {
@@ -70,17 +66,65 @@ inline RgbBytes clampToBytes(const RgbWords& low, const RgbWords& high) {
             _mm_packus_epi16(low.r, high.r)};
 }
 
+// The chroma words of a form for eight pairs in pair order, one word per
+// pair: pair k multiplies with lanes 0 and 1 of a coefficient word for even
+// k and lanes 2 and 3 for odd k, as in the interleaved form, so each term is
+// the same.
+struct PairCoefficients {
+    __m128i blue, red, green;
+
+    PairCoefficients(uint64_t blueRed, uint64_t greenWord) {
+        constexpr int kCb = _MM_SHUFFLE(2, 0, 2, 0), kCr = _MM_SHUFFLE(3, 1, 3, 1);
+        const __m128i w = word(blueRed);
+        blue = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, kCb), kCb);
+        red = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, kCr), kCr);
+        green = word(greenWord);
+    }
+};
+
+// u, v: the centred Cb and Cr of pairs 0..7; the B and R factors take them
+// Shift bits up, the green sums go GreenShift bits down.
+template <int Shift, int GreenShift>
+inline ChromaTerms pairTerms(const PairCoefficients& k, __m128i u, __m128i v) {
+    const __m128i gLow =
+        _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k.green), GreenShift);
+    const __m128i gHigh =
+        _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k.green), GreenShift);
+    return {_mm_mulhi_epi16(_mm_slli_epi16(u, Shift), k.blue), _mm_packs_epi32(gLow, gHigh),
+            _mm_mulhi_epi16(_mm_slli_epi16(v, Shift), k.red)};
+}
+
+// The chroma terms of sixteen pixels, pixels 0..7 and 8..15.
+struct Chroma16 {
+    ChromaTerms low, high;
+};
+
+// Terms in pair order, each repeated for the two pixels of its pair.
+inline Chroma16 spreadPairs(const ChromaTerms& t) {
+    return {
+        {_mm_unpacklo_epi16(t.b, t.b), _mm_unpacklo_epi16(t.g, t.g), _mm_unpacklo_epi16(t.r, t.r)},
+        {_mm_unpackhi_epi16(t.b, t.b), _mm_unpackhi_epi16(t.g, t.g), _mm_unpackhi_epi16(t.r, t.r)}};
+}
+
+// Cb or Cr bytes 0..7 widened and centred.
+inline __m128i centred(__m128i bytes) {
+    return _mm_sub_epi16(widenLow(bytes), _mm_set1_epi16(128));
+}
+
 // Integer form: y = (Y-16)*4*luma >> 16; b, r = u*8, v*8 times the biased
 // B and R factors >> 16; g = (u, v) . green factors >> 15; each channel y
 // plus its term, saturated to 16 bits.
 struct IntegerForm {
     __m128i luma, blueRed, green;
+    PairCoefficients pairs;
 
     // luma word: 5 for the planar converters, 0 for the packed 4:2:2 rows.
     static IntegerForm of(const CoefSet& set, int lumaWord) {
         return {word(set.yuvToRgbFixed[lumaWord]), word(set.yuvToRgbFixed[1]),
-                word(set.yuvToRgbFixed[2])};
+                word(set.yuvToRgbFixed[2]),
+                PairCoefficients(set.yuvToRgbFixed[1], set.yuvToRgbFixed[2])};
     }
+    ChromaTerms pairChroma(__m128i u, __m128i v) const { return pairTerms<3, 15>(pairs, u, v); }
     ChromaTerms chroma(__m128i uv) const {
         return spreadChroma(_mm_mulhi_epi16(_mm_slli_epi16(uv, 3), blueRed),
                             _mm_srai_epi32(_mm_madd_epi16(uv, green), 15));
@@ -95,23 +139,56 @@ struct IntegerForm {
 // Five-bit form: five more fractional bits from the unbiased words, each
 // channel (y + term + 16) >> 5; Y below 16 is not clamped.
 struct FiveBitForm {
-    __m128i luma, blueRed, green;
+    __m128i luma;
+    PairCoefficients pairs;
 
     static FiveBitForm of(const CoefSet& set) {
-        return {word(set.yuvToRgbFixed[0]), word(set.yuvToRgbFixed[3]), word(set.yuvToRgbFixed[4])};
+        return {word(set.yuvToRgbFixed[0]),
+                PairCoefficients(set.yuvToRgbFixed[3], set.yuvToRgbFixed[4])};
     }
-    ChromaTerms chroma(__m128i uv) const {
-        return spreadChroma(_mm_mulhi_epi16(_mm_slli_epi16(uv, 8), blueRed),
-                            _mm_srai_epi32(_mm_madd_epi16(uv, green), 10));
-    }
+    ChromaTerms pairChroma(__m128i u, __m128i v) const { return pairTerms<8, 10>(pairs, u, v); }
     RgbWords pixels(__m128i lumaWords, const ChromaTerms& c) const {
         const __m128i y = _mm_add_epi16(
             _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 7), luma),
             _mm_set1_epi16(16));
-        return {_mm_srai_epi16(_mm_add_epi16(y, c.b), 5), _mm_srai_epi16(_mm_add_epi16(y, c.g), 5),
-                _mm_srai_epi16(_mm_add_epi16(y, c.r), 5)};
+        // x >> 5 as the high word of x * 2^11: the same floor, on the
+        // multiplier rather than the busier shifter.
+        const __m128i fifth = _mm_set1_epi16(1 << 11);
+        return {_mm_mulhi_epi16(_mm_add_epi16(y, c.b), fifth),
+                _mm_mulhi_epi16(_mm_add_epi16(y, c.g), fifth),
+                _mm_mulhi_epi16(_mm_add_epi16(y, c.r), fifth)};
     }
 };
+
+// The integer form with its terms in pair order, the pairs' two pixels
+// kept apart (even and odd) rather than each term repeated for both.
+struct IntegerPairForm {
+    __m128i luma;
+    PairCoefficients pairs;
+
+    static IntegerPairForm of(const CoefSet& set, int lumaWord) {
+        return {word(set.yuvToRgbFixed[lumaWord]),
+                PairCoefficients(set.yuvToRgbFixed[1], set.yuvToRgbFixed[2])};
+    }
+    ChromaTerms chroma(__m128i u, __m128i v) const { return pairTerms<3, 15>(pairs, u, v); }
+    // Luma words already less 16.
+    RgbWords pixels(__m128i lumaLess16, const ChromaTerms& c) const {
+        const __m128i y = _mm_mulhi_epi16(_mm_slli_epi16(lumaLess16, 2), luma);
+        return {_mm_adds_epi16(y, c.b), _mm_adds_epi16(y, c.g), _mm_adds_epi16(y, c.r)};
+    }
+};
+
+// Sixteen pixels as the words of their even and of their odd pixels.
+struct EvenOdd {
+    RgbWords even, odd;
+};
+
+// Luma bytes less 16 (bytes 2k and 2k+1 the pixels of pair k).
+inline EvenOdd evenOddPixels(const IntegerPairForm& form, __m128i lumaLess16,
+                             const ChromaTerms& c) {
+    return {form.pixels(_mm_and_si128(lumaLess16, _mm_set1_epi16(0xFF)), c),
+            form.pixels(_mm_srli_epi16(lumaLess16, 8), c)};
+}
 
 // Sixteen pixels as B, G, R, A bytes (64 bytes), alpha bytes in `alpha`.
 inline void storeBgra(uint8_t* out, const RgbBytes& p, __m128i alpha) {
@@ -137,15 +214,8 @@ inline void storeRgb565(uint8_t* out, const RgbBytes& p) {
                                    _mm_srli_epi16(widenHigh(b), 3)));
 }
 
-// Sixteen pixels as Bgr24 bytes (48 bytes). Pixel pair i is the three words
-// B0 G0, R0 B1, G1 R1, each made for all eight pairs at once from the bytes
-// of even and odd pixels; the pair's 6 bytes go out in an 8-byte store that
-// the next store covers, so the last one writes 2 bytes past the 48.
-inline void storeBgr24Over(uint8_t* out, const RgbBytes& p) {
-    const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(int16_t(0xFF00));
-    const __m128i bg = _mm_or_si128(_mm_and_si128(p.b, low), _mm_slli_epi16(p.g, 8));
-    const __m128i rb = _mm_or_si128(_mm_and_si128(p.r, low), _mm_and_si128(p.b, high));
-    const __m128i gr = _mm_or_si128(_mm_srli_epi16(p.g, 8), _mm_and_si128(p.r, high));
+// The three words of pixel pairs 0..7 as 48 bytes, 2 more past them.
+inline void storeBgr24Pairs(uint8_t* out, __m128i bg, __m128i rb, __m128i gr) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bgrbLow = _mm_unpacklo_epi16(bg, rb), bgrbHigh = _mm_unpackhi_epi16(bg, rb);
     const __m128i grLow = _mm_unpacklo_epi16(gr, zero), grHigh = _mm_unpackhi_epi16(gr, zero);
@@ -156,6 +226,62 @@ inline void storeBgr24Over(uint8_t* out, const RgbBytes& p) {
         store8(out + 12 * i, pairs[i]);
         store8(out + 12 * i + 6, _mm_srli_si128(pairs[i], 8));
     }
+}
+
+// Sixteen pixels as Bgr24 bytes (48 bytes). Pixel pair i is the three words
+// B0 G0, R0 B1, G1 R1, each made for all eight pairs at once from the bytes
+// of even and odd pixels; the pair's 6 bytes go out in an 8-byte store that
+// the next store covers, so the last one writes 2 bytes past the 48.
+inline void storeBgr24Over(uint8_t* out, const RgbBytes& p) {
+    const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(int16_t(0xFF00));
+    const __m128i bg = _mm_or_si128(_mm_and_si128(p.b, low), _mm_slli_epi16(p.g, 8));
+    const __m128i rb = _mm_or_si128(_mm_and_si128(p.r, low), _mm_and_si128(p.b, high));
+    const __m128i gr = _mm_or_si128(_mm_srli_epi16(p.g, 8), _mm_and_si128(p.r, high));
+    storeBgr24Pairs(out, bg, rb, gr);
+}
+
+// Sixteen pixels of even and odd words as Rgb565 (32 bytes): the high and
+// low byte of each word made for all sixteen at once.
+inline void storeRgb565(uint8_t* out, const EvenOdd& p) {
+    const __m128i b = _mm_packus_epi16(p.even.b, p.odd.b);
+    const __m128i g = _mm_packus_epi16(p.even.g, p.odd.g);
+    const __m128i r = _mm_packus_epi16(p.even.r, p.odd.r);
+    // Byte-wise: the masks drop what the word shifts carry across bytes.
+    const __m128i high = _mm_or_si128(_mm_and_si128(r, _mm_set1_epi8(char(0xF8))),
+                                      _mm_and_si128(_mm_srli_epi16(g, 5), _mm_set1_epi8(0x07)));
+    const __m128i low = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi8(char(0xE0))),
+                                     _mm_and_si128(_mm_srli_epi16(b, 3), _mm_set1_epi8(0x1F)));
+    const __m128i even = _mm_unpacklo_epi8(low, high), odd = _mm_unpackhi_epi8(low, high);
+    store16(out, _mm_unpacklo_epi16(even, odd));
+    store16(out + 16, _mm_unpackhi_epi16(even, odd));
+}
+
+// Sixteen pixels of even and odd words as Bgr24, exactly 48 bytes in three
+// stores. From the pair words B0 G0, R0 B1, G1 R1 of pairs 0..7, the 32-bit
+// units of the output are, for j = 0..3, A_j (the first two words of pair
+// 2j), B_j (the last of pair 2j and the first of pair 2j+1) and C_j (the
+// last two of pair 2j+1), in the order A0 B0 C0 A1 B1 C1 ...
+inline void storeBgr24(uint8_t* out, const EvenOdd& p) {
+    const __m128i blueRed = _mm_packus_epi16(p.even.b, p.even.r);
+    const __m128i greenBlue = _mm_packus_epi16(p.even.g, p.odd.b);
+    const __m128i greenRed = _mm_packus_epi16(p.odd.g, p.odd.r);
+    const __m128i bg = _mm_unpacklo_epi8(blueRed, greenBlue);
+    const __m128i rb = _mm_unpackhi_epi8(blueRed, greenBlue);
+    const __m128i gr = _mm_unpacklo_epi8(greenRed, _mm_unpackhi_epi64(greenRed, greenRed));
+    const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    const __m128i a = _mm_or_si128(_mm_and_si128(bg, low), _mm_slli_epi32(rb, 16));
+    const __m128i b = _mm_or_si128(_mm_and_si128(gr, low), _mm_and_si128(bg, high));
+    const __m128 c =
+        _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(rb, 16), _mm_and_si128(gr, high)));
+    const __m128 ab0 = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b));  // A0 B0 A1 B1
+    const __m128 ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));  // A2 B2 A3 B3
+    const __m128 c0a1 = _mm_shuffle_ps(c, ab0, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 b1c1 = _mm_shuffle_ps(ab0, c, _MM_SHUFFLE(1, 1, 3, 3));
+    const __m128 c2a3 = _mm_shuffle_ps(c, ab2, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 b3c3 = _mm_shuffle_ps(ab2, c, _MM_SHUFFLE(3, 3, 3, 3));
+    store16(out, _mm_castps_si128(_mm_shuffle_ps(ab0, c0a1, _MM_SHUFFLE(2, 0, 1, 0))));
+    store16(out + 16, _mm_castps_si128(_mm_shuffle_ps(b1c1, ab2, _MM_SHUFFLE(1, 0, 2, 0))));
+    store16(out + 32, _mm_castps_si128(_mm_shuffle_ps(c2a3, b3c3, _MM_SHUFFLE(2, 0, 2, 0))));
 }
 
 }  // namespace tlx::sse2

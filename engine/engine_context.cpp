@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/classify.h"
+#include "engine/colour_matrix.h"
 #include "engine/engine_format.h"
 #include "engine/roads.h"
 
@@ -140,14 +141,7 @@ int32_t EngineContext::convert(const PictureView* src, const PictureView* dst, i
     dstFormat = classifyPicture(destination.getPicture());
     matchExtraPlaneCodes(&source, srcFormat, dstFormat);
 
-    hasUserMatrix = userMatrix != nullptr ? 1 : 0;
-    if (userMatrix != nullptr)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) matrix[r][k] = userMatrix[r][k];
-    hasUserOffsets = userOffsets != nullptr ? 1 : 0;
-    if (userOffsets != nullptr)
-        for (int r = 0; r < 2; ++r)
-            for (int k = 0; k < 4; ++k) offsets[r][k] = userOffsets[r][k];
+    takeCallerTransform(userMatrix, userOffsets);
 
     std::vector<ChromaStandIn> sourceStandIns, destinationStandIns;
     standInShortChroma(source, srcPlanes, srcPitches, width, lines, &sourceStandIns);
@@ -163,6 +157,18 @@ int32_t EngineContext::convert(const PictureView* src, const PictureView* dst, i
             *s.pitchSlot = s.pitch;
         }
     return result;
+}
+
+void EngineContext::takeCallerTransform(const double userMatrix[4][4],
+                                        const double userOffsets[2][4]) {
+    hasUserMatrix = userMatrix != nullptr ? 1 : 0;
+    if (userMatrix != nullptr)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) matrix[r][k] = userMatrix[r][k];
+    hasUserOffsets = userOffsets != nullptr ? 1 : 0;
+    if (userOffsets != nullptr)
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 4; ++k) offsets[r][k] = userOffsets[r][k];
 }
 
 int32_t EngineContext::convertSimd() { return runSimdRoad(*this); }
@@ -195,6 +201,19 @@ int32_t checkRoadBasics(const EngineContext& c) {
     if (c.srcPlanes[0] == nullptr || c.dstPlanes[0] == nullptr) return kEngineMissingPlane;
     if (c.width < 0 || c.lines < 0) return kEngineNegativeWidth;
     return kEngineDone;
+}
+
+void storeKindTransform(EngineContext& c, int32_t kind, bool noQuantise) {
+    if (c.hasUserMatrix != 0 && c.hasUserOffsets != 0) return;
+    ColourMatrix m = {};
+    ColourOffsets o = {};
+    buildMatrixForKind(m, o, kind, noQuantise, 12);  // the builder does not read the 12
+    if (c.hasUserMatrix == 0)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) c.matrix[r][k] = m[r][k];
+    if (c.hasUserOffsets == 0)
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 4; ++k) c.offsets[r][k] = o[r][k];
 }
 
 int32_t runCombinedRoad(EngineContext& c) {

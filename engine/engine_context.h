@@ -87,6 +87,10 @@ public:
     // Switches the integer-SSE and SSE loops off; the SSE2 choices stay.
     uint8_t disableMmxExt;
     uint8_t alphaFill;
+
+private:
+    // The caller's matrix and offsets where given, and the flags that say so.
+    void takeCallerTransform(const double userMatrix[4][4], const double userOffsets[2][4]);
 };
 
 // The way back for a premultiplied picture of the same layouts, marking it

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "engine/colour_matrix.h"
 #include "engine/engine_format.h"
 #include "engine/road_kernel.h"
 #include "engine/road_rows.h"
@@ -82,15 +81,7 @@ int32_t runPlainRoad(EngineContext& c) {
     if (found.row == nullptr) return kEngineUnsupportedPair;
     const PlainStep& step = found.row->main;
 
-    ColourMatrix m = {};
-    ColourOffsets o = {};
-    buildMatrixForKind(m, o, step.kind, false, 12);  // the builder does not read the 12
-    if (c.hasUserMatrix == 0)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) c.matrix[r][k] = m[r][k];
-    if (c.hasUserOffsets == 0)
-        for (int r = 0; r < 2; ++r)
-            for (int k = 0; k < 4; ++k) c.offsets[r][k] = o[r][k];
+    storeKindTransform(c, step.kind, false);
 
     step.kernel(stepArgs(c, step.args, nullptr, RoadFlags{0, 0, 0}));
     return kEngineDone;

@@ -74,14 +74,7 @@ int32_t EngineContext::convertRaw(const uint8_t* srcPlane, uint8_t* dstPlane, in
     dstFormat = dstFormatValue;
     path = pathValue;
     singleBuffer = 1;
-    hasUserMatrix = userMatrix != nullptr ? 1 : 0;
-    if (userMatrix != nullptr)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) matrix[r][k] = userMatrix[r][k];
-    hasUserOffsets = userOffsets != nullptr ? 1 : 0;
-    if (userOffsets != nullptr)
-        for (int r = 0; r < 2; ++r)
-            for (int k = 0; k < 4; ++k) offsets[r][k] = userOffsets[r][k];
+    takeCallerTransform(userMatrix, userOffsets);
 
     switch (path) {
     case kPathScalar:

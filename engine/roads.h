@@ -28,6 +28,10 @@ RoadFn roadForPath(int32_t path);
 // 0 when both pass.
 int32_t checkRoadBasics(const EngineContext& c);
 
+// The kind's matrix and offsets (buildMatrixForKind), each stored into the
+// context only where the caller gave none.
+void storeKindTransform(EngineContext& c, int32_t kind, bool noQuantise);
+
 // Whether the road converts the pair with a single-buffer kernel when
 // EngineContext::singleBuffer is set.
 bool scalarRoadHasFlatKernel(int32_t srcFormat, int32_t dstFormat);

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "engine/colour_matrix.h"
 #include "engine/engine_format.h"
 #include "engine/road_kernel.h"
 #include "engine/road_rows.h"
@@ -311,21 +310,6 @@ constexpr size_t pairCount() {
 static_assert(rowPairsUnique(kRows), "a pair has two rows");
 static_assert(pairCount() == 142, "the road converts 142 pairs");
 
-// The pair's matrix and offsets, each stored only where the caller gave none.
-void storeDefaultTransform(EngineContext& c, int32_t kind) {
-    if (c.hasUserMatrix != 0 && c.hasUserOffsets != 0) return;
-    ColourMatrix m = {};
-    ColourOffsets o = {};
-    const bool noQuantise = kind == kMatrixYcbcr601To709 || kind == kMatrixYcbcr709To601;
-    buildMatrixForKind(m, o, kind, noQuantise, 12);  // the builder does not read the 12
-    if (c.hasUserMatrix == 0)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) c.matrix[r][k] = m[r][k];
-    if (c.hasUserOffsets == 0)
-        for (int r = 0; r < 2; ++r)
-            for (int k = 0; k < 4; ++k) c.offsets[r][k] = o[r][k];
-}
-
 }  // namespace
 
 int32_t runScalarRoad(EngineContext& c) {
@@ -341,7 +325,8 @@ int32_t runScalarRoad(EngineContext& c) {
         (row.after.kernel.present() && !stepPlanesPresent(c, row.after.args)))
         return kEngineMissingPlane;
 
-    storeDefaultTransform(c, row.pairs[found.pair].kind);
+    const int32_t kind = row.pairs[found.pair].kind;
+    storeKindTransform(c, kind, kind == kMatrixYcbcr601To709 || kind == kMatrixYcbcr709To601);
     // The kernel would write nothing for a mode outside 0..6; the SIMD road
     // answers 5 for it too.
     if (row.contextAlphaMode && !isAlphaMode(c.alphaMode)) return kEngineBadSetting;

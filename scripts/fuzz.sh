@@ -27,29 +27,18 @@ archs=${TLX_FUZZ_ARCHS:-"x86-64 m32"}
 parallel=${TLX_FUZZ_PARALLEL:-1}
 werror=${TLX_WERROR:-1}
 [ "$werror" = 1 ] && werror=ON || werror=OFF
+# shellcheck source=scripts/build_leg.sh
+source "$root/scripts/build_leg.sh"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 build_arch() {
-    local arch=$1 dir=$build_root/fuzz-$1
-    local flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_FUZZ=ON -DTLX_WERROR="$werror"
+    local arch=$1
+    local flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_FUZZ=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
     [ "$arch" = m32 ] && flags+=(-DTLX_M32=ON)
     mkdir -p "$build_root"
-    echo "==> [fuzz-$arch] configure"
-    cmake -S "$root" -B "$dir" "${flags[@]}" >"$dir.configure.log" 2>&1 ||
-        { cat "$dir.configure.log"; return 1; }
-    echo "==> [fuzz-$arch] build"
-    cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 150 "$dir.build.log"; return 1; }
-    local warnings
-    warnings=$(grep -c 'warning:' "$dir.build.log" || true)
-    echo "    compiler warnings: $warnings"
-    if [ "$werror" = ON ] && [ "$warnings" != 0 ]; then
-        grep -B2 -A6 'warning:' "$dir.build.log" | head -n 150
-        return 1
-    fi
-    echo "==> [fuzz-$arch] replay the corpus"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900
+    build_leg "fuzz-$arch" "$build_root/fuzz-$arch" "replay the corpus" "${flags[@]}"
 }
 
 # One target for `seconds`; prints a line of its runs and findings.
@@ -91,5 +80,11 @@ for arch in $archs; do
     done
     for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 done
-[ "$failed" = 0 ] && echo "==> fuzzing found nothing" || echo "==> fuzzing found something (see above)"
+if [ "$seconds" = 0 ]; then
+    echo "==> fuzz targets built, corpus replayed"
+elif [ "$failed" = 0 ]; then
+    echo "==> fuzzing found nothing"
+else
+    echo "==> fuzzing found something (see above)"
+fi
 exit "$failed"

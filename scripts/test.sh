@@ -22,6 +22,8 @@ jobs=${TLX_JOBS:-$(nproc 2>/dev/null || echo 4)}
 legs=${TLX_LEGS:-"x86-64 m32 sanitize sanitize-m32 fuzz"}
 werror=${TLX_WERROR:-1}
 [ "$werror" = 1 ] && werror=ON || werror=OFF
+# shellcheck source=scripts/build_leg.sh
+source "$root/scripts/build_leg.sh"
 
 have_m32() {
     local probe
@@ -46,23 +48,9 @@ m32_available() {
 }
 
 run_leg() {
-    local name=$1; shift
-    local dir=$build_root/$name
-    echo "==> [$name] configure"
-    cmake -S "$root" -B "$dir" -DTLX_WERROR="$werror" "$@" >"$dir.configure.log" 2>&1 ||
-        { cat "$dir.configure.log"; return 1; }
-    echo "==> [$name] build"
-    cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 150 "$dir.build.log"; return 1; }
-    local warnings
-    warnings=$(grep -c 'warning:' "$dir.build.log" || true)
-    echo "    compiler warnings: $warnings"
-    # Warnings that -Werror leaves as warnings (the linker's) fail the leg too.
-    if [ "$werror" = ON ] && [ "$warnings" != 0 ]; then
-        grep -B2 -A6 'warning:' "$dir.build.log" | head -n 150
-        return 1
-    fi
-    echo "==> [$name] test"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900
+    local name=$1
+    shift
+    build_leg "$name" "$build_root/$name" test "$@"
 }
 
 mkdir -p "$build_root"

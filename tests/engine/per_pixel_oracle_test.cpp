@@ -31,17 +31,6 @@ using Images = std::array<Image, 4>;
 
 constexpr int32_t kWidth = 32, kLines = 4;  // whole groups of every kernel's steps
 
-void usePlanes(EngineContext& c, const TestPicture* src, const TestPicture* dst) {
-    for (int i = 0; i < 4; ++i) {
-        if (src != nullptr) {
-            c.srcPlanes[i] = src->plane(i);
-            c.srcPitches[i] = src->pitch(i);
-        }
-        c.dstPlanes[i] = dst->plane(i);
-        c.dstPitches[i] = dst->pitch(i);
-    }
-}
-
 // A source of `format` holding 4 x 2 blocks of random straight RGBA colours,
 // made through the per-pixel converter (so premultiplied codes hold valid
 // premultiplied samples). Alphas other than 0 are at least lowestAlpha.
@@ -61,7 +50,7 @@ std::unique_ptr<TestPicture> blockPicture(int32_t format, Rng& rng, int lowestAl
     EngineContext c;
     c.srcPlanes[0] = rgba.data();
     c.srcPitches[0] = 4 * kWidth;
-    usePlanes(c, nullptr, out.get());
+    test::usePlanes(c.dstPlanes, c.dstPitches, *out);
     c.width = kWidth;
     c.lines = kLines;
     c.srcFormat = kFmtRgb32;
@@ -166,12 +155,7 @@ TEST(PerPixelOracle, RoadsAgreeWithinTheRounding) {
             auto src = blockPicture(s, rng, premultipliedCode(s) ? 128 : 0);
             auto expected = test::enginePicture("per-pixel", d, kWidth, kLines, {}, rng);
             const Images before = expected->images();
-            EngineContext reference;
-            usePlanes(reference, src.get(), expected.get());
-            reference.width = kWidth;
-            reference.lines = kLines;
-            reference.srcFormat = s;
-            reference.dstFormat = d;
+            EngineContext reference = test::contextOn(*src, *expected, s, d, kWidth, kLines);
             ASSERT_EQ(reference.convertPerPixel(), kEngineDone);
             Images oracle = expected->images();
 
@@ -180,12 +164,7 @@ TEST(PerPixelOracle, RoadsAgreeWithinTheRounding) {
                 auto dst = test::enginePicture("road", d, kWidth, kLines, {}, rng);
                 for (int i = 0; i < 4; ++i)
                     if (!before[i].bytes.empty()) dst->load(i, before[i]);
-                EngineContext c;
-                usePlanes(c, src.get(), dst.get());
-                c.width = kWidth;
-                c.lines = kLines;
-                c.srcFormat = s;
-                c.dstFormat = d;
+                EngineContext c = test::contextOn(*src, *dst, s, d, kWidth, kLines);
                 c.dstPremultiplied = premultipliedCode(d) ? 1 : 0;
                 setCpuClassCapForTests(road.cap);
                 const int32_t r = roadForPath(road.path)(c);

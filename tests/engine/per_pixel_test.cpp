@@ -337,17 +337,7 @@ TEST(PerPixel, EveryPairStaysInsideItsPlanes) {
                 auto dst = test::enginePicture("destination", d, size.w, size.l,
                                                test::otherEnd(where), rng);
                 const std::array<test::Image, 4> in = src->images();
-                EngineContext c;
-                for (int i = 0; i < 4; ++i) {
-                    c.srcPlanes[i] = src->plane(i);
-                    c.srcPitches[i] = src->pitch(i);
-                    c.dstPlanes[i] = dst->plane(i);
-                    c.dstPitches[i] = dst->pitch(i);
-                }
-                c.width = size.w;
-                c.lines = size.l;
-                c.srcFormat = s;
-                c.dstFormat = d;
+                EngineContext c = test::contextOn(*src, *dst, s, d, size.w, size.l);
                 const bool planes = src->plane(0) != nullptr && dst->plane(0) != nullptr;
                 int32_t result = -1;
                 ASSERT_TRUE(test::checkedCall([&] { result = c.convertPerPixel(); },

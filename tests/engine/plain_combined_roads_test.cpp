@@ -33,16 +33,7 @@ struct RoadRun {
             test::Placement where = {}) {
         src = test::enginePicture("source", srcFormat, w, l, where, rng);
         dst = test::enginePicture("destination", dstFormat, w, l, test::otherEnd(where), rng);
-        for (int i = 0; i < 4; ++i) {
-            c.srcPlanes[i] = src->plane(i);
-            c.srcPitches[i] = src->pitch(i);
-            c.dstPlanes[i] = dst->plane(i);
-            c.dstPitches[i] = dst->pitch(i);
-        }
-        c.width = w;
-        c.lines = l;
-        c.srcFormat = srcFormat;
-        c.dstFormat = dstFormat;
+        c = test::contextOn(*src, *dst, srcFormat, dstFormat, w, l);
     }
     // The road of `path` on this context, the guards and processor state checked.
     int32_t on(int32_t path) {

@@ -111,17 +111,7 @@ TEST_F(RawEntry, SingleBuffersHoldThePlanesBackToBack) {
                 // Separate planes through EngineContext's fields.
                 auto src = test::enginePicture("source", s, w, l, {}, rng);
                 auto dst = test::enginePicture("destination", d, w, l, {}, rng);
-                EngineContext planes;
-                for (int i = 0; i < 4; ++i) {
-                    planes.srcPlanes[i] = src->plane(i);
-                    planes.srcPitches[i] = src->pitch(i);
-                    planes.dstPlanes[i] = dst->plane(i);
-                    planes.dstPitches[i] = dst->pitch(i);
-                }
-                planes.width = w;
-                planes.lines = l;
-                planes.srcFormat = s;
-                planes.dstFormat = d;
+                EngineContext planes = test::contextOn(*src, *dst, s, d, w, l);
                 const std::array<Image, 4> before = dst->images();
                 const int32_t separate = roadForPath(road.path)(planes);
 

@@ -21,6 +21,7 @@
 #include "engine/roads.h"
 #include "kernels/scalar/scalar_kernels.h"
 #include "picture/picture.h"
+#include "support/engine_planes.h"
 #include "support/kernel_harness.h"
 #include "support/processor_state.h"
 
@@ -516,59 +517,12 @@ const std::vector<FlatSelection>& flatSelections() {
 
 // ---------------------------------------------------------------------------
 // Plane shapes of each layout (slots Y or packed, Cb, Cr, alpha).
-using Slots = std::array<PlaneSpec, 4>;
+using Slots = test::EngineSlots;
 
 Slots planesOf(int format, int32_t w, int32_t l) {
-    const PlaneSpec none = PlaneSpec::none();
-    const int32_t pairsPerLine = (w + 1) / 2;
-    switch (format) {
-    case kFmtRgb32:
-    case kFmtYuva32:
-    case kFmtRgb32Clip:
-    case kFmtRgb32StudioClip:
-    case kFmtRgb32Studio:
-    case kFmtYuva32Luma:
-    case kFmtRgb32Premul:
-    case kFmtYuva32Premul:
-    case kFmtRgb32PremulUsage2:
-    case kFmtYuva32LumaPremul:
-    case kFmtYuva32_709: return {PlaneSpec::units(w, l), none, none, none};
-    case kFmtUyvy:
-    case kFmtYuy2:
-    case kFmtUyvyGrey:
-    case kFmtUyvy709:
-    case kFmtUyvyGrey709: return {PlaneSpec::units(pairsPerLine, l), none, none, none};
-    case kFmtUyvyAlphaPremul:
-    case kFmtUyvyAlpha:
-    case kFmtUyvyAlphaGrey:
-    case kFmtUyvyAlphaGreyPremul:
-    case kFmtUyvyAlpha709:
-    case kFmtUyvyAlphaPremul709:
-    case kFmtUyvyAlphaGrey709:
-    case kFmtUyvyAlphaGreyPremul709:
-        return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
-    case kFmtRgb24:
-    case kFmtYuv24:
-    case kFmtYuv24Luma: return {PlaneSpec::bytes(3 * w, l), none, none, none};
-    case kFmtPlanar420:
-    case kFmtPlanar420Interlaced: {
-        const PlaneSpec chroma = PlaneSpec::bytes(pairsPerLine, (l + 1) / 2);
-        return {PlaneSpec::bytes(w, l), chroma, chroma, none};
-    }
-    case kFmtPlanar422:
-        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(pairsPerLine, l),
-                PlaneSpec::bytes(pairsPerLine, l), none};
-    case kFmtPlanar411:
-        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes((w + 3) / 4, l),
-                PlaneSpec::bytes((w + 3) / 4, l), none};
-    case kFmtBlock422:  // one chroma line as long as the luma line, behind slots 1 and 2
-        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(w, l), PlaneSpec::alias(1), none};
-    case kFmtUyvy10:
-    case kFmtUyvy10_601:  // 20 bytes per 8 pixels
-        return {PlaneSpec::bytes((w + 7) / 8 * 20, l), none, none, none};
-    }
-    ADD_FAILURE() << "no planes for format " << format;
-    return {none, none, none, none};
+    const Slots s = test::enginePlanes(format, w, l);
+    if (s[0].rowBytes < 0) ADD_FAILURE() << "no planes for format " << format;
+    return s;
 }
 
 bool isPlanar(int format) { return format >= kFmtPlanar420 && format <= kFmtPlanar411; }
@@ -578,31 +532,13 @@ PlaneSpec flatBuffer(int format, int32_t w, int32_t l) {
     return PlaneSpec::bytes(format == kFmtPlanar422 ? 2 * w * l : w * l * 3 / 2, 1);
 }
 
-std::unique_ptr<TestPicture> picture(const char* name, const Slots& s, const Placement& where,
-                                     Rng& rng) {
-    auto out = std::make_unique<TestPicture>(
-        name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]}, where, rng);
-    out->randomize(rng);
-    return out;
-}
-
 std::unique_ptr<TestPicture> copyOf(const char* name, const TestPicture& from, const Slots& s,
                                     const Placement& where, Rng& rng) {
-    auto out = picture(name, s, where, rng);
+    auto out = test::slotPicture(name, s, where, rng);
     const std::array<Image, 4> images = from.images();
     for (int i = 0; i < 4; ++i)
         if (s[i].rowBytes >= 0) out->load(i, images[i]);
     return out;
-}
-
-// A single buffer (flatPitch > 0) is addressed with the width as its pitch.
-void usePlanes(uint8_t* planes[4], int32_t pitches[4], const TestPicture& pic,
-               int32_t flatPitch = 0) {
-    for (int i = 0; i < 4; ++i) {
-        planes[i] = pic.plane(i);
-        pitches[i] = pic.pitch(i);
-    }
-    if (flatPitch > 0) pitches[0] = flatPitch;
 }
 
 // One pair on the road and directly: the road's destination, the direct
@@ -631,20 +567,17 @@ PairRun runPair(const Pair& pair, const RunShape& s, Rng& rng, const Direct& dir
         if (isPlanar(pair.first)) src = {flatBuffer(pair.first, w, l), {}, {}, {}};
         if (isPlanar(pair.second)) dst = {flatBuffer(pair.second, w, l), {}, {}, {}};
     }
-    auto source = picture("source", src, s.placement, rng);
-    auto road = picture("road destination", dst, test::otherEnd(s.placement), rng);
+    auto source = test::slotPicture("source", src, s.placement, rng);
+    auto road = test::slotPicture("road destination", dst, test::otherEnd(s.placement), rng);
     auto twin = copyOf("direct destination", *road, dst, s.placement, rng);
     const std::array<Image, 4> sourceImages = source->images();
 
     const bool flatSource = s.flat && isPlanar(pair.first);
     const bool flatDestination = s.flat && isPlanar(pair.second);
-    EngineContext c;
-    usePlanes(c.srcPlanes, c.srcPitches, *source, flatSource ? w : 0);
-    usePlanes(c.dstPlanes, c.dstPitches, *road, flatDestination ? w : 0);
-    c.width = w;
-    c.lines = l;
-    c.srcFormat = pair.first;
-    c.dstFormat = pair.second;
+    // A single buffer is addressed with the width as its pitch.
+    EngineContext c = test::contextOn(*source, *road, pair.first, pair.second, w, l);
+    if (flatSource) c.srcPitches[0] = w;
+    if (flatDestination) c.dstPitches[0] = w;
     c.singleBuffer = s.flat ? 1 : 0;
     c.alphaFill = s.alphaFill;
     c.alphaMode = s.alphaMode;
@@ -655,7 +588,8 @@ PairRun runPair(const Pair& pair, const RunShape& s, Rng& rng, const Direct& dir
     out.context = c;
 
     EngineContext d = c;  // the matrix and offsets the road stored
-    usePlanes(d.dstPlanes, d.dstPitches, *twin, flatDestination ? w : 0);
+    test::usePlanes(d.dstPlanes, d.dstPitches, *twin);
+    if (flatDestination) d.dstPitches[0] = w;
     if (out.result == kEngineDone) {
         direct(d);
         if (after) after(d);
@@ -772,20 +706,14 @@ TEST(ScalarRoad, SingleBufferRunsTheFlatKernels) {
                 if (q == pair) kernel = sel.kernel;
         // singleBuffer set by hand on the ordinary planes.
         Slots src = planesOf(pair.first, 8, 4), dst = planesOf(pair.second, 8, 4);
-        auto source = picture("source", src, Placement{}, rng);
-        auto road = picture("road destination", dst, Placement{}, rng);
+        auto source = test::slotPicture("source", src, Placement{}, rng);
+        auto road = test::slotPicture("road destination", dst, Placement{}, rng);
         auto twin = copyOf("direct destination", *road, dst, Placement{}, rng);
-        EngineContext c;
-        usePlanes(c.srcPlanes, c.srcPitches, *source);
-        usePlanes(c.dstPlanes, c.dstPitches, *road);
-        c.width = 8;
-        c.lines = 4;
-        c.srcFormat = pair.first;
-        c.dstFormat = pair.second;
+        EngineContext c = test::contextOn(*source, *road, pair.first, pair.second, 8, 4);
         c.singleBuffer = 1;
         ASSERT_EQ(c.convertScalar(), kEngineDone);
         EngineContext d = c;
-        usePlanes(d.dstPlanes, d.dstPitches, *twin);
+        test::usePlanes(d.dstPlanes, d.dstPitches, *twin);
         kernel(d);
         EXPECT_TRUE(sameImages(twin->images(), road->images()));
         EXPECT_TRUE(road->intact());

@@ -96,14 +96,15 @@ FrameRect wholeFrame(const GuardedFrame& frame) {
             frame.desc().height < 0 ? -int64_t(frame.desc().height) : frame.desc().height};
 }
 
-FrameRect cropChecked(FuzzInput& in, const GuardedFrame& frame, FrameDesc* d,
-                      const FrameRect& current) {
+FrameRect cropChecked(FuzzInput& in, GuardedFrame& frame, FrameDesc* d, const FrameRect& current) {
     const int32_t x = in.flag() ? in.i32() : in.extent(80),
                   y = in.flag() ? in.i32() : in.extent(40);
     const int32_t w = in.flag() ? in.i32() : in.extent(80),
                   h = in.flag() ? in.i32() : in.extent(40);
     const FrameDesc before = *d;
+    frame.setReadOnly(true);
     const int32_t r = TlxCropFrame(d, x, y, w, h);
+    frame.setReadOnly(false);
     noteCase("TlxCropFrame (%d, %d, %d, %d) -> %d: %dx%d", x, y, w, h, r, d->width, d->height);
     if (r == S_CROP_EMPTY) {
         if (d->width != 0 || d->height != 0)

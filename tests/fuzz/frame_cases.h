@@ -31,12 +31,11 @@ struct FrameRect {
 };
 
 // TlxCropFrame on `d`, a descriptor of the rectangle `current` of `frame`,
-// with a rectangle from the input; fail()s unless the cropped descriptor
-// addresses a rectangle inside `current` with every plane pointer moved to
-// that rectangle's first sample. The rectangle it addresses (empty for
-// S_CROP_EMPTY).
-FrameRect cropChecked(FuzzInput& in, const GuardedFrame& frame, FrameDesc* d,
-                      const FrameRect& current);
+// with a rectangle from the input, the frame read-only (a crop touches no
+// pixel); fail()s unless the cropped descriptor addresses a rectangle inside
+// `current` with every plane pointer moved to that rectangle's first sample.
+// The rectangle it addresses (empty for S_CROP_EMPTY).
+FrameRect cropChecked(FuzzInput& in, GuardedFrame& frame, FrameDesc* d, const FrameRect& current);
 
 FrameRect wholeFrame(const GuardedFrame& frame);
 

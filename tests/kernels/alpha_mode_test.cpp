@@ -12,33 +12,12 @@ namespace {
 using Images = std::array<Image, 4>;
 
 constexpr int32_t kRgb32 = 0;
-constexpr int32_t kYuva32 = 1;
 constexpr int32_t kClippedRgb = 3;
 constexpr int32_t kClippedStudioRgb = 4;
-constexpr int32_t kStudioRgb = 5;
-constexpr int32_t kYuva32Bt709 = 31;
 
-TEST(AlphaMode, EveryModeAndSourceMatchesItsArithmetic) {
-    const int32_t sources[] = {kClippedRgb, kClippedStudioRgb, kRgb32,
-                               kYuva32,     kStudioRgb,        kYuva32Bt709};
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const int32_t source = sources[rng.below(6)];
-        const int32_t mode = int32_t(rng.below(7));
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y)
-                    for (int32_t x = 0; x < w; ++x)
-                        out[0].setUnit(
-                            x, y, word(refAlphaMode(bytesOf(in[0].unit(x, y)), source, mode, mx)));
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernPacked32ToPacked32Matrix(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0),
-                                             source, mode, mx.m, mx.o);
-            });
-    });
-}
+// Every mode and source against its arithmetic is in the registry (the
+// alpha-mode families and Packed32Matrix, which draws a mode for sources
+// without a clip range); here what it cannot say.
 
 TEST(AlphaMode, ModeOutsideTheRangeWritesNothingForClippedSources) {
     Rng rng = Rng::forTest();

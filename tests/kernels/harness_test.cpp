@@ -2,6 +2,10 @@
 // either end of a plane, leftover MMX state, changed control words.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
 #include "support/kernel_harness.h"
 
 namespace tlx::test {
@@ -65,6 +69,41 @@ TEST(Harness, CasesCoverEveryWidthAndLineCount) {
     }
     EXPECT_GT(bottomUp, 100);
     EXPECT_GT(start, 100);
+}
+
+// A plane that cannot be made (here slot 2, whose bytes are not whole
+// units) throws, and the planes made before it are unmapped (the sanitizer
+// build would also see their records leak).
+TEST(Harness, PictureFailingPartWayFreesWhatItMade) {
+    Rng rng = Rng::forTest();
+    const size_t before = GuardedPlane::live();
+    EXPECT_THROW(
+        TestPicture("broken",
+                    {PlaneSpec::bytes(64, 4), PlaneSpec::bytes(32, 2), PlaneSpec{6, 2, 4, -1}},
+                    Placement{}, rng),
+        std::invalid_argument);
+    EXPECT_EQ(GuardedPlane::live(), before);
+}
+
+// Failures name the bytes in hex.
+TEST(Harness, FailuresPrintBytesInHex) {
+    Rng rng = Rng::forTest();
+    Image a(4, 1, 0xAB), b(4, 1, 0xAB);
+    b.at(2, 0) = 0x0C;
+    const std::string diff = sameImage(a, b, "plane").message();
+    EXPECT_NE(diff.find("0x0C, expected 0xAB"), std::string::npos) << diff;
+    EXPECT_TRUE(sameImage(a, b, "plane", 0xAB - 0x0C, 0));
+    GuardedPlane plane(8, 2, 1, Placement{}, rng);
+    const uint8_t was = plane.line(0)[8];
+    plane.line(0)[8] = uint8_t(was ^ 0xFF);
+    const std::string stray = plane.intact("plane").message();
+    char want[32];
+    std::snprintf(want, sizeof want, "to 0x%02X", uint8_t(was ^ 0xFF));
+    EXPECT_NE(stray.find(want), std::string::npos) << stray;
+    dirtyMmxState();
+    const std::string state = cpuStateClean(captureCpuState()).message();
+    asm volatile("emms");
+    EXPECT_NE(state.find("tags 0x"), std::string::npos) << state;
 }
 
 TEST(Harness, LeftoverMmxStateAndControlChangesAreReported) {

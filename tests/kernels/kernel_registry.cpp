@@ -127,6 +127,24 @@ Versions simdVersion(NamedKernel k, int32_t cpuClass, std::string copy, std::vec
     return {v};
 }
 
+std::string KernelVersion::label() const {
+    std::string s = kernel;
+    if (!copy.empty()) s += "." + copy;
+    if (handover.inPlace) s += ".inPlace";
+    if (handover.noDestinationAlpha) s += ".noDestinationAlpha";
+    return s;
+}
+
+Versions inPlace(Versions v) {
+    for (KernelVersion& k : v) k.handover.inPlace = true;
+    return v;
+}
+
+Versions withoutDestinationAlpha(Versions v) {
+    for (KernelVersion& k : v) k.handover.noDestinationAlpha = true;
+    return v;
+}
+
 Versions withTolerance(Versions v, Tolerance t) {
     for (KernelVersion& k : v) k.tolerance = t;
     return v;
@@ -175,6 +193,7 @@ KernelRun drawRun(const KernelVersion& version, size_t bytes, int32_t width, int
     KernelRun run;
     run.width = width;
     run.lines = lines;
+    run.alphaMode = version.family->alphaMode;
     const std::vector<FormatPair>& pairs = version.family->pairs;
     if (pairs.empty()) {
         run.coefs = coefsFor(-1, -1, pickMatrix(rng));
@@ -188,6 +207,7 @@ KernelRun drawRun(const KernelVersion& version, size_t bytes, int32_t width, int
         const int16_t v = version.bytes.at(bytes).value[i];
         run.bytes[i] = v >= 0 ? uint8_t(v) : rng.coin() ? 255 : rng.byte();
     }
+    if (version.family->draw) version.family->draw(run, rng);
     return run;
 }
 
@@ -203,6 +223,8 @@ Sides sidesOf(const KernelVersion& version, int32_t width, int32_t lines) {
         s.src = {PlaneSpec::bytes(flatShape(h.source, width, lines).bytes, 1)};
     if (h.destination != Flat::kNone)
         s.dst = {PlaneSpec::bytes(flatShape(h.destination, width, lines).bytes, 1)};
+    if (h.inPlace) s.src.clear();
+    if (h.noDestinationAlpha && s.dst.size() > 3) s.dst.resize(3);
     return s;
 }
 
@@ -215,8 +237,9 @@ PlaneSet planeSetOf(const TestPicture& picture) {
     return s;
 }
 
-KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const PlaneSet& dst,
+KernelArgs argsOf(const KernelVersion& version, const PlaneSet& given, const PlaneSet& dst,
                   const KernelRun& run) {
+    const PlaneSet& src = version.handover.inPlace ? dst : given;
     KernelArgs a;
     a.src = src.planes[0];
     a.srcAlpha = src.planes[3];
@@ -237,7 +260,11 @@ KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const Plane
     a.offsets = run.coefs.offsets;
     a.srcFormat = run.srcFormat;
     a.dstFormat = run.dstFormat;
-    a.alphaMode = version.family->alphaMode;
+    if (version.handover.noDestinationAlpha) {
+        a.dstAlpha = nullptr;
+        a.dstAlphaPitch = 0;
+    }
+    a.alphaMode = run.alphaMode;
     a.fill = run.bytes[0];
     a.bytes[0] = run.bytes[0];
     a.bytes[1] = run.bytes[1];

@@ -45,6 +45,8 @@ struct KernelRun {
     KernelCoefs coefs{};
     // The trailing byte arguments, in order (alphaFill, loop-copy flags).
     uint8_t bytes[2] = {0, 0};
+    // The AlphaMode argument: the family's, unless its draw picks another.
+    int32_t alphaMode = 0;
 };
 
 // Edits `expected`, the destination's images before the call, into what the
@@ -64,6 +66,10 @@ struct FormatPair {
     int32_t dst;
 };
 
+// The line counts an interlaced family runs to: two groups of four lines
+// (both fields' chroma lines) and up to three lines after them.
+inline constexpr int32_t kInterlacedLines = 11;
+
 struct KernelFamily {
     const char* name;  // the conversion, e.g. "UyvyToRgb32"
     SidesFn sides;
@@ -76,6 +82,14 @@ struct KernelFamily {
     // The AlphaMode handed to the kernels that take one as an argument (the
     // scalar alpha-mode transform); the SIMD kernels of a mode have it fixed.
     int32_t alphaMode = 0;
+    // Line counts run from 0 to this (interlaced layouts need two groups of
+    // four lines and the lines after them).
+    int32_t maxLines = 5;
+    // Widths run from 0 to this (a loop of 64-pixel steps needs several).
+    int32_t maxWidth = 70;
+    // Draws what else a run hands the kernel (the source format, another
+    // alpha mode), after the block and the bytes.
+    void (*draw)(KernelRun& run, Rng& rng) = nullptr;
 };
 
 // A byte argument's value in a run; kAnyByte: a random byte, 255 half the
@@ -100,6 +114,10 @@ enum class Flat { kNone, k420, k422, k411 };
 struct Handover {
     Flat source = Flat::kNone;
     Flat destination = Flat::kNone;
+    // The destination's planes on both sides.
+    bool inPlace = false;
+    // No destination alpha plane: a null pointer and pitch 0.
+    bool noDestinationAlpha = false;
 };
 
 struct KernelVersion {
@@ -119,7 +137,8 @@ struct KernelVersion {
     // (SIMD kernels; the scalar kernels step 32-bit layouts by whole units).
     bool anyPitch = true;
 
-    std::string label() const { return copy.empty() ? kernel : kernel + "." + copy; }
+    // The kernel's name, its loop copy and how it is handed its pictures.
+    std::string label() const;
 };
 
 struct NamedKernel {
@@ -157,6 +176,9 @@ Versions withTolerance(Versions v, Tolerance t);
 // plane-array form.
 Versions flatSource(Versions v, Flat layout);
 Versions flatDestination(Versions v, Flat layout);
+// The kernel working in place, and without a destination alpha plane.
+Versions inPlace(Versions v);
+Versions withoutDestinationAlpha(Versions v);
 
 // Registers a family's versions; one static object per family file.
 struct RegisterKernels {
@@ -194,8 +216,8 @@ struct PlaneSet {
 };
 PlaneSet planeSetOf(const TestPicture& picture);
 
-// The kernel's arguments for pictures of sidesOf's shapes; they point into
-// the plane sets, which must outlive them.
+// The kernel's arguments for pictures of sidesOf's shapes (in place: src is
+// not read); they point into the plane sets, which must outlive them.
 KernelArgs argsOf(const KernelVersion& version, const PlaneSet& src, const PlaneSet& dst,
                   const KernelRun& run);
 

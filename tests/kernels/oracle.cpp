@@ -29,7 +29,7 @@ Matrix yuvToRgbMatrix() {
 Matrix rgbToYuvMatrix() {
     // Rows Cb, Y, Cr over columns B, G, R.
     Matrix mx{};
-    const double rows[3][3] = {{1798, -1192, -606}, {401, 2064, 1053}, {-291, -1507, 1798}};
+    const double rows[3][3] = {{1799, -1192, -607}, {401, 2065, 1052}, {-293, -1506, 1799}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) mx.m[r][c] = rows[r][c] / 4096.0;
     mx.m[3][3] = 1.0;
@@ -377,6 +377,25 @@ uint8_t refPremulRgbNearest(int32_t c, int32_t a) {
     const int32_t t = c * a;
     const int32_t q = t / 255;
     return uint8_t(t - q * 255 > 127 ? q + 1 : q);
+}
+
+namespace {
+
+uint32_t refTable(int32_t a) { return a == 0 ? 0u : uint32_t(66846720.0 / a + 0.5); }
+
+}  // namespace
+
+uint8_t refUnpremulRgbTable(int32_t c, int32_t a) {
+    const uint64_t v = (uint64_t(c) * refTable(a) + 131072u) >> 18;
+    return uint8_t(v > 255 ? 255 : v);
+}
+
+uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
+    const int64_t p = int64_t(c - base) * refTable(a);
+    int64_t r = p / 262144;
+    if (p % 262144 != 0 && p < 0) --r;  // toward minus infinity
+    r = std::max<int64_t>(-base, std::min<int64_t>(255 - base, r));
+    return uint8_t(r + base);
 }
 
 FlatShape flat420(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 2, w * l * 3 / 2}; }

@@ -162,6 +162,11 @@ uint8_t refUnpremulYuv(int32_t c, int32_t base, int32_t a);  // rule U / form X
 uint8_t refUnpremulRgb(int32_t c, int32_t a);                // rule R / form E
 uint8_t refPremulRgbBiased(int32_t c, int32_t a);            // (c a + 128) / 255
 uint8_t refPremulRgbNearest(int32_t c, int32_t a);           // nearest integer to c a / 255
+// The table forms of un-premultiplying: the reciprocal table
+// T[a] = round(66846720 / a), 64-bit products, results limited to their
+// ranges; the YUV rule rounds toward minus infinity.
+uint8_t refUnpremulRgbTable(int32_t c, int32_t a);
+uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a);
 
 // Single-buffer layouts with the pitch equal to the width: offsets of the
 // chroma planes, their pitch and the buffer's size.

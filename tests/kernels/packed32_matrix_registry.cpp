@@ -65,6 +65,10 @@ void refSseFloat(const Images& in, Images& out, const KernelRun& r) {
 
 Sides sides(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
 
+// The sources of these pairs have no clip range: the scalar transform takes
+// an alpha mode but must leave it unused (the SIMD kernels take none).
+void drawAnyMode(KernelRun& r, Rng& rng) { r.alphaMode = int32_t(rng.below(7)); }
+
 // The aligned loop tests its planes and takes the unaligned one where they
 // are not on 16 bytes: every placement gives the same bytes.
 const RegisterKernels kRegistered{
@@ -77,7 +81,12 @@ const RegisterKernels kRegistered{
       {kFmtRgb32Studio, kFmtYuva32},
       {kFmtRgb32Studio, kFmtYuva32_709},
       {kFmtYuva32_709, kFmtRgb32},
-      {kFmtYuva32_709, kFmtRgb32Studio}}},
+      {kFmtYuva32_709, kFmtRgb32Studio}},
+     false,
+     kAlphaKeep,
+     5,
+     70,
+     drawAnyMode},
     {
         scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refTwin),
         loopCopies(TLX_KERNEL(kernPacked32ToPacked32MatrixMmx), refMmx),

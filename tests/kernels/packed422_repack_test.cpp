@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "kernels/oracle.h"
 #include "kernels/scalar/bt601.h"
@@ -9,39 +10,9 @@
 namespace tlx::test {
 namespace {
 
-using Images = std::array<Image, 4>;
-
-// The grey form and the UYVY matrix change are registered with their SIMD
-// versions.
-enum class Repack { UyvyToYuy2, Yuy2ToUyvy };
-
-void checkRepack(Repack kind) {
-    const bool srcYuy2 = kind == Repack::Yuy2ToUyvy;
-    const bool dstYuy2 = kind == Repack::UyvyToYuy2;
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)}, {packed422Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x + 2 <= w; x += 2) {
-                        const Px p = packedAt(in[0], srcYuy2, x, y, w, l);
-                        const Px q = packedAt(in[0], srcYuy2, x + 1, y, w, l);
-                        setPackedChroma(out[0], dstYuy2, x, y, p[0], p[2]);
-                        setPackedLuma(out[0], dstYuy2, x, y, p[1]);
-                        setPackedLuma(out[0], dstYuy2, x + 1, y, q[1]);
-                    }
-                }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                KernPackedFn* fn = kind == Repack::UyvyToYuy2 ? kernUyvyToYuy2 : kernYuy2ToUyvy;
-                fn(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0));
-            });
-    });
-}
-
-TEST(PackedRepack, UyvyToYuy2SwapsWholePairs) { checkRepack(Repack::UyvyToYuy2); }
-TEST(PackedRepack, Yuy2ToUyvySwapsWholePairs) { checkRepack(Repack::Yuy2ToUyvy); }
+// Every kernel against its arithmetic is in the registry
+// (packed422_repack_registry.cpp); here round trips, worked values and the
+// 10-bit kernel's status word.
 
 TEST(PackedRepack, SwapsRoundTrip) {
     Rng rng = Rng::forTest();
@@ -58,32 +29,14 @@ TEST(PackedRepack, SwapsRoundTrip) {
     EXPECT_TRUE(back.matches(a.images()));
 }
 
-// 10-bit packing: a little-endian stream of 10-bit fields, each 4 x sample.
-TEST(Uyvy10, PacksSixteenSamplesIntoTwentyBytes) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        const bool converts = w % 8 == 0;
-        int32_t status = 0;
-        checkKernel(
-            c, rng, {packed422Plane(w, l)}, {PlaneSpec::bytes((w + 7) / 8 * 20, l)},
-            [&](const Images& in, Images& out) {
-                if (!converts) return;
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t field = 0; field < 2 * w; ++field) {
-                        const uint32_t v = 4u * in[0].at(field, y);
-                        for (int32_t bit = 0; bit < 10; ++bit) {
-                            const int32_t pos = 10 * field + bit;
-                            uint8_t& b = out[0].at(pos / 8, y);
-                            b = uint8_t((b & ~(1u << (pos % 8))) | ((v >> bit) & 1u) << (pos % 8));
-                        }
-                    }
-                }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                status = kernUyvyToUyvy10(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0));
-            });
-        EXPECT_EQ(status, converts ? 0 : -1);
-    });
+// The status word says whether the width suited the kernel: whole groups of
+// 8 pixels convert (0), any other width converts nothing (-1).
+TEST(Uyvy10, StatusSaysWhetherTheWidthIsWholeGroups) {
+    std::vector<uint8_t> src(2 * 72), dst(20 * 9);
+    for (int32_t w = 0; w <= 70; ++w)
+        EXPECT_EQ(kernUyvyToUyvy10(src.data(), dst.data(), w, 1, 2 * 72, 20 * 9),
+                  w % 8 == 0 ? 0 : -1)
+            << "width " << w;
 }
 
 TEST(Uyvy10, WorkedExample) {
@@ -116,37 +69,6 @@ TEST(Uyvy10, WorkedExample) {
 constexpr int32_t kFormatRgb32 = 0;
 constexpr int32_t kFormatYuva32 = 1;
 
-int32_t floorShift16(int32_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); }
-
-TEST(Fixed601, ConvertsWithTheFixedCoefficientsAndKeepsAlpha) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y) {
-                    for (int32_t x = 0; x < w; ++x) {
-                        const Px p = bytesOf(in[0].unit(x, y));
-                        const int32_t b = p[0], g = p[1], r = p[2];
-                        const int32_t luma =
-                            floorShift16(16832 * r + 33040 * g + 6416 * b + 16 * 65536);
-                        const int32_t cb =
-                            floorShift16(28784 * b - 19072 * g - 9712 * r + 128 * 65536);
-                        const int32_t cr =
-                            floorShift16(28784 * r - 24104 * g - 4680 * b + 128 * 65536);
-                        out[0].setUnit(x, y,
-                                       word({uint8_t(cb & 255), uint8_t(luma & 255),
-                                             uint8_t(cr & 255), p[3]}));
-                    }
-                }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernRgb32ToYuva32Fixed601(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0),
-                                          kFormatRgb32, kFormatYuva32, int32_t(rng.next()));
-            });
-    });
-}
-
 TEST(Fixed601, WhiteBlackAndOtherFormats) {
     const uint8_t src[8] = {255, 255, 255, 7, 0, 0, 0, 9};
     uint8_t dst[8] = {};
@@ -158,6 +80,10 @@ TEST(Fixed601, WhiteBlackAndOtherFormats) {
     kernRgb32ToYuva32Fixed601(src, untouched, 2, 1, 8, 8, 5, kFormatYuva32, 0);
     kernRgb32ToYuva32Fixed601(src, untouched, 2, 1, 8, 8, kFormatRgb32, 2, 0);
     EXPECT_EQ(0, std::memcmp(untouched, copy, 8));
+    // The last word is not read.
+    uint8_t again[8] = {};
+    kernRgb32ToYuva32Fixed601(src, again, 2, 1, 8, 8, kFormatRgb32, kFormatYuva32, -12345);
+    EXPECT_EQ(0, std::memcmp(again, expected, 8));
 }
 
 uint8_t truncLimit(double v) {

@@ -1,9 +1,10 @@
 // Packed 4:2:2 to RGB24 and YUY2 to RGB32: the scalar twins, the MMX
 // kernels' two loop copies and the SSE2 kernels, each in its fixed-point
 // form, the pixels after the last whole step through the tail. RGB32 and
-// RGB24 to packed 4:2:2 (but RGB32 to UYVY, in rgb32_uyvy_registry.cpp): the
-// scalar twins and the MMX kernels' loop copies, 8-pixel steps and their row
-// tails.
+// RGB24 to packed 4:2:2: the scalar twins and the MMX kernels' loop copies,
+// 8-pixel steps and their row tails. UYVY to RGB32, RGB32 to UYVY and the
+// RGB repacks are in uyvy_rgb32_registry.cpp, rgb32_uyvy_registry.cpp and
+// rgb_repack_registry.cpp.
 #include "engine/engine_format.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/packed422_rgb.h"

@@ -92,7 +92,10 @@ Sides rgb32ToBlock422(int32_t w, int32_t l) {
 const RegisterKernels kPlanar420InterlacedToRgb32{
     {"Planar420InterlacedToRgb32",
      planar420ToRgb32,
-     {{kFmtPlanar420Interlaced, kFmtRgb32}, {kFmtPlanar420Interlaced, kFmtRgb32Studio}}},
+     {{kFmtPlanar420Interlaced, kFmtRgb32}, {kFmtPlanar420Interlaced, kFmtRgb32Studio}},
+     false,
+     0,
+     kInterlacedLines},
     {
         scalarTwin(TLX_KERNEL(kernPlanar420InterlacedToRgb32), refInterlacedToRgb32),
         flatSource(scalarForm(TLX_KERNEL(kernPlanar420InterlacedToRgb32Flat), refInterlacedToRgb32),

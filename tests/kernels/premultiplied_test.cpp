@@ -9,8 +9,6 @@
 namespace tlx::test {
 namespace {
 
-using Images = std::array<Image, 4>;
-
 TEST(AlphaRules, WorkedValues) {
     uint8_t cr = 129, y = 17, cb = 127;
     alphaUnpremulYuvPixel(&cr, &y, &cb, 2);
@@ -60,50 +58,9 @@ TEST(AlphaRules, EveryColourAndAlphaPair) {
 #endif
 }
 
-void checkRgb32ToYuva32Luma(bool premul) {
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)},
-            [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y)
-                    for (int32_t x = 0; x < w; ++x) {
-                        const Px t = refTransform(bytesOf(in[0].unit(x, y)), mx);
-                        Px q = {t[1], t[0], t[2], t[3]};
-                        if (premul)
-                            q = {refPremulYuv(t[1], kLuma, t[3]), refPremulYuv(t[0], kChroma, t[3]),
-                                 refPremulYuv(t[2], kChroma, t[3]), t[3]};
-                        out[0].setUnit(x, y, word(q));
-                    }
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                (premul ? kernRgb32ToYuva32LumaPremul : kernRgb32ToYuva32Luma)(
-                    s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0), mx.m, mx.o);
-            });
-    });
-}
-
-TEST(Premultiplied, Rgb32ToYuva32LumaWritesLumaFirst) { checkRgb32ToYuva32Luma(false); }
-TEST(Premultiplied, Rgb32ToYuva32LumaPremulScalesByTheResultsAlpha) {
-    checkRgb32ToYuva32Luma(true);
-}
-
-// The straight and premultiplying conversions between RGB32 and UYVY with
-// an alpha plane, the twins of SIMD kernels, are in the registry.
-TEST(Premultiplied, Rgb32ToUyvyAlphaUnpremulDividesEachSourcePixel) {
-    forEachMatrixCase([&](const KernelCase& c, Rng& rng, const Matrix& mx) {
-        const int32_t w = c.width, l = c.lines;
-        checkKernel(
-            c, rng, {rgb32Plane(w, l)}, {packed422Plane(w, l), {}, {}, bytePlane(w, l)},
-            [&](const Images& in, Images& out) {
-                refRgb32ToUyvyAlpha(in[0], out, w, l, AlphaRule::kUnpremultiply, mx);
-            },
-            [&](TestPicture& s, TestPicture& d) {
-                kernRgb32ToUyvyAlphaUnpremul(s.plane(0), d.plane(0), d.plane(3), w, l, s.pitch(0),
-                                             d.pitch(0), d.pitch(3), mx.m, mx.o);
-            });
-    });
-}
+// Every kernel against its arithmetic is in the registry
+// (premultiplied_registry.cpp, uyvy_alpha_rgb32_registry.cpp,
+// rgb32_uyvy_alpha_registry.cpp); here the alpha rules and worked values.
 
 TEST(Premultiplied, WorkedExamples) {
     const Matrix id = identityMatrix();

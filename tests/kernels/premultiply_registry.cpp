@@ -1,7 +1,10 @@
 // Premultiplying and un-premultiplying in the same layout: the scalar twins
 // (kernels/scalar/premultiply_rgb32.h, premultiply_uyvy_alpha.h) and the
 // SIMD kernels (kernels/simd/premultiply_rgb32.h, premultiply_uyvy_alpha.h),
-// each with the rule of its steps and of its line ends.
+// each with the rule of its steps and of its line ends. Every version runs
+// from a separate source and in place (the road's in-place steps and the
+// picture-wide operations hand it one picture), the UYVY ones also without a
+// destination alpha plane.
 #include "kernels/kernel_registry.h"
 #include "kernels/premultiply_oracle.h"
 #include "kernels/scalar/premultiply_rgb32.h"
@@ -11,21 +14,6 @@
 
 namespace tlx::test {
 namespace {
-
-uint8_t refUnpremulRgbTable(int32_t c, int32_t a) {
-    const uint32_t t = a == 0 ? 0u : uint32_t(66846720.0 / a + 0.5);
-    const uint64_t v = (uint64_t(c) * t + 131072u) >> 18;
-    return uint8_t(v > 255 ? 255 : v);
-}
-
-uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
-    const int64_t t = a == 0 ? 0 : int64_t(66846720.0 / a + 0.5);
-    const int64_t p = int64_t(c - base) * t;
-    int64_t r = p / 262144;
-    if (p % 262144 != 0 && p < 0) --r;  // toward minus infinity
-    r = std::max<int64_t>(-base, std::min<int64_t>(255 - base, r));
-    return uint8_t(r + base);
-}
 
 // The steps of `Group` pixels by one rule, the rest of each line by another.
 template <int32_t Group, RgbRule Steps, RgbRule Rest>
@@ -48,6 +36,27 @@ void refUyvyAlphaPremulMmx(const Images& in, Images& out, const KernelRun& r) {
         refUyvyAlpha<16, refPremulYuvShifts, refPremulYuv>(in, out, r);
 }
 
+// The versions, then the same in place (the twin's in-place form is another
+// scalar form of the family).
+Versions alsoInPlace(Versions v) {
+    Versions all = v;
+    for (KernelVersion& k : inPlace(v)) {
+        k.scalarTwin = false;
+        all.push_back(k);
+    }
+    return all;
+}
+
+// And, for UyvyAlpha, without a destination alpha plane.
+Versions everyHandover(Versions v) {
+    Versions all = alsoInPlace(v);
+    for (KernelVersion& k : withoutDestinationAlpha(v)) {
+        k.scalarTwin = false;
+        all.push_back(k);
+    }
+    return all;
+}
+
 Sides rgb32(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
 Sides uyvyAlpha(int32_t w, int32_t l) {
     return {{packed422Plane(w, l), {}, {}, bytePlane(w, l)},
@@ -57,35 +66,50 @@ Sides uyvyAlpha(int32_t w, int32_t l) {
 const RegisterKernels kRgb32ToRgb32Premul{
     {"Rgb32ToRgb32Premul", rgb32, {}},
     {
-        scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Premul),
-                   refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>),
-        loopCopies(TLX_KERNEL(kernRgb32ToRgb32PremulMmx),
-                   refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>),
-        simdVersion(TLX_KERNEL(kernRgb32ToRgb32PremulSse2), kCpuSse2,
-                    refRgb32<16, refPremulRgbNearest, refPremulRgbBiased>),
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Premul),
+                               refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>)),
+        alsoInPlace(loopCopies(TLX_KERNEL(kernRgb32ToRgb32PremulMmx),
+                               refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>)),
+        alsoInPlace(simdVersion(TLX_KERNEL(kernRgb32ToRgb32PremulSse2), kCpuSse2,
+                                refRgb32<16, refPremulRgbNearest, refPremulRgbBiased>)),
+    }};
+
+const RegisterKernels kRgb32ToRgb32PremulExact{
+    {"Rgb32ToRgb32PremulExact", rgb32, {}},
+    {
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32PremulExact),
+                               refRgb32<1, refPremulRgbBiased, refPremulRgbBiased>)),
     }};
 
 const RegisterKernels kRgb32ToRgb32Unpremul{
     {"Rgb32ToRgb32Unpremul", rgb32, {}},
     {
-        scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Unpremul),
-                   refRgb32<1, refUnpremulRgbTable, refUnpremulRgbTable>),
-        simdVersion(TLX_KERNEL(kernRgb32ToRgb32UnpremulSse2), kCpuSse2,
-                    refRgb32<16, refUnpremulRgbWord, refUnpremulRgb>),
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Unpremul),
+                               refRgb32<1, refUnpremulRgbTable, refUnpremulRgbTable>)),
+        alsoInPlace(simdVersion(TLX_KERNEL(kernRgb32ToRgb32UnpremulSse2), kCpuSse2,
+                                refRgb32<16, refUnpremulRgbWord, refUnpremulRgb>)),
+    }};
+
+const RegisterKernels kRgb32ToRgb32UnpremulExact{
+    {"Rgb32ToRgb32UnpremulExact", rgb32, {}},
+    {
+        alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32UnpremulExact),
+                               refRgb32<1, refUnpremulRgb, refUnpremulRgb>)),
     }};
 
 const RegisterKernels kUyvyAlphaToUyvyAlphaPremul{
     {"UyvyAlphaToUyvyAlphaPremul", uyvyAlpha, {}},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremul),
-                   refUyvyAlpha<1, refPremulYuv, refPremulYuv>),
-        loopCopies(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulMmx), refUyvyAlphaPremulMmx),
-        simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulSse2), kCpuSse2,
-                    refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>),
-        simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulAlignedSse2), kCpuSse2,
-                    refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>),
-        simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulUnalignedSse2), kCpuSse2,
-                    refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>),
+        everyHandover(scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremul),
+                                 refUyvyAlpha<1, refPremulYuv, refPremulYuv>)),
+        everyHandover(
+            loopCopies(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulMmx), refUyvyAlphaPremulMmx)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulSse2), kCpuSse2,
+                                  refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulAlignedSse2), kCpuSse2,
+                                  refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaPremulUnalignedSse2), kCpuSse2,
+                                  refUyvyAlpha<8, refPremulYuvShifts, refPremulYuv>)),
     }};
 
 // The SIMD steps follow this processor's approximate reciprocal, which the
@@ -93,12 +117,19 @@ const RegisterKernels kUyvyAlphaToUyvyAlphaPremul{
 const RegisterKernels kUyvyAlphaToUyvyAlphaUnpremul{
     {"UyvyAlphaToUyvyAlphaUnpremul", uyvyAlpha, {}},
     {
-        scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremul),
-                   refUyvyAlpha<1, refUnpremulYuvTable, refUnpremulYuvTable>),
-        simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulSse2), kCpuSse2,
-                    refUyvyAlpha<32, refUnpremulYuvReciprocal, refUnpremulYuv>),
-        simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulSse), kCpuSse,
-                    refUyvyAlpha<16, refUnpremulYuvReciprocal, refUnpremulYuv>),
+        everyHandover(scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremul),
+                                 refUyvyAlpha<1, refUnpremulYuvTable, refUnpremulYuvTable>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulSse2), kCpuSse2,
+                                  refUyvyAlpha<32, refUnpremulYuvReciprocal, refUnpremulYuv>)),
+        everyHandover(simdVersion(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulSse), kCpuSse,
+                                  refUyvyAlpha<16, refUnpremulYuvReciprocal, refUnpremulYuv>)),
+    }};
+
+const RegisterKernels kUyvyAlphaToUyvyAlphaUnpremulExact{
+    {"UyvyAlphaToUyvyAlphaUnpremulExact", uyvyAlpha, {}},
+    {
+        everyHandover(scalarTwin(TLX_KERNEL(kernUyvyAlphaToUyvyAlphaUnpremulExact),
+                                 refUyvyAlpha<1, refUnpremulYuv, refUnpremulYuv>)),
     }};
 
 }  // namespace

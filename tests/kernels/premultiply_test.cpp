@@ -11,73 +11,11 @@
 namespace tlx::test {
 namespace {
 
-using Images = std::array<Image, 4>;
-
-// Reciprocal table of the table forms and the two table rules, from their
-// statements (64-bit products, results limited to their ranges).
-uint32_t refTable(int32_t a) { return a == 0 ? 0u : uint32_t(66846720.0 / a + 0.5); }
-
-uint8_t refUnpremulRgbTable(int32_t c, int32_t a) {
-    const uint64_t v = (uint64_t(c) * refTable(a) + 131072u) >> 18;
-    return uint8_t(v > 255 ? 255 : v);
-}
-
-uint8_t refUnpremulYuvTable(int32_t c, int32_t base, int32_t a) {
-    const int64_t p = int64_t(c - base) * refTable(a);
-    int64_t r = p / 262144;
-    if (p % 262144 != 0 && p < 0) --r;  // toward minus infinity
-    r = std::max<int64_t>(-base, std::min<int64_t>(255 - base, r));
-    return uint8_t(r + base);
-}
+// Every kernel against its rule, from a separate source and in place, is in
+// the registry (premultiply_registry.cpp); here worked values, exhaustive
+// sweeps and how the table and exact forms differ.
 
 using RgbRule = uint8_t (*)(int32_t c, int32_t a);
-
-// Each kernel from a separate source and in place.
-void checkRgb32Scale(KernPackedFn* kernel, RgbRule rule) {
-    for (bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "in place" : "separate source");
-        forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-            const int32_t w = c.width, l = c.lines;
-            auto oracle = [&](const Images& in, Images& out) {
-                for (int32_t y = 0; y < l; ++y)
-                    for (int32_t x = 0; x < w; ++x) {
-                        const Px p = bytesOf(in[0].unit(x, y));
-                        out[0].setUnit(
-                            x, y,
-                            word({rule(p[0], p[3]), rule(p[1], p[3]), rule(p[2], p[3]), p[3]}));
-                    }
-            };
-            if (inPlace)
-                checkKernel(
-                    c, rng, {}, {rgb32Plane(w, l)},
-                    [&](const Images&, Images& out) { oracle(out, out); },
-                    [&](TestPicture&, TestPicture& d) {
-                        kernel(d.plane(0), d.plane(0), w, l, d.pitch(0), d.pitch(0));
-                    });
-            else
-                checkKernel(c, rng, {rgb32Plane(w, l)}, {rgb32Plane(w, l)}, oracle,
-                            [&](TestPicture& s, TestPicture& d) {
-                                kernel(s.plane(0), d.plane(0), w, l, s.pitch(0), d.pitch(0));
-                            });
-        });
-    }
-}
-
-TEST(Rgb32Premultiply, RoundsToNearest) {
-    checkRgb32Scale(kernRgb32ToRgb32Premul, refPremulRgbNearest);
-}
-
-TEST(Rgb32Premultiply, ExactFormAddsHalfThenDivides) {
-    checkRgb32Scale(kernRgb32ToRgb32PremulExact, refPremulRgbBiased);
-}
-
-TEST(Rgb32Unpremultiply, TableFormLimitsInvalidSamples) {
-    checkRgb32Scale(kernRgb32ToRgb32Unpremul, refUnpremulRgbTable);
-}
-
-TEST(Rgb32Unpremultiply, ExactFormRoundsHalfUp) {
-    checkRgb32Scale(kernRgb32ToRgb32UnpremulExact, refUnpremulRgb);
-}
 
 uint8_t runRgb(KernPackedFn* kernel, uint8_t c, uint8_t a) {
     const uint8_t in[4] = {c, c, c, a};
@@ -161,74 +99,6 @@ TEST(Rgb32Premultiply, EveryColourAndAlphaPair) {
 }
 
 // ---------------------------------------------------------------------------
-using YuvRule = uint8_t (*)(int32_t c, int32_t base, int32_t a);
-
-enum class AlphaOut { Separate, Same, None };
-
-void checkUyvyAlphaScale(KernAlphaPlanesFn* kernel, YuvRule rule, AlphaOut alphaOut, bool inPlace) {
-    forEachKernelCase([&](const KernelCase& c, Rng& rng) {
-        const int32_t w = c.width, l = c.lines;
-        auto oracle = [&](const Images& in, Images& out) {
-            for (int32_t y = 0; y < l; ++y) {
-                for (int32_t x = 0; x < w; x += 2) {
-                    const int32_t a0 = in[3].at(x, y);
-                    out[0].at(2 * x, y) = rule(in[0].at(2 * x, y), kChroma, a0);
-                    out[0].at(2 * x + 1, y) = rule(in[0].at(2 * x + 1, y), kLuma, a0);
-                    out[0].at(2 * x + 2, y) = rule(in[0].at(2 * x + 2, y), kChroma, a0);
-                    if (x + 1 < w)  // an odd last pixel keeps the unit's Y1
-                        out[0].at(2 * x + 3, y) =
-                            rule(in[0].at(2 * x + 3, y), kLuma, in[3].at(x + 1, y));
-                }
-                if (alphaOut == AlphaOut::Separate)
-                    for (int32_t x = 0; x < w; ++x) out[3].at(x, y) = in[3].at(x, y);
-            }
-        };
-        const PlaneSpec uyvy = packed422Plane(w, l), alpha = bytePlane(w, l);
-        if (inPlace) {
-            checkKernel(
-                c, rng, {}, {uyvy, {}, {}, alpha},
-                [&](const Images&, Images& out) { oracle(out, out); },
-                [&](TestPicture&, TestPicture& d) {
-                    kernel(d.plane(0), d.plane(3), d.plane(0), d.plane(3), w, l, d.pitch(0),
-                           d.pitch(3), d.pitch(0), d.pitch(3));
-                });
-            return;
-        }
-        if (alphaOut == AlphaOut::Separate)
-            checkKernel(c, rng, {uyvy, {}, {}, alpha}, {uyvy, {}, {}, alpha}, oracle,
-                        [&](TestPicture& s, TestPicture& d) {
-                            kernel(s.plane(0), s.plane(3), d.plane(0), d.plane(3), w, l, s.pitch(0),
-                                   s.pitch(3), d.pitch(0), d.pitch(3));
-                        });
-        else
-            checkKernel(c, rng, {uyvy, {}, {}, alpha}, {uyvy}, oracle,
-                        [&](TestPicture& s, TestPicture& d) {
-                            kernel(s.plane(0), s.plane(3), d.plane(0), nullptr, w, l, s.pitch(0),
-                                   s.pitch(3), d.pitch(0), 0);
-                        });
-    });
-}
-
-TEST(UyvyAlphaPremultiply, ScalesAboutTheBasesPairByPair) {
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaPremul, refPremulYuv, AlphaOut::Separate, false);
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaPremul, refPremulYuv, AlphaOut::None, false);
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaPremul, refPremulYuv, AlphaOut::Same, true);
-}
-
-TEST(UyvyAlphaUnpremultiply, TableFormRoundsDown) {
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremul, refUnpremulYuvTable, AlphaOut::Separate,
-                        false);
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremul, refUnpremulYuvTable, AlphaOut::Same,
-                        true);
-}
-
-TEST(UyvyAlphaUnpremultiply, ExactFormRoundsHalfAway) {
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremulExact, refUnpremulYuv, AlphaOut::Separate,
-                        false);
-    checkUyvyAlphaScale(kernUyvyAlphaToUyvyAlphaUnpremulExact, refUnpremulYuv, AlphaOut::Same,
-                        true);
-}
-
 // One pair of equal samples with equal alphas; the result's byte `index`
 // (0 chroma, 1 luma).
 uint8_t runUyvy(KernAlphaPlanesFn* kernel, uint8_t u, uint8_t a, int index = 0) {
@@ -295,30 +165,6 @@ TEST(UyvyAlphaUnpremultiply, TableAgainstExactOnReachableSamples) {
         EXPECT_EQ(lower, base == kChroma ? 15757 : 16025);
     }
 #endif
-}
-
-TEST(UyvyAlphaPremultiply, OddWidthTouchesOnlyTheLastPixelsOwnAlpha) {
-    // Width 3: the alpha lines end at byte 2 (the guard page follows), the
-    // last unit keeps its Y1 byte.
-    Rng rng = Rng::forTest();
-    for (KernAlphaPlanesFn* k : {kernUyvyAlphaToUyvyAlphaPremul, kernUyvyAlphaToUyvyAlphaUnpremul,
-                                 kernUyvyAlphaToUyvyAlphaUnpremulExact}) {
-        TestPicture src("source", {packed422Plane(3, 2), {}, {}, PlaneSpec::bytes(3, 2)},
-                        Placement{}, rng);
-        TestPicture dst("destination", {packed422Plane(3, 2), {}, {}, PlaneSpec::bytes(3, 2)},
-                        Placement{}, rng);
-        src.randomize(rng);
-        dst.randomize(rng);
-        const uint8_t keep = dst.images()[0].at(7, 1);
-        ASSERT_TRUE(checkedCall(
-            [&] {
-                k(src.plane(0), src.plane(3), dst.plane(0), dst.plane(3), 3, 2, src.pitch(0),
-                  src.pitch(3), dst.pitch(0), dst.pitch(3));
-            },
-            {&src, &dst}));
-        EXPECT_EQ(dst.images()[0].at(7, 1), keep);
-        EXPECT_TRUE(sameImage(src.images()[3], dst.images()[3], "alpha"));
-    }
 }
 
 }  // namespace

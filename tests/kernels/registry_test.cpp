@@ -1,7 +1,7 @@
 // Every registered kernel version against its oracle through the kernel
 // harness, and the registry against the kernels that exist: every kernel
-// declared under kernels/ and every kernel the SIMD road has is registered,
-// with the pairs and processor classes the road runs it with.
+// named in the code under kernels/ and every kernel the SIMD road has is
+// registered, with the pairs and processor classes the road runs it with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,14 +75,16 @@ void runCase(const KernelVersion& v, size_t bytes, const KernelCase& c, Rng& rng
     TestPicture dst("destination", s.dst, otherEnd(c.placement), rng);
     src.randomize(rng);
     dst.randomize(rng);
-    const Images in = src.images();
+    const Images in = v.handover.inPlace ? dst.images() : src.images();
     Images expected = dst.images();
     expectOf(v, in, expected, run);
     const PlaneSet srcPlanes = planeSetOf(src), dstPlanes = planeSetOf(dst);
     const KernelArgs a = argsOf(v, srcPlanes, dstPlanes, run);
     ASSERT_TRUE(checkedCall([&] { v.fn(a); }, {&src, &dst}));
     EXPECT_TRUE(dst.matches(expected, v.tolerance.below, v.tolerance.above));
-    EXPECT_TRUE(src.matches(in));
+    if (!v.handover.inPlace) {
+        EXPECT_TRUE(src.matches(in));
+    }
 }
 
 class RegisteredKernel : public ::testing::TestWithParam<const KernelVersion*> {
@@ -106,7 +108,9 @@ TEST_P(RegisteredKernel, MatchesItsOracle) {
     SCOPED_TRACE(rng.describe());
     for (size_t b = 0; b < v.bytes.size(); ++b) {
         std::vector<std::pair<std::vector<KernelCase>, bool>> sets = {
-            {kernelCases(rng), false}, {alignedCases(), false}, {largeCases(), false}};
+            {kernelCases(rng, v.family->maxWidth, v.family->maxLines), false},
+            {alignedCases(), false},
+            {largeCases(), false}};
         if (v.anyPitch) sets.push_back({offGridPitchCases(), true});
         for (const auto& [cases, bytePitches] : sets) {
             for (const KernelCase& c : cases) {
@@ -148,6 +152,13 @@ std::string paramName(const ::testing::TestParamInfo<const KernelVersion*>& info
     std::string name = std::string(info.param->family->name) + "_" + info.param->label();
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    // A version registered twice keeps a name of its own, so that the
+    // registry's own test, not the test framework, reports it. The names are
+    // asked for once per test of the suite: the first version to take a name
+    // keeps it in every test.
+    static std::map<std::string, size_t> firstIndex;
+    if (firstIndex.emplace(name, info.index).first->second != info.index)
+        name += "_" + std::to_string(info.index);
     return name;
 }
 
@@ -163,29 +174,6 @@ const std::map<std::string, std::string> kNotRegistrable = {
      "a template over the block type that calls the registered kernRgb32ToPlanar420"},
     {"kernRgb24ToPlanar420ByValue",
      "a template over the block type that calls the registered kernRgb24ToPlanar420"},
-};
-
-// Scalar kernels whose tests have not moved onto the registry yet; a kernel
-// leaves this list when its family registers it.
-const std::set<std::string> kAwaitingRegistration = {
-    "kernCopyRows8",
-    "kernFillRows8",
-    "kernRgb32ToRgb32PremulExact",
-    "kernRgb32ToRgb32UnpremulExact",
-    "kernRgb32ToYuva32Fixed601",
-    "kernRgb32ToYuva32Luma",
-    "kernRgb32ToYuva32LumaPremul",
-    "kernUyvyAlphaToUyvyAlphaUnpremulExact",
-    "kernUyvyAlphaToYuva32LumaPremul",
-    "kernUyvyAlphaToYuva32LumaUnpremul",
-    "kernUyvyToPlanar420Interlaced",
-    "kernUyvyToUyvy10",
-    "kernUyvyToYuv24Luma",
-    "kernUyvyToYuva32Luma",
-    "kernUyvyToYuva32LumaPremul",
-    "kernYuv24LumaToUyvy",
-    "kernYuv24ToUyvy",
-    "kernYuy2ToPlanar420Interlaced",
 };
 
 std::filesystem::path sourceDir() { return TLX_SOURCE_DIR; }
@@ -212,56 +200,45 @@ bool isKernelName(const std::string& word) {
            std::isupper(static_cast<unsigned char>(word[4]));
 }
 
-// The words of a line up to its first ';' or '(' and the character that
-// ended them.
-std::vector<std::string> leadingWords(const std::string& line, char& end) {
-    std::vector<std::string> words;
-    std::string word;
-    end = '\0';
-    for (char c : line) {
-        if (identifierChar(c) || c == ':') {
-            word += c;
-            continue;
-        }
-        if (!word.empty()) words.push_back(word);
-        word.clear();
-        if (c == ';' || c == '(' || c == '/' || c == '{' || c == '=') {
-            end = c;
-            break;
+// The code of a file without its comments.
+std::string withoutComments(const std::string& text) {
+    std::string code;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 2, "//") == 0) {
+            i = std::min(text.find('\n', i), text.size());
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+            code += ' ';
+        } else {
+            code += text[i++];
         }
     }
-    if (!word.empty()) words.push_back(word);
-    return words;
+    return code;
 }
 
-// The kern... functions a header line declares: through a family's type
-// (`KernPackedFn kernA;`) or with an argument list of its own
-// (`void kernA(...`).
-std::vector<std::string> kernelsDeclaredBy(const std::string& line) {
-    char end = '\0';
-    const std::vector<std::string> words = leadingWords(line, end);
-    std::vector<std::string> names;
-    if (words.size() < 2) return names;
-    const std::string& type = words[0];
-    const bool familyType = type.size() > 6 && type.compare(0, 4, "Kern") == 0 &&
-                            type.compare(type.size() - 2, 2, "Fn") == 0;
-    if (familyType && end == ';') {
-        for (size_t i = 1; i < words.size(); ++i)
-            if (isKernelName(words[i])) names.push_back(words[i]);
-    } else if (end == '(' && isKernelName(words.back()) && words.back() != type) {
-        names.push_back(words.back());
-    }
-    return names;
-}
-
+// Every kern... name in the code under kernels/, whether a declaration
+// (through a family's type or with its own argument list, on one line or
+// several), a definition or a call. Headers first, so that a kernel is
+// reported by its declaration; the sources catch one defined without a
+// header (declared by hand where it is used).
 std::map<std::string, std::string> declaredKernels() {
-    std::map<std::string, std::string> found;  // name -> header
-    for (const auto& header : filesUnder("kernels", ".h")) {
-        std::istringstream text(readFile(header));
-        const std::string where = std::filesystem::relative(header, sourceDir()).string();
-        for (std::string line; std::getline(text, line);)
-            for (const std::string& name : kernelsDeclaredBy(line)) found[name] = where;
-    }
+    std::map<std::string, std::string> found;  // name -> file
+    for (const char* extension : {".h", ".cpp"})
+        for (const auto& file : filesUnder("kernels", extension)) {
+            const std::string code = withoutComments(readFile(file));
+            const std::string where = std::filesystem::relative(file, sourceDir()).string();
+            std::string word;
+            for (size_t i = 0; i <= code.size(); ++i) {
+                if (i < code.size() && identifierChar(code[i])) {
+                    word += code[i];
+                    continue;
+                }
+                if (isKernelName(word)) found.emplace(word, where);
+                word.clear();
+            }
+        }
     return found;
 }
 
@@ -276,17 +253,15 @@ TEST(Registry, EveryKernelIsRegistered) {
     const std::set<std::string> registered = registeredNames();
     ASSERT_GT(declared.size(), 20u) << "no kernel declarations found under " << sourceDir();
     for (const auto& [name, header] : declared) {
-        const bool listed = kNotRegistrable.count(name) || kAwaitingRegistration.count(name);
+        const bool listed = kNotRegistrable.count(name) != 0;
         EXPECT_TRUE(registered.count(name) || listed)
             << name << " (" << header
             << ") is not registered: add it to its family's registration file under "
                "tests/kernels/ (docs/kernels.md)";
         EXPECT_FALSE(registered.count(name) && listed)
-            << name << " is registered: take it off the lists of registry_test.cpp";
+            << name << " is registered: take it off kNotRegistrable";
     }
     for (const auto& [name, why] : kNotRegistrable)
-        EXPECT_TRUE(declared.count(name)) << name << " is listed but no longer declared";
-    for (const std::string& name : kAwaitingRegistration)
         EXPECT_TRUE(declared.count(name)) << name << " is listed but no longer declared";
 
     // Every kernel the SIMD road has landed.
@@ -294,23 +269,43 @@ TEST(Registry, EveryKernelIsRegistered) {
     for (size_t id = 1; id < kSimdKernelCount; ++id) {
         const std::string name = kSimdKernelInfo[id].name;
         if (simdKernel(uint8_t(id)).present()) {
-            EXPECT_TRUE(registered.count(name) || kAwaitingRegistration.count(name))
+            EXPECT_TRUE(registered.count(name))
                 << name << " has joined the SIMD road but is not registered";
         }
     }
 }
 
+// A version is registered once per family, loop copy and handover; a family
+// is registered in one place. A SIMD version belongs to one family: its
+// oracle states that family's arithmetic, and the benchmark times it beside
+// that family's twin. A scalar twin may serve several families: one scalar
+// kernel can be the reference of several SIMD conversions
+// (kernPacked32ToPacked32Matrix, say, is the twin of the generic matrix and,
+// each with its own alpha mode, of every alpha-mode family), and each family
+// runs it with its own pairs, mode and oracle.
 TEST(Registry, EveryFamilyHasOneScalarTwinAndUniqueVersions) {
     std::map<const KernelFamily*, int> twins;
-    std::set<std::string> labels;
+    std::set<std::pair<const KernelFamily*, std::string>> labels;
+    std::set<std::string> familyNames;
+    std::map<std::string, const KernelVersion*> firstOf;
     for (const KernelVersion* v : registeredVersions()) {
         twins[v->family] += v->scalarTwin ? 1 : 0;
-        EXPECT_TRUE(labels.insert(paramName({v, 0})).second) << v->label() << " registered twice";
+        EXPECT_TRUE(labels.insert({v->family, v->label()}).second)
+            << v->label() << " registered twice in " << v->family->name;
+        const KernelVersion* first = firstOf.emplace(v->kernel, v).first->second;
+        if (first->family != v->family) {
+            EXPECT_TRUE(first->scalarTwin && v->scalarTwin)
+                << v->kernel << " registered in " << first->family->name << " and "
+                << v->family->name << ": only a scalar twin may serve two families";
+        }
         EXPECT_TRUE(v->fn.present()) << v->label();
         EXPECT_FALSE(v->bytes.empty()) << v->label();
     }
-    for (const auto& [family, count] : twins)
+    for (const auto& [family, count] : twins) {
         EXPECT_EQ(count, 1) << family->name << " needs exactly one scalarTwin";
+        EXPECT_TRUE(familyNames.insert(family->name).second)
+            << "family " << family->name << " registered twice";
+    }
 }
 
 // The road runs a kernel with the blocks of its row's pairs and, on the
@@ -347,7 +342,6 @@ TEST(Registry, RoadKernelsAreRegisteredForTheirPairsAndClasses) {
         const RoadStep& s = use.step;
         if (s.kernel == 0 || !simdKernel(s.kernel).present()) continue;
         const std::string name = kSimdKernelInfo[s.kernel].name;
-        if (kAwaitingRegistration.count(name)) continue;
         std::vector<const KernelVersion*> versions;
         for (const KernelVersion* v : registeredVersions())
             if (v->kernel == name) versions.push_back(v);

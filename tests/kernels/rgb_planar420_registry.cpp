@@ -91,7 +91,12 @@ const RegisterKernels kRgb24{{"Rgb24ToPlanar420", fromRgb24, {{kFmtRgb24, kFmtPl
                              }};
 
 const RegisterKernels kRgb32Interlaced{
-    {"Rgb32ToPlanar420Interlaced", fromRgb32, {{kFmtRgb32, kFmtPlanar420Interlaced}}},
+    {"Rgb32ToPlanar420Interlaced",
+     fromRgb32,
+     {{kFmtRgb32, kFmtPlanar420Interlaced}},
+     false,
+     0,
+     kInterlacedLines},
     {
         scalarTwin(TLX_KERNEL(kernRgb32ToPlanar420Interlaced), refInterlacedTwin),
         flatDestination(

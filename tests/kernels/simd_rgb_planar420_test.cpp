@@ -10,36 +10,8 @@ namespace {
 
 // The steps against their arithmetic, on every width, tail and placement,
 // and the single-buffer forms are in the registry
-// (rgb_planar420_registry.cpp); here worked cases, and the interlaced line
-// counts the registry's pictures do not have.
-
-// Interlaced pictures of a whole group of four lines and two or three more,
-// and of two groups and two or three more: the lines after the last whole
-// group as the scalar rule gives them, on every width through the steps.
-TEST(SimdRgbToPlanar420, InterlacedLinesAfterTheWholeGroups) {
-    Rng rng = Rng::forTest();
-    SCOPED_TRACE(rng.describe());
-    std::vector<KernelCase> cases;
-    for (const KernelCase& c : kernelCases(rng, 40, 0))
-        for (const int32_t l : {6, 7, 10, 11}) cases.push_back({c.width, l, c.placement});
-    for (const uint8_t flag : flagValues()) {
-        SCOPED_TRACE("useMmxExt " + std::to_string(flag));
-        forCases(cases, [&](const KernelCase& c) {
-            const KernelCoefs k = pickCoefs(rng, kFmtRgb32, kFmtPlanar420Interlaced);
-            const int32_t w = c.width, l = c.lines;
-            checkKernel(
-                c, rng, {rgb32Plane(w, l)},
-                {bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)},
-                [&](const Images& in, Images& out) {
-                    refRgb32ToPlanar420InterlacedSteps(in, out, w, l, k);
-                },
-                [&](TestPicture& s, TestPicture& d) {
-                    kernRgb32ToPlanar420InterlacedMmx(s.plane(0), d.planes(), w, l, s.pitch(0),
-                                                      d.pitches(), k, flag);
-                });
-        });
-    }
-}
+// (rgb_planar420_registry.cpp, with the interlaced line counts after two
+// whole groups of four lines); here worked cases.
 
 // A 16 x 2 picture of one colour: the steps' limits and offsets, whatever the
 // caller's offsets.

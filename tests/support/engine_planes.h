@@ -1,6 +1,6 @@
 // The planes of a picture of each EngineFormat code as the engine addresses
 // them (slots Y or packed, Cb, Cr, alpha), exactly as large as its layout:
-// for the guarded pictures of the engine's tests.
+// for the guarded pictures of the engine's tests, and contexts on them.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/engine_context.h"
 #include "engine/engine_format.h"
 #include "support/kernel_harness.h"
 
@@ -69,13 +70,40 @@ inline EngineSlots enginePlanes(int32_t format, int32_t w, int32_t l) {
     return {none, none, none, none};
 }
 
-inline std::unique_ptr<TestPicture> enginePicture(const char* name, int32_t format, int32_t w,
-                                                  int32_t l, const Placement& where, Rng& rng) {
-    const EngineSlots s = enginePlanes(format, w, l);
+// A guarded picture of these slots, random contents.
+inline std::unique_ptr<TestPicture> slotPicture(const char* name, const EngineSlots& s,
+                                                const Placement& where, Rng& rng) {
     auto out = std::make_unique<TestPicture>(
         name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]}, where, rng);
     out->randomize(rng);
     return out;
+}
+
+inline std::unique_ptr<TestPicture> enginePicture(const char* name, int32_t format, int32_t w,
+                                                  int32_t l, const Placement& where, Rng& rng) {
+    return slotPicture(name, enginePlanes(format, w, l), where, rng);
+}
+
+// One side of a context on the picture's slots.
+inline void usePlanes(uint8_t* planes[4], int32_t pitches[4], const TestPicture& pic) {
+    for (int i = 0; i < 4; ++i) {
+        planes[i] = pic.plane(i);
+        pitches[i] = pic.pitch(i);
+    }
+}
+
+// A context from src to dst of w x l pixels and the two codes; every other
+// field as a new context holds it.
+inline EngineContext contextOn(const TestPicture& src, const TestPicture& dst, int32_t srcFormat,
+                               int32_t dstFormat, int32_t w, int32_t l) {
+    EngineContext c;
+    usePlanes(c.srcPlanes, c.srcPitches, src);
+    usePlanes(c.dstPlanes, c.dstPitches, dst);
+    c.width = w;
+    c.lines = l;
+    c.srcFormat = srcFormat;
+    c.dstFormat = dstFormat;
+    return c;
 }
 
 }  // namespace tlx::test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/frame_desc.h"
+
 namespace tlx::testing {
 namespace {
 
@@ -335,14 +337,7 @@ std::string describeShape(const FrameDesc& f) {
 
 FrameDesc frameShape(int32_t colourSpace, int32_t layout, int32_t width, int32_t height,
                      int32_t pitch, int32_t fieldOrder) {
-    FrameDesc f{};
-    f.width = width;
-    f.height = height;
-    f.pitch = pitch;
-    f.colourSpace = colourSpace;
-    f.layout = layout;
-    f.fieldOrder = fieldOrder;
-    return f;
+    return makeFrameDesc(colourSpace, layout, width, height, pitch, nullptr, fieldOrder);
 }
 
 }  // namespace tlx::testing

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,8 @@ size_t pageSize() {
 size_t roundUp(size_t v, size_t m) { return (v + m - 1) / m * m; }
 
 int32_t roundUp32(int32_t v, int32_t m) { return (v + m - 1) / m * m; }
+
+std::atomic<size_t> gLivePlanes{0};
 
 std::string hexByte(uint8_t b) {
     char text[8];
@@ -123,11 +126,17 @@ GuardedPlane::GuardedPlane(int32_t rowBytes, int32_t lines, int32_t unit,
     if (m == MAP_FAILED) throw std::runtime_error("mmap failed");
     mapping_ = static_cast<uint8_t*>(m);
     data_ = mapping_ + page;
-    if (mprotect(mapping_, page, PROT_NONE) != 0 ||
-        mprotect(data_ + dataBytes_, page, PROT_NONE) != 0)
-        throw std::runtime_error("mprotect failed");
+    try {
+        if (mprotect(mapping_, page, PROT_NONE) != 0 ||
+            mprotect(data_ + dataBytes_, page, PROT_NONE) != 0)
+            throw std::runtime_error("mprotect failed");
+        pattern_.resize(dataBytes_);
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        munmap(mapping_, mappingBytes_);
+        throw;
+    }
     spanStart_ = placement.anchor == Anchor::End ? data_ + dataBytes_ - span : data_ + lead;
-    pattern_.resize(dataBytes_);
     rng.fill(pattern_.data(), dataBytes_);
     std::memcpy(data_, pattern_.data(), dataBytes_);
     if (placement.bottomUp && lines > 0) {
@@ -137,11 +146,15 @@ GuardedPlane::GuardedPlane(int32_t rowBytes, int32_t lines, int32_t unit,
         origin_ = spanStart_;
         pitch_ = stride_;
     }
+    ++gLivePlanes;
 }
 
 GuardedPlane::~GuardedPlane() {
-    if (mapping_) munmap(mapping_, mappingBytes_);
+    munmap(mapping_, mappingBytes_);
+    --gLivePlanes;
 }
+
+size_t GuardedPlane::live() { return gLivePlanes; }
 
 Image GuardedPlane::image() const {
     Image img(rowBytes_, lines_);
@@ -176,9 +189,9 @@ bool GuardedPlane::isPictureByte(size_t offset) const {
         if (data_[i] == pattern_[i] || isPictureByte(i)) continue;
         const ptrdiff_t rel = (data_ + i) - origin_;
         return ::testing::AssertionFailure()
-               << name << ": byte outside the picture changed, " << rel
-               << " bytes from the origin (pitch " << pitch_ << ", " << rowBytes_ << " bytes x "
-               << lines_ << " lines)";
+               << name << ": byte outside the picture changed from " << hexByte(pattern_[i])
+               << " to " << hexByte(data_[i]) << ", " << rel << " bytes from the origin (pitch "
+               << pitch_ << ", " << rowBytes_ << " bytes x " << lines_ << " lines)";
     }
     return ::testing::AssertionSuccess();
 }
@@ -202,8 +215,8 @@ TestPicture::TestPicture(const char* name, const std::vector<PlaneSpec>& slots,
                 p.misalign = rng.below(64);
                 p.gap = 1 + int32_t(rng.below(24));
             }
-            owned_[slot] =
-                new GuardedPlane(slotDesc.rowBytes, slotDesc.lines, slotDesc.unit, p, rng);
+            owned_[slot] = std::make_unique<GuardedPlane>(slotDesc.rowBytes, slotDesc.lines,
+                                                          slotDesc.unit, p, rng);
             planes_[slot] = owned_[slot]->origin();
             pitches_[slot] = owned_[slot]->pitch();
         }
@@ -211,12 +224,10 @@ TestPicture::TestPicture(const char* name, const std::vector<PlaneSpec>& slots,
     }
 }
 
-TestPicture::~TestPicture() {
-    for (GuardedPlane* p : owned_) delete p;
-}
+TestPicture::~TestPicture() = default;
 
 void TestPicture::randomize(Rng& rng) {
-    for (GuardedPlane* p : owned_)
+    for (const auto& p : owned_)
         if (p) p->randomize(rng);
 }
 
@@ -297,36 +308,6 @@ std::vector<KernelCase> kernelCases(Rng& rng, int32_t maxWidth, int32_t maxLines
         }
     }
     return cases;
-}
-
-// ---------------------------------------------------------------------------
-CpuState captureCpuState() {
-    unsigned char env[28];
-    // fnstenv masks the x87 exceptions; fldenv puts the environment back.
-    asm volatile("fnstenv %0\n\tfldenv %0" : "+m"(env) : : "memory");
-    uint32_t mxcsr = 0;
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    CpuState s;
-    s.fpuControl = uint16_t(env[0] | env[1] << 8);
-    s.fpuTag = uint16_t(env[8] | env[9] << 8);
-    s.mxcsr = mxcsr;
-    return s;
-}
-
-::testing::AssertionResult cpuStateClean(const CpuState& before) {
-    const CpuState after = captureCpuState();
-    if (after.fpuTag != 0xFFFF)
-        return ::testing::AssertionFailure() << "x87 tag word " << std::hex << after.fpuTag
-                                             << " after the call: MMX state left without emms";
-    if (after.fpuControl != before.fpuControl)
-        return ::testing::AssertionFailure() << "x87 control word changed: " << std::hex
-                                             << before.fpuControl << " -> " << after.fpuControl;
-    // The exception flags (bits 0..5) are sticky results of any arithmetic;
-    // masks, rounding and flush modes must be as the caller left them.
-    if ((after.mxcsr & ~0x3Fu) != (before.mxcsr & ~0x3Fu))
-        return ::testing::AssertionFailure()
-               << "MXCSR changed: " << std::hex << before.mxcsr << " -> " << after.mxcsr;
-    return ::testing::AssertionSuccess();
 }
 
 }  // namespace tlx::test

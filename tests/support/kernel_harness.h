@@ -30,10 +30,10 @@
 //   kernelCases()         widths 0..maxWidth by line counts 0..maxLines, each with
 //                         its own placement (bottom-up, anchor, offsets varied).
 //
-// Processor state
-//   captureCpuState()     x87 control and tag words and MXCSR.
-//   cpuStateClean(before) the x87 tag word is empty (no MMX state left behind) and
-//                         the control words are unchanged.
+// Processor state (support/processor_state.h)
+//   captureCpuState()     x87 control word and register tags and MXCSR.
+//   cpuStateClean(before) no x87 register in use (no MMX state left behind) and
+//                         the control words unchanged.
 //   checkedCall(fn, pictures...)  runs fn, then checks processor state and guards.
 //
 // Driving a kernel
@@ -61,8 +61,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/processor_state.h"
 
 namespace tlx::test {
 
@@ -147,6 +150,8 @@ public:
     void randomize(Rng& rng);
     // Every byte of the mapping outside the picture still holds its pattern.
     ::testing::AssertionResult intact(const char* name) const;
+    // Planes made and not yet unmapped.
+    static size_t live();
 
 private:
     bool isPictureByte(size_t offset) const;
@@ -166,6 +171,8 @@ private:
 
 class TestPicture {
 public:
+    // A plane that cannot be made throws; the planes made before it are
+    // freed.
     TestPicture(const char* name, const std::vector<PlaneSpec>& slots, const Placement& placement,
                 Rng& rng);
     ~TestPicture();
@@ -189,7 +196,7 @@ public:
 
 private:
     std::string name_;
-    GuardedPlane* owned_[4] = {};
+    std::unique_ptr<GuardedPlane> owned_[4];
     int32_t alias_[4] = {-1, -1, -1, -1};
     uint8_t* planes_[4] = {};
     int32_t pitches_[4] = {};
@@ -209,15 +216,6 @@ struct KernelCase {
 std::vector<KernelCase> kernelCases(Rng& rng, int32_t maxWidth = 70, int32_t maxLines = 5);
 
 // ---------------------------------------------------------------------------
-struct CpuState {
-    uint16_t fpuControl;
-    uint16_t fpuTag;
-    uint32_t mxcsr;
-};
-
-CpuState captureCpuState();
-::testing::AssertionResult cpuStateClean(const CpuState& before);
-
 template <class Fn>
 ::testing::AssertionResult checkedCall(Fn&& fn,
                                        std::initializer_list<const TestPicture*> pictures) {

@@ -94,6 +94,11 @@ void rgbToPlanar420StepsSse2(const CoefSet& set, const uint8_t* upper, const uin
 void rgbToPlanar411StepsSse2(const CoefSet& set, const uint8_t* in, int32_t bytesPerPixel,
                              uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t steps);
 
+// The first `pixels` rounded down to 16 pixels of a line: Bgra32 to Bgr24
+// (the fourth byte dropped), Bgr24 to Bgra32 (a fourth byte of 255 added).
+void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels);
+void bgr24LineToBgraSse2(const uint8_t* in, uint8_t* out, int32_t pixels);
+
 // Every 0 of `count` bytes raised to 1.
 void liftZeroBytesSse2(uint8_t* bytes, int64_t count);
 

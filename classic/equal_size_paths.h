@@ -71,8 +71,7 @@ void yuy2RowToBgr24Sse2(const CoefSet& set, const uint8_t* yuy2, uint8_t* out, i
 // `steps` steps of 16 pixels of one line, or of two lines sharing their
 // chroma, straight from planar samples with the Yuy2 rows' arithmetic: luma
 // raised to at least 16, pixel pair k taking chroma sample k (k / 2 for
-// 4:1:1, `quarter`). The Bgr24 form writes 2 bytes past each line's last
-// step, for the rest of the line to write over.
+// 4:1:1, `quarter`).
 void planarLinesToRgb565Sse2(const CoefSet& set, const uint8_t* const luma[2],
                              uint8_t* const out[2], int32_t lines, const uint8_t* cb,
                              const uint8_t* cr, bool quarter, int32_t steps);
@@ -94,6 +93,11 @@ void rgbToPlanar420StepsSse2(const CoefSet& set, const uint8_t* upper, const uin
                              uint8_t* cr, int32_t steps);
 void rgbToPlanar411StepsSse2(const CoefSet& set, const uint8_t* in, int32_t bytesPerPixel,
                              uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t steps);
+
+// The first `pixels` rounded down to 16 pixels of a line: Bgra32 to Bgr24
+// (the fourth byte dropped), Bgr24 to Bgra32 (a fourth byte of 255 added).
+void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels);
+void bgr24LineToBgraSse2(const uint8_t* in, uint8_t* out, int32_t pixels);
 
 // Every 0 of `count` bytes raised to 1.
 void liftZeroBytesSse2(uint8_t* bytes, int64_t count);

@@ -1,7 +1,9 @@
 // Planar YUV (4:2:0, 4:1:1, 4:2:2) to Rgb565 and Bgr24 in two stages: the
 // source resampled into a packed 4:2:2 scratch frame of the destination's
 // size, its width rounded up to a multiple of 8, then one MMX row kernel per
-// RGB depth.
+// RGB depth. At equal sizes on x86-64 the steps whose samples lie inside a
+// line are made from the planes with the rows' arithmetic, and only the rest
+// of the line goes through Yuy2 bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -85,14 +87,11 @@ using RowKernel = int32_t (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t, int3
 // rest of a line from its Yuy2 bytes.
 struct Rgb565Path {
     static constexpr int32_t kBytesPerPixel = 2;
-    // Bytes a step writes past its pixels, for the next one to write over.
-    static constexpr int32_t kOver = 0;
     static constexpr auto planes = &planarLinesToRgb565Sse2;
     static constexpr auto row = &yuy2RowToRgb565Sse2;
 };
 struct Bgr24Path {
     static constexpr int32_t kBytesPerPixel = 3;
-    static constexpr int32_t kOver = 2;
     static constexpr auto planes = &planarLinesToBgr24Sse2;
     static constexpr auto row = &yuy2RowToBgr24Sse2;
 };
@@ -111,19 +110,16 @@ template <class Path>
 TLX_TARGET_MMX int32_t planarToRgbByLine(FrameDesc* s, FrameDesc* d, PlanarChromaMode mode,
                                          int32_t pixels, const CoefSet& set) {
     const bool quarter = mode == kChromaMode411;
-    // A step that writes past its pixels is followed by at least one more.
-    const int64_t maxDirect = Path::kOver > 0 ? int64_t{pixels} - 1 : pixels;
-    const int32_t r =
-        planarToYuy2BySharedChroma(s, mode, maxDirect, [&](const SharedChromaLines& l) {
-            uint8_t* out[2] = {lineAt(d->plane0, d->pitch, l.first), nullptr};
-            if (l.count > 1) out[1] = lineAt(d->plane0, d->pitch, l.first + 1);
-            const int32_t direct = std::min(l.direct, pixels);
-            Path::planes(set, l.luma, out, l.count, l.cb, l.cr, quarter, direct / 16);
-            if (direct == pixels) return;
-            for (int32_t i = 0; i < l.count; ++i)
-                Path::row(set, l.yuy2[i] + 2 * direct, out[i] + Path::kBytesPerPixel * direct,
-                          pixels - direct);
-        });
+    const int32_t r = planarToYuy2BySharedChroma(s, mode, pixels, [&](const SharedChromaLines& l) {
+        uint8_t* out[2] = {lineAt(d->plane0, d->pitch, l.first), nullptr};
+        if (l.count > 1) out[1] = lineAt(d->plane0, d->pitch, l.first + 1);
+        const int32_t direct = std::min(l.direct, pixels);
+        Path::planes(set, l.luma, out, l.count, l.cb, l.cr, quarter, direct / 16);
+        if (direct == pixels) return;
+        for (int32_t i = 0; i < l.count; ++i)
+            Path::row(set, l.yuy2[i] + 2 * direct, out[i] + Path::kBytesPerPixel * direct,
+                      pixels - direct);
+    });
     _mm_empty();
     return r;
 }

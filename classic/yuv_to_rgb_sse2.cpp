@@ -175,7 +175,7 @@ struct Rgb565Out {
 struct Bgr24Out {
     static constexpr int32_t kBytesPerPixel = 3, kOver = 2;
     static void store(uint8_t* out, const RgbBytes& p) { storeBgr24Over(out, p); }
-    static void store(uint8_t* out, const EvenOdd& p) { storeBgr24Over(out, p); }
+    static void store(uint8_t* out, const EvenOdd& p) { storeBgr24(out, p); }
 };
 
 template <class Out>

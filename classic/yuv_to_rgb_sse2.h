@@ -7,6 +7,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -255,17 +256,32 @@ inline void storeRgb565(uint8_t* out, const EvenOdd& p) {
     store16(out + 16, _mm_unpackhi_epi16(even, odd));
 }
 
-// Sixteen pixels of even and odd words as Bgr24 (48 bytes) through the pair
-// words B0 G0, R0 B1, G1 R1, each pair's 6 bytes in an 8-byte store that the
-// next store covers, so the last one writes 2 bytes past the 48.
-inline void storeBgr24Over(uint8_t* out, const EvenOdd& p) {
+// Sixteen pixels of even and odd words as Bgr24, exactly 48 bytes in three
+// stores. From the pair words B0 G0, R0 B1, G1 R1 of pairs 0..7, the 32-bit
+// units of the output are, for j = 0..3, A_j (the first two words of pair
+// 2j), B_j (the last of pair 2j and the first of pair 2j+1) and C_j (the
+// last two of pair 2j+1), in the order A0 B0 C0 A1 B1 C1 ...
+inline void storeBgr24(uint8_t* out, const EvenOdd& p) {
     const __m128i blueRed = _mm_packus_epi16(p.even.b, p.even.r);
     const __m128i greenBlue = _mm_packus_epi16(p.even.g, p.odd.b);
     const __m128i greenRed = _mm_packus_epi16(p.odd.g, p.odd.r);
     const __m128i bg = _mm_unpacklo_epi8(blueRed, greenBlue);
     const __m128i rb = _mm_unpackhi_epi8(blueRed, greenBlue);
     const __m128i gr = _mm_unpacklo_epi8(greenRed, _mm_unpackhi_epi64(greenRed, greenRed));
-    storeBgr24Pairs(out, bg, rb, gr);
+    const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    const __m128i a = _mm_or_si128(_mm_and_si128(bg, low), _mm_slli_epi32(rb, 16));
+    const __m128i b = _mm_or_si128(_mm_and_si128(gr, low), _mm_and_si128(bg, high));
+    const __m128 c =
+        _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(rb, 16), _mm_and_si128(gr, high)));
+    const __m128 ab0 = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b));  // A0 B0 A1 B1
+    const __m128 ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));  // A2 B2 A3 B3
+    const __m128 c0a1 = _mm_shuffle_ps(c, ab0, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 b1c1 = _mm_shuffle_ps(ab0, c, _MM_SHUFFLE(1, 1, 3, 3));
+    const __m128 c2a3 = _mm_shuffle_ps(c, ab2, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 b3c3 = _mm_shuffle_ps(ab2, c, _MM_SHUFFLE(3, 3, 3, 3));
+    store16(out, _mm_castps_si128(_mm_shuffle_ps(ab0, c0a1, _MM_SHUFFLE(2, 0, 1, 0))));
+    store16(out + 16, _mm_castps_si128(_mm_shuffle_ps(b1c1, ab2, _MM_SHUFFLE(1, 0, 2, 0))));
+    store16(out + 32, _mm_castps_si128(_mm_shuffle_ps(c2a3, b3c3, _MM_SHUFFLE(2, 0, 2, 0))));
 }
 
 }  // namespace tlx::sse2

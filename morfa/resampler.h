@@ -36,4 +36,14 @@ struct Resampler {
     void run(Plane src, uint8_t* dstTop, ptrdiff_t dstPitch, int32_t* sums, uint8_t* line) const;
 };
 
+// Output line y of a vertical pass over width samples (sums: width
+// entries of work space): as the scalar loop computes it for every sample,
+// and as Resampler::run computes it, in SSE2 steps of 16 samples on the
+// x86-64 build. The two give the same bytes; the scalar one is kept for the
+// test that holds them to it.
+void verticalLineScalar(const FilterTable& table, Plane src, int32_t y, int32_t width,
+                        int32_t* sums, uint8_t* out);
+void verticalLineInSteps(const FilterTable& table, Plane src, int32_t y, int32_t width,
+                         int32_t* sums, uint8_t* out);
+
 }  // namespace tlx::morfa

@@ -2,8 +2,10 @@
 
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/packed32_matrix.h"
+#include "kernels/simd/packed32_matrix_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -38,12 +40,56 @@ TLX_SIMD_INLINE __m64 transformTwo(__m64 pixels, const MatrixWords& c) {
 template <class Ops>
 constexpr int32_t kStep = std::is_same_v<Ops, IntegerSse> ? 8 : 2;
 
+// Full width (x86-64): the SSE2 kernel's steps, two pixels per register and
+// eight per step, the plain copy's last two, four or six pixels at the same
+// width, so that each copy leaves its tail where its one-group loop does.
+template <class Ops>
+TLX_SIMD_INLINE void rowsWide(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
+                              int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k) {
+    using namespace matrix32;
+    const PairedWords c{
+        {pairedWords(k.coefPaired[0]), pairedWords(k.coefPaired[1]), pairedWords(k.coefPaired[2])},
+        pairedWords(k.offsetPaired[0]),
+        pairedWords(k.offsetPaired[1])};
+    const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
+        int32_t x = 0;
+        for (; x0 - x >= 8; x += 8) {
+            const uint8_t* p = in + 4 * (ptrdiff_t)x;
+            uint8_t* o = out + 4 * (ptrdiff_t)x;
+            Ops::prefetch(prefetchAddress(p, 32));
+            stores.put(o, transformFour(load128(p), c));
+            stores.put(o + 16, transformFour(load128(p + 16), c));
+        }
+        for (; x0 - x >= 4; x += 4)
+            stores.put(out + 4 * (ptrdiff_t)x, transformFour(load128(in + 4 * (ptrdiff_t)x), c));
+        if (x < x0)
+            storeLow64(out + 4 * (ptrdiff_t)x, transformFour(loadLow64(in + 4 * (ptrdiff_t)x), c));
+        tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);
+    }
+    Ops::fence();
+}
+
 struct Packed32Matrix {
     template <class Ops>
     static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const& dst,
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k) {
+        if constexpr (Ops::kWide) {
+            rowsWide<Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+        } else {
+            rowsNarrow<Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+        }
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                           const KernelCoefs& k) {
         const MatrixWords c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                             loadWords(k.preOffset),
                             loadWords(k.postOffset)};
@@ -73,7 +119,8 @@ void kernPacked32ToPacked32MatrixMmx(const uint8_t* src, uint8_t* dst, int32_t w
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<Packed32Matrix>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch, k);
+    runWideLoopCopy<Packed32Matrix>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch,
+                                    k);
 }
 
 }  // namespace tlx

@@ -91,27 +91,20 @@ TLX_SIMD_INLINE __m128i pack12(__m128i p) {
     return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
 }
 
-template <class V>
-TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
-    if constexpr (V::aligned)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
-    else
-        streamUnaligned16(p, v);
-}
-
 // Sixteen pixels from the 32 bytes of eight pair words.
-template <class V>
-TLX_SIMD_INLINE void convert16(const uint8_t* pairs, uint8_t* out, const Sse2Words& c) {
+template <class V, class Stores>
+TLX_SIMD_INLINE void convert16(const uint8_t* pairs, uint8_t* out, const Sse2Words& c,
+                               const Stores& stores) {
     __m128i p[4];
     convert8<V>(load16<V::aligned>(pairs), c, p[0], p[1]);
     convert8<V>(load16<V::aligned>(pairs + 16), c, p[2], p[3]);
     if constexpr (V::pixelBytes == 4) {
-        for (int i = 0; i < 4; ++i) store16<V>(out + 16 * i, p[i]);
+        for (int i = 0; i < 4; ++i) stores.put(out + 16 * i, p[i]);
     } else {
         for (__m128i& v : p) v = pack12(v);
-        store16<V>(out, _mm_or_si128(p[0], _mm_slli_si128(p[1], 12)));
-        store16<V>(out + 16, _mm_or_si128(_mm_srli_si128(p[1], 4), _mm_slli_si128(p[2], 8)));
-        store16<V>(out + 32, _mm_or_si128(_mm_srli_si128(p[2], 8), _mm_slli_si128(p[3], 4)));
+        stores.put(out, _mm_or_si128(p[0], _mm_slli_si128(p[1], 12)));
+        stores.put(out + 16, _mm_or_si128(_mm_srli_si128(p[1], 4), _mm_slli_si128(p[2], 8)));
+        stores.put(out + 32, _mm_or_si128(_mm_srli_si128(p[2], 8), _mm_slli_si128(p[3], 4)));
     }
 }
 
@@ -134,15 +127,17 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
                       {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
                        _mm_set1_epi16(k.offsetPaired[1][2])},
                       _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
-    forEachLine<16>(
-        src, dst, width, lines, srcPitch, dstPitch,
-        [&](const uint8_t* in, uint8_t* out, int32_t x) {
-            convert16<V>(in + 2 * (ptrdiff_t)x, out + V::pixelBytes * (ptrdiff_t)x, c);
-        },
-        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
-            tailRowPacked422ToRgb(in, out, x0, width, V::yuy2, V::pixelBytes, alphaFill, k.matrix,
-                                  k.offsets);
-        });
+    byStores([&](auto streamed) {
+        forEachStoredLine<16, decltype(streamed)::value>(
+            src, dst, width, lines, srcPitch, dstPitch, V::pixelBytes,
+            [&](const uint8_t* in, uint8_t* out, int32_t x, const auto& stores) {
+                convert16<V>(in + 2 * (ptrdiff_t)x, out + V::pixelBytes * (ptrdiff_t)x, c, stores);
+            },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                tailRowPacked422ToRgb(in, out, x0, width, V::yuy2, V::pixelBytes, alphaFill,
+                                      k.matrix, k.offsets);
+            });
+    });
     _mm_sfence();
     _mm_empty();
 }

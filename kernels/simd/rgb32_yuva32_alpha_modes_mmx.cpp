@@ -3,8 +3,10 @@
 #include "kernels/scalar/kernel_frame.h"
 #include "kernels/simd/alpha_scale_ops.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/packed32_matrix_steps.h"
 #include "kernels/simd/rgb32_yuva32_alpha_modes.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -70,6 +72,53 @@ TLX_SIMD_INLINE __m64 convertTwo(__m64 q, const ModeWords& c) {
     return bytes;
 }
 
+// The same at full width (x86-64): two pixels' words per register.
+struct ModeWordsWide {
+    __m128i row[3];
+    __m128i pre, post;
+};
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i clipWords(__m128i v) {
+    const __m128i lo = _mm_set_epi16(0, 2048, 2048, 2048, 0, 2048, 2048, 2048);
+    const __m128i hi = _mm_set_epi16(32767, 30080, 30080, 30080, 32767, 30080, 30080, 30080);
+    if constexpr (Ops::kIntegerSse) {
+        return _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+    } else {
+        const __m128i below = _mm_cmpgt_epi16(lo, v);
+        v = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, v));
+        const __m128i above = _mm_cmpgt_epi16(v, hi);
+        return _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, v));
+    }
+}
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i resultWords(__m128i scaled, const ModeWordsWide& c) {
+    using matrix32::rowSums;
+    const __m128i w = _mm_add_epi16(clipWords<Ops>(scaled), c.pre);
+    const __m128i m0 = _mm_madd_epi16(w, c.row[0]);
+    const __m128i m1 = _mm_madd_epi16(w, c.row[1]);
+    const __m128i m2 = _mm_madd_epi16(w, c.row[2]);
+    const __m128i colour = _mm_packs_epi32(_mm_srai_epi32(rowSums<true>(m0, m1, m2), 16),
+                                           _mm_srai_epi32(rowSums<false>(m0, m1, m2), 16));
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i t = _mm_or_si128(_mm_andnot_si128(alphaLane, colour),
+                                   _mm_and_si128(alphaLane, _mm_srai_epi16(w, 3)));
+    return _mm_srai_epi16(_mm_add_epi16(t, c.post), 4);
+}
+
+// Four pixels (16 bytes).
+template <AlphaMode M, class Ops>
+TLX_SIMD_INLINE __m128i convertFour(__m128i q, const ModeWordsWide& c) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [](__m128i w) { return _mm_srli_epi16(w, 1); };
+    __m128i bytes = _mm_packus_epi16(resultWords<Ops>(widen(_mm_unpacklo_epi8(zero, q)), c),
+                                     resultWords<Ops>(widen(_mm_unpackhi_epi8(zero, q)), c));
+    if constexpr (inverts(M)) bytes = _mm_xor_si128(bytes, _mm_set1_epi32(int32_t(0xFF000000u)));
+    if constexpr (premultiplies(M)) bytes = scaleFourByAlpha<Ops>(bytes);
+    return bytes;
+}
+
 // One pixel through the row tail: the colour bytes clipped to 16..235, the
 // frame's order of products, the mode's alpha in double precision.
 template <AlphaMode M>
@@ -100,6 +149,53 @@ struct AlphaModeRows {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k) {
+        if constexpr (Ops::kWide)
+            rowsWide<Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+        else
+            rowsNarrow<Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+    }
+
+    // Full width (x86-64): eight pixels per step, then four, then the plain
+    // copy's last two, each copy's tail where its one-group loop leaves it.
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
+                                         uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                         const KernelCoefs& k) {
+        const auto twice = [](const int16_t w[4]) { return wordsTwice(w); };
+        const ModeWordsWide c{{twice(k.coef[0]), twice(k.coef[1]), twice(k.coef[2])},
+                              twice(k.preOffset),
+                              twice(k.postOffset)};
+        const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
+        for (uint32_t y = 0; y < lines; ++y) {
+            const uint8_t* in = src + byteRowOffset(y, srcPitch);
+            uint8_t* out = dst + byteRowOffset(y, dstPitch);
+            const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
+            int32_t x = 0;
+            for (; x0 - x >= 8; x += 8) {
+                const uint8_t* p = in + 4 * (ptrdiff_t)x;
+                Ops::prefetch(prefetchAddress(p, 32));
+                const __m128i q0 = load128(p), q1 = load128(p + 16);
+                stores.put(out + 4 * (ptrdiff_t)x, convertFour<M, Ops>(q0, c));
+                stores.put(out + 4 * (ptrdiff_t)x + 16, convertFour<M, Ops>(q1, c));
+            }
+            for (; x0 - x >= 4; x += 4)
+                stores.put(out + 4 * (ptrdiff_t)x,
+                           convertFour<M, Ops>(load128(in + 4 * (ptrdiff_t)x), c));
+            if (x < x0)
+                storeLow64(out + 4 * (ptrdiff_t)x,
+                           convertFour<M, Ops>(loadLow64(in + 4 * (ptrdiff_t)x), c));
+            for (x = x0; x < width; ++x)
+                scalar::store32(
+                    out + 4 * (ptrdiff_t)x,
+                    tailPixel<M>(scalar::load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
+        }
+        Ops::fence();
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                           const KernelCoefs& k) {
         // Static: clang takes the lambda's array bound for a use of the
         // variable, which the lambda does not capture.
         static constexpr int32_t G = kStep<Ops>;
@@ -133,8 +229,8 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
              int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<AlphaModeRows<M>>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch,
-                                  k);
+    runWideLoopCopy<AlphaModeRows<M>>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
+                                      dstPitch, k);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "kernels/scalar/alpha_mode.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/packed32_matrix_steps.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -121,9 +123,140 @@ TLX_SIMD_INLINE __m64 convert2(__m64 q, const Words& r) {
     }
 }
 
+// The full-width form (x86-64): the same words for two pixels per register.
+struct WideWords {
+    __m128i row[3];
+    __m128i pre, post, low, high, k;
+};
+
+template <class Mode>
+TLX_SIMD_INLINE WideWords wideWordsOf(const KernelCoefs& c) {
+    const auto twice = [](const int16_t w[4]) { return wordsTwice(w); };
+    const int16_t low[4] = {2048, 2048, 2048, 0}, high[4] = {30080, 30080, 30080, 32767};
+    const int16_t k[4] = {Mode::k[0], Mode::k[1], Mode::k[2], 0};
+    return {{twice(c.coef[0]), twice(c.coef[1]), twice(c.coef[2])},
+            twice(c.preOffset),
+            twice(c.postOffset),
+            twice(low),
+            twice(high),
+            twice(k)};
+}
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i limitWords(__m128i w, const WideWords& r) {
+    if constexpr (Ops::kIntegerSse) {
+        return _mm_min_epi16(_mm_max_epi16(w, r.low), r.high);
+    } else {
+        const __m128i below = _mm_cmpgt_epi16(r.low, w);
+        w = _mm_or_si128(_mm_and_si128(below, r.low), _mm_andnot_si128(below, w));
+        const __m128i above = _mm_cmpgt_epi16(w, r.high);
+        return _mm_or_si128(_mm_and_si128(above, r.high), _mm_andnot_si128(above, w));
+    }
+}
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i transformTwo(__m128i upper, const WideWords& r) {
+    using matrix32::rowSums;
+    const __m128i w = _mm_add_epi16(limitWords<Ops>(_mm_srli_epi16(upper, 1), r), r.pre);
+    const __m128i m0 = _mm_madd_epi16(w, r.row[0]);
+    const __m128i m1 = _mm_madd_epi16(w, r.row[1]);
+    const __m128i m2 = _mm_madd_epi16(w, r.row[2]);
+    const __m128i colour = _mm_packs_epi32(_mm_srai_epi32(rowSums<true>(m0, m1, m2), 16),
+                                           _mm_srai_epi32(rowSums<false>(m0, m1, m2), 16));
+    const __m128i alphaWord = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i v = _mm_or_si128(_mm_andnot_si128(alphaWord, colour),
+                                   _mm_and_si128(alphaWord, _mm_srai_epi16(w, 3)));
+    return _mm_srai_epi16(_mm_add_epi16(v, r.post), 4);
+}
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i divide255(__m128i t) {
+    if constexpr (Ops::kIntegerSse) {
+        const __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+    } else {
+        const __m128i s =
+            _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_srli_epi16(t, 15));
+        return _mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(128)), 8);
+    }
+}
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i blendWords(__m128i v, const WideWords& r) {
+    const __m128i saturated = _mm_unpacklo_epi8(_mm_packus_epi16(v, v), _mm_setzero_si128());
+    const __m128i inverse = _mm_xor_si128(saturated, _mm_set1_epi16(0xFF));
+    const __m128i ia = _mm_shufflehi_epi16(_mm_shufflelo_epi16(inverse, _MM_SHUFFLE(3, 3, 3, 3)),
+                                           _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_sub_epi16(v, divide255<Ops>(_mm_mullo_epi16(ia, r.k)));
+}
+
+// Four pixels, one register in, one out.
+template <class Mode, class Ops>
+TLX_SIMD_INLINE __m128i convert4(__m128i q, const WideWords& r) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = transformTwo<Ops>(_mm_unpacklo_epi8(zero, q), r);
+    __m128i b = transformTwo<Ops>(_mm_unpackhi_epi8(zero, q), r);
+    if constexpr (Mode::blend) {
+        a = blendWords<Ops>(a, r);
+        b = blendWords<Ops>(b, r);
+        return _mm_packus_epi16(a, b);
+    } else {
+        return _mm_or_si128(_mm_packus_epi16(a, b), _mm_set1_epi32(int32_t(0xFF000000u)));
+    }
+}
+
+// Eight pixels per iteration, then four, then the plain copy's last two,
+// each copy's tail where its one-group loop leaves it.
+template <class Mode, class Ops>
+TLX_SIMD_INLINE void convertRowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
+                                     uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                     const KernelCoefs& k) {
+    constexpr int32_t G = Ops::kIntegerSse ? 8 : 2;
+    const WideWords r = wideWordsOf<Mode>(k);
+    const int32_t x0 = groupEnd(width, G);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + unitRowOffset(y, srcPitch);
+        uint8_t* out = dst + unitRowOffset(y, dstPitch);
+        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
+        int32_t x = 0;
+        for (; x0 - x >= 8; x += 8) {
+            const uint8_t* p = in + 4 * (ptrdiff_t)x;
+            Ops::prefetch(prefetchAddress(p, 32));
+            stores.put(out + 4 * (ptrdiff_t)x, convert4<Mode, Ops>(load128(p), r));
+            stores.put(out + 4 * (ptrdiff_t)x + 16, convert4<Mode, Ops>(load128(p + 16), r));
+        }
+        for (; x0 - x >= 4; x += 4)
+            stores.put(out + 4 * (ptrdiff_t)x,
+                       convert4<Mode, Ops>(load128(in + 4 * (ptrdiff_t)x), r));
+        if (x < x0)
+            storeLow64(out + 4 * (ptrdiff_t)x,
+                       convert4<Mode, Ops>(loadLow64(in + 4 * (ptrdiff_t)x), r));
+        for (x = x0; x < width; ++x)
+            store32(out + 4 * (ptrdiff_t)x,
+                    Mode::tail(load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
+    }
+    Ops::fence();
+}
+
+template <class Mode, class Ops>
+TLX_SIMD_INLINE void convertRowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                       uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                       const KernelCoefs& k);
+
 template <class Mode, class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
                                  int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k) {
+    if constexpr (Ops::kWide) {
+        convertRowsWide<Mode, Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+    } else {
+        convertRowsNarrow<Mode, Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+    }
+}
+
+template <class Mode, class Ops>
+TLX_SIMD_INLINE void convertRowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                       uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                       const KernelCoefs& k) {
     constexpr int32_t G = std::is_same_v<Ops, IntegerSse> ? 8 : 2;
     const Words r = wordsOf<Mode>(k);
     const int32_t x0 = groupEnd(width, G);
@@ -159,8 +292,8 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
              int32_t dstPitch, const KernelCoefs& coefs, uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<Rgb32ToYuva32<Mode>>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch,
-                                     k);
+    runWideLoopCopy<Rgb32ToYuva32<Mode>>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
+                                         dstPitch, k);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kernels/simd/rgb_pixels.h"
 #include "kernels/simd/rgb_yuv_group_steps.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -24,7 +25,8 @@ struct Rgb24Pixels : Rgb24Load {
 };
 
 struct Rows {
-    __m64 y, cb, cr;  // coef rows 1, 0 and 2, lanes (B, G, R, A)
+    __m64 y, cb, cr;                // coef rows 1, 0 and 2, lanes (B, G, R, A)
+    __m128i wideY, wideCb, wideCr;  // the same, each twice
 };
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
@@ -48,6 +50,65 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
     }
     store64(cb, Ops::limit1To254(_mm_packs_pu16(cbWords[0], cbWords[1])));
     store64(cr, Ops::limit1To254(_mm_packs_pu16(crWords[0], crWords[1])));
+}
+
+// The full-width step: Groups (1 or 2) of the steps above, four pixels per
+// register.
+
+// Sixteen luma bytes from four registers of four pixels, each pixel's
+// lanes as words (lo: pixels 0 and 1 of a register, hi: 2 and 3).
+template <class Ops>
+TLX_SIMD_INLINE __m128i luma16(const __m128i lo[4], const __m128i hi[4], __m128i row) {
+    __m128i s[4];
+    for (int j = 0; j < 4; ++j)
+        s[j] =
+            _mm_srai_epi32(addPairSums(_mm_madd_epi16(lo[j], row), _mm_madd_epi16(hi[j], row)), 13);
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3]));
+    return Ops::limit1To254(_mm_adds_epu8(bytes, _mm_set1_epi8(16)));
+}
+
+// floor(S / 32768) + 128 of eight blocks, two blocks' lane sums per register.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i chroma8(const __m128i blocks[4], __m128i row) {
+    const __m128i c0 = _mm_srai_epi32(
+        addPairSums(_mm_madd_epi16(blocks[0], row), _mm_madd_epi16(blocks[1], row)), 15);
+    const __m128i c1 = _mm_srai_epi32(
+        addPairSums(_mm_madd_epi16(blocks[2], row), _mm_madd_epi16(blocks[3], row)), 15);
+    return _mm_add_epi16(_mm_packs_epi32(c0, c1), _mm_set1_epi16(128));
+}
+
+template <class Layout, class Ops, int Groups>
+TLX_SIMD_INLINE void stepWide(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1,
+                              uint8_t* cb, uint8_t* cr, const Rows& rows) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i cbWords[2], crWords[2];
+    for (int g = 0; g < Groups; ++g) {
+        __m128i a[4], b[4];
+        Layout::template load16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
+        Layout::template load16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
+        __m128i aLo[4], aHi[4], bLo[4], bHi[4], blocks[4];
+        for (int j = 0; j < 4; ++j) {
+            aLo[j] = _mm_unpacklo_epi8(a[j], zero);
+            aHi[j] = _mm_unpackhi_epi8(a[j], zero);
+            bLo[j] = _mm_unpacklo_epi8(b[j], zero);
+            bHi[j] = _mm_unpackhi_epi8(b[j], zero);
+            // Pixels 4j and 4j + 1 of both lines, then 4j + 2 and 4j + 3.
+            const __m128i t = _mm_add_epi16(aLo[j], bLo[j]);
+            const __m128i u = _mm_add_epi16(aHi[j], bHi[j]);
+            blocks[j] = _mm_add_epi16(_mm_unpacklo_epi64(t, u), _mm_unpackhi_epi64(t, u));
+        }
+        store128(y0 + 16 * g, luma16<Ops>(aLo, aHi, rows.wideY));
+        store128(y1 + 16 * g, luma16<Ops>(bLo, bHi, rows.wideY));
+        cbWords[g] = chroma8(blocks, rows.wideCb);
+        crWords[g] = chroma8(blocks, rows.wideCr);
+    }
+    if constexpr (Groups == 2) {
+        store128(cb, Ops::limit1To254(_mm_packus_epi16(cbWords[0], cbWords[1])));
+        store128(cr, Ops::limit1To254(_mm_packus_epi16(crWords[0], crWords[1])));
+    } else {
+        storeLow64(cb, Ops::limit1To254(_mm_packus_epi16(cbWords[0], cbWords[0])));
+        storeLow64(cr, Ops::limit1To254(_mm_packus_epi16(crWords[0], crWords[0])));
+    }
 }
 
 // The rows of one line pair: source lines A and B, their luma lines and the
@@ -105,15 +166,27 @@ void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint3
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, const Rows& rows,
                                  const KernelCoefs& k) {
-    for (int32_t x = 0; x < x0; x += 16)
-        step16<Layout, Ops>(r.s0 + Layout::bytesPerPixel * x, r.s1 + Layout::bytesPerPixel * x,
-                            r.y0 + x, r.y1 + x, r.cb + x / 2, r.cr + x / 2, rows);
+    constexpr ptrdiff_t bpp = Layout::bytesPerPixel;
+    if constexpr (Ops::kWide) {
+        int32_t x = 0;
+        for (; x0 - x >= 32; x += 32)
+            stepWide<Layout, Ops, 2>(r.s0 + bpp * x, r.s1 + bpp * x, r.y0 + x, r.y1 + x,
+                                     r.cb + x / 2, r.cr + x / 2, rows);
+        if (x < x0)
+            stepWide<Layout, Ops, 1>(r.s0 + bpp * x, r.s1 + bpp * x, r.y0 + x, r.y1 + x,
+                                     r.cb + x / 2, r.cr + x / 2, rows);
+    } else {
+        for (int32_t x = 0; x < x0; x += 16)
+            step16<Layout, Ops>(r.s0 + bpp * x, r.s1 + bpp * x, r.y0 + x, r.y1 + x, r.cb + x / 2,
+                                r.cr + x / 2, rows);
+    }
     _mm_empty();
     if (x0 < width) twinPairEnd<Layout>(r, width, x0, k);
 }
 
 TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
-    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2])};
+    return {loadWords(k.coef[1]),  loadWords(k.coef[0]),  loadWords(k.coef[2]),
+            wordsTwice(k.coef[1]), wordsTwice(k.coef[0]), wordsTwice(k.coef[2])};
 }
 
 template <class Layout, class Ops>
@@ -221,7 +294,7 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
              uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<Kernel>(useMmxExt, src, planes, width, countOf(lines), srcPitch, pitches, k);
+    runWideLoopCopy<Kernel>(useMmxExt, src, planes, width, countOf(lines), srcPitch, pitches, k);
 }
 
 }  // namespace

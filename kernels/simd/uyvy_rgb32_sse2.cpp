@@ -83,14 +83,6 @@ TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m1
 }
 
 template <class V>
-TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
-    if constexpr (V::aligned)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
-    else
-        streamUnaligned16(p, v);
-}
-
-template <class V>
 __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
                                                  uint32_t lines, int32_t srcPitch, int32_t dstPitch,
                                                  const KernelCoefs& k, uint8_t alphaFill) {
@@ -108,21 +100,23 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
         {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
          _mm_set1_epi16(k.offsetPaired[1][2])},
         _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
-    forEachLine<16>(
-        src, dst, width, lines, srcPitch, dstPitch,
-        [&](const uint8_t* in, uint8_t* out, int32_t x) {
-            const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
-            uint8_t* pixels = out + 4 * (ptrdiff_t)x;
-            for (int i = 0; i < 2; ++i) {
-                __m128i lo, hi;
-                convert8<V>(load16<V::aligned>(pairs + 16 * i), c, lo, hi);
-                store16<V>(pixels + 32 * i, lo);
-                store16<V>(pixels + 32 * i + 16, hi);
-            }
-        },
-        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
-            tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
-        });
+    byStores([&](auto streamed) {
+        forEachStoredLine<16, decltype(streamed)::value>(
+            src, dst, width, lines, srcPitch, dstPitch, 4,
+            [&](const uint8_t* in, uint8_t* out, int32_t x, const auto& stores) {
+                const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
+                uint8_t* pixels = out + 4 * (ptrdiff_t)x;
+                for (int i = 0; i < 2; ++i) {
+                    __m128i lo, hi;
+                    convert8<V>(load16<V::aligned>(pairs + 16 * i), c, lo, hi);
+                    stores.put(pixels + 32 * i, lo);
+                    stores.put(pixels + 32 * i + 16, hi);
+                }
+            },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
+            });
+    });
     _mm_sfence();
     _mm_empty();
 }

@@ -8,19 +8,6 @@ namespace tlx {
 namespace simd {
 namespace {
 
-bool uyvyPlanesAligned(const uint8_t* src, const uint8_t* dst, int32_t srcPitch, int32_t dstPitch) {
-    return alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
-           multipleOf16(uint32_t(dstPitch));
-}
-
-template <bool Aligned>
-TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
-    if constexpr (Aligned)
-        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-    else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
 __attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i uyvyBases() {
     return _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
 }
@@ -145,7 +132,7 @@ void kernUyvyAlphaToUyvyAlphaPremulSse2(const uint8_t* src, const uint8_t* srcAl
                                         int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
                                         int32_t dstAlphaPitch) {
     using namespace simd;
-    if (uyvyPlanesAligned(src, dst, srcPitch, dstPitch))
+    if (planesAligned(src, dst, srcPitch, dstPitch))
         premultiply<true>(src, srcAlpha, dst, dstAlpha, width, lines, srcPitch, srcAlphaPitch,
                           dstPitch, dstAlphaPitch);
     else

@@ -165,31 +165,15 @@ struct AlphaModeRows {
         const ModeWordsWide c{{twice(k.coef[0]), twice(k.coef[1]), twice(k.coef[2])},
                               twice(k.preOffset),
                               twice(k.postOffset)};
-        const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
-        for (uint32_t y = 0; y < lines; ++y) {
-            const uint8_t* in = src + byteRowOffset(y, srcPitch);
-            uint8_t* out = dst + byteRowOffset(y, dstPitch);
-            const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
-            int32_t x = 0;
-            for (; x0 - x >= 8; x += 8) {
-                const uint8_t* p = in + 4 * (ptrdiff_t)x;
-                Ops::prefetch(prefetchAddress(p, 32));
-                const __m128i q0 = load128(p), q1 = load128(p + 16);
-                stores.put(out + 4 * (ptrdiff_t)x, convertFour<M, Ops>(q0, c));
-                stores.put(out + 4 * (ptrdiff_t)x + 16, convertFour<M, Ops>(q1, c));
-            }
-            for (; x0 - x >= 4; x += 4)
-                stores.put(out + 4 * (ptrdiff_t)x,
-                           convertFour<M, Ops>(load128(in + 4 * (ptrdiff_t)x), c));
-            if (x < x0)
-                storeLow64(out + 4 * (ptrdiff_t)x,
-                           convertFour<M, Ops>(loadLow64(in + 4 * (ptrdiff_t)x), c));
-            for (x = x0; x < width; ++x)
-                scalar::store32(
-                    out + 4 * (ptrdiff_t)x,
-                    tailPixel<M>(scalar::load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
-        }
-        Ops::fence();
+        forEachWidePixelLine<Ops>(
+            src, dst, width, lines, srcPitch, dstPitch,
+            [&c](__m128i q) { return convertFour<M, Ops>(q, c); },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                for (int32_t x = x0; x < width; ++x)
+                    scalar::store32(
+                        out + 4 * (ptrdiff_t)x,
+                        tailPixel<M>(scalar::load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
+            });
     }
 
     template <class Ops>

@@ -211,31 +211,15 @@ template <class Mode, class Ops>
 TLX_SIMD_INLINE void convertRowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
                                      uint32_t lines, int32_t srcPitch, int32_t dstPitch,
                                      const KernelCoefs& k) {
-    constexpr int32_t G = Ops::kIntegerSse ? 8 : 2;
     const WideWords r = wideWordsOf<Mode>(k);
-    const int32_t x0 = groupEnd(width, G);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + unitRowOffset(y, srcPitch);
-        uint8_t* out = dst + unitRowOffset(y, dstPitch);
-        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
-        int32_t x = 0;
-        for (; x0 - x >= 8; x += 8) {
-            const uint8_t* p = in + 4 * (ptrdiff_t)x;
-            Ops::prefetch(prefetchAddress(p, 32));
-            stores.put(out + 4 * (ptrdiff_t)x, convert4<Mode, Ops>(load128(p), r));
-            stores.put(out + 4 * (ptrdiff_t)x + 16, convert4<Mode, Ops>(load128(p + 16), r));
-        }
-        for (; x0 - x >= 4; x += 4)
-            stores.put(out + 4 * (ptrdiff_t)x,
-                       convert4<Mode, Ops>(load128(in + 4 * (ptrdiff_t)x), r));
-        if (x < x0)
-            storeLow64(out + 4 * (ptrdiff_t)x,
-                       convert4<Mode, Ops>(loadLow64(in + 4 * (ptrdiff_t)x), r));
-        for (x = x0; x < width; ++x)
-            store32(out + 4 * (ptrdiff_t)x,
-                    Mode::tail(load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
-    }
-    Ops::fence();
+    forEachWidePixelLine<Ops, true>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [&r](__m128i q) { return convert4<Mode, Ops>(q, r); },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            for (int32_t x = x0; x < width; ++x)
+                store32(out + 4 * (ptrdiff_t)x,
+                        Mode::tail(load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
+        });
 }
 
 template <class Mode, class Ops>

@@ -99,6 +99,27 @@ void rgbToPlanar411StepsSse2(const CoefSet& set, const uint8_t* in, int32_t byte
 void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels);
 void bgr24LineToBgraSse2(const uint8_t* in, uint8_t* out, int32_t pixels);
 
+// Packed Yuva from the first `pixels` rounded down to 16 pixels of a line:
+// luma and chroma lines of one sample per pixel, or (FromPairs) chroma
+// sample k for pixels 2k and 2k+1; every alpha byte `alpha`.
+void yuvaLineSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t alpha,
+                  uint8_t* out, ptrdiff_t pixels);
+void yuvaLineFromPairsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t alpha,
+                           uint8_t* out, ptrdiff_t pixels);
+
+// A chroma line's interpolated samples m = from, from + 1, ... in steps of
+// 8 while a step ends by `to`, reading c[m - 1] .. c[m + 2]: out[2m] = c[m]
+// and out[2m + 1] the half-position value (4:2:2), or out[4m] = c[m] and
+// out[4m + 1..3] the quarter, half and three-quarter values (4:1:1). The
+// first m no step took.
+ptrdiff_t expand422StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+
+// The first `pairs` rounded down to 4 pairs of a Yuy2 (or Uyvy) line as two
+// Yuva pixels each, the pair's chroma in both, every alpha byte `alpha`.
+void packedLineToYuvaSse2(const uint8_t* in, uint8_t* out, uint8_t alpha, ptrdiff_t pairs,
+                          bool uyvy);
+
 // Every 0 of `count` bytes raised to 1.
 void liftZeroBytesSse2(uint8_t* bytes, int64_t count);
 

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "classic/converters.h"
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/scaler_chroma.h"
@@ -17,6 +19,16 @@ namespace {
 
 // The interpolating converters keep one expanded chroma line on the stack.
 constexpr int32_t kMaxInterpolatedWidth = 1920;
+
+// The units of a line (pixels, or pairs) the SSE2 steps take, a multiple of
+// `step`: none where the paths are off or the destination overlaps itself
+// or a source, since the steps write in another order than the loops.
+ptrdiff_t inSteps(ptrdiff_t step, ptrdiff_t units, const PlaneBytes& destination,
+                  std::initializer_list<PlaneBytes> sources) {
+    if (units < step || !equalSizePathsEnabled() || !destinationApart(destination, sources))
+        return 0;
+    return units - units % step;
+}
 
 // One pixel as one little-endian word (bytes Y, Cb, Cr, A), which the
 // compiler widens and stores a vector at a time.
@@ -36,10 +48,14 @@ int32_t unpackPackedToYuva(const FrameDesc* s, const FrameDesc* d) {
     constexpr int cr = Order == PackedOrder::kYuy2 ? 3 : 2;
     const uint8_t a = alphaValueOf(*d);
     const ptrdiff_t pairs = d->width / 2;
+    const int64_t lines = d->height;
+    const ptrdiff_t stepped = inSteps(4, pairs, {d->plane0, d->pitch, lines, 8 * int64_t{pairs}},
+                                      {{s->plane0, s->pitch, lines, 4 * int64_t{pairs}}});
     for (int32_t line = 0; line < d->height; ++line) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, line);
         uint8_t* out = lineAt(d->plane0, d->pitch, line);
-        for (ptrdiff_t k = 0; k < pairs; ++k) {
+        if (stepped > 0) packedLineToYuvaSse2(in, out, a, stepped, Order == PackedOrder::kUyvy);
+        for (ptrdiff_t k = stepped; k < pairs; ++k) {
             const uint8_t* p = in + 4 * k;
             storeYuva(out + 8 * k, p[y0], p[cb], p[cr], a);
             storeYuva(out + 8 * k + 4, p[y1], p[cb], p[cr], a);
@@ -48,10 +64,12 @@ int32_t unpackPackedToYuva(const FrameDesc* s, const FrameDesc* d) {
     return 0;
 }
 
-// Luma with chroma lines already expanded to one sample per pixel.
+// Luma with chroma lines already expanded to one sample per pixel; the
+// first `stepped` pixels in SSE2 steps.
 void mergeYuva(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t a, uint8_t* out,
-               ptrdiff_t pixels) {
-    for (ptrdiff_t x = 0; x < pixels; ++x) storeYuva(out + 4 * x, y[x], cb[x], cr[x], a);
+               ptrdiff_t pixels, ptrdiff_t stepped) {
+    if (stepped > 0) yuvaLineSse2(y, cb, cr, a, out, stepped);
+    for (ptrdiff_t x = stepped; x < pixels; ++x) storeYuva(out + 4 * x, y[x], cb[x], cr[x], a);
 }
 
 // The tap sum of four samples around a position between c[m] and c[m + 1],
@@ -65,11 +83,11 @@ inline uint8_t interpolate(const uint8_t* c, ptrdiff_t m) {
 
 // 4:2:2 samples c[0..samples) to two per sample: the first and last four
 // samples repeated, the others followed by their half-position value.
-void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
+void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples, bool steps) {
     const ptrdiff_t head = std::min<ptrdiff_t>(4, samples);
     const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 4);
     for (ptrdiff_t m = 0; m < head; ++m) out[2 * m] = out[2 * m + 1] = c[m];
-    for (ptrdiff_t m = head; m < tail; ++m) {
+    for (ptrdiff_t m = steps ? expand422StepsSse2(c, out, head, tail) : head; m < tail; ++m) {
         out[2 * m] = c[m];
         out[2 * m + 1] = interpolate<-2, 18, 18, -2>(c, m);
     }
@@ -78,14 +96,14 @@ void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
 
 // 4:1:1 samples to four per sample: the first and last two samples repeated,
 // the others followed by their quarter, half and three-quarter values.
-void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
+void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples, bool steps) {
     const ptrdiff_t head = std::min<ptrdiff_t>(2, samples);
     const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 2);
     auto repeat = [&](ptrdiff_t m) {
         out[4 * m] = out[4 * m + 1] = out[4 * m + 2] = out[4 * m + 3] = c[m];
     };
     for (ptrdiff_t m = 0; m < head; ++m) repeat(m);
-    for (ptrdiff_t m = head; m < tail; ++m) {
+    for (ptrdiff_t m = steps ? expand411StepsSse2(c, out, head, tail) : head; m < tail; ++m) {
         out[4 * m] = c[m];
         out[4 * m + 1] = interpolate<-2, 27, 8, -1>(c, m);
         out[4 * m + 2] = interpolate<-2, 18, 18, -2>(c, m);
@@ -98,7 +116,7 @@ void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples) {
 // the line; lines by the magnitude of the source height.
 template <int32_t ChromaDivisor, int32_t GroupPixels>
 int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
-                          void (*expand)(const uint8_t*, uint8_t*, ptrdiff_t)) {
+                          void (*expand)(const uint8_t*, uint8_t*, ptrdiff_t, bool)) {
     if (s->width > kMaxInterpolatedWidth || !sameSize(s, d)) return E_FAIL;
     completePlanes(s);
     const uint32_t lines = absInt32(s->height);
@@ -109,11 +127,17 @@ int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
     const uint8_t a = alphaValueOf(*d);
     alignas(64) uint8_t cb[kMaxInterpolatedWidth];
     alignas(64) uint8_t cr[kMaxInterpolatedWidth];
+    const bool steps = equalSizePathsEnabled();
+    const int64_t chromaLines = lines, chromaBytes = samples;
+    const ptrdiff_t stepped = inSteps(16, pixels, {d->plane0, d->pitch, lines, 4 * int64_t{pixels}},
+                                      {{s->plane0, s->pitch, lines, pixels},
+                                       {s->plane1, chromaPitch, chromaLines, chromaBytes},
+                                       {s->plane2, chromaPitch, chromaLines, chromaBytes}});
     for (uint32_t line = 0; line < lines; ++line) {
-        expand(lineAt(s->plane1, chromaPitch, line), cb, samples);
-        expand(lineAt(s->plane2, chromaPitch, line), cr, samples);
+        expand(lineAt(s->plane1, chromaPitch, line), cb, samples, steps);
+        expand(lineAt(s->plane2, chromaPitch, line), cr, samples, steps);
         mergeYuva(lineAt(s->plane0, s->pitch, line), cb, cr, a, lineAt(d->plane0, d->pitch, line),
-                  pixels);
+                  pixels, stepped);
     }
     return 0;
 }
@@ -133,13 +157,19 @@ int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
     const uint8_t a = alphaValueOf(*d);
     const ptrdiff_t pixels = 8 * ptrdiff_t(s->width / 8);
     const int32_t chromaPitch = chromaPitchOf(*s);
+    const int64_t lines = 2 * int64_t{s->height / 2};
+    const ptrdiff_t stepped = inSteps(16, pixels, {d->plane0, d->pitch, lines, 4 * int64_t{pixels}},
+                                      {{s->plane0, s->pitch, lines, pixels},
+                                       {s->plane1, chromaPitch, lines / 2, pixels / 2},
+                                       {s->plane2, chromaPitch, lines / 2, pixels / 2}});
     for (int32_t k = 0; k < s->height / 2; ++k) {
         const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
         const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);
         for (int32_t line = 2 * k; line <= 2 * k + 1; ++line) {
             const uint8_t* y = lineAt(s->plane0, s->pitch, line);
             uint8_t* out = lineAt(d->plane0, d->pitch, line);
-            for (ptrdiff_t k = 0; k < pixels / 2; ++k) {
+            if (stepped > 0) yuvaLineFromPairsSse2(y, cb, cr, a, out, stepped);
+            for (ptrdiff_t k = stepped / 2; k < pixels / 2; ++k) {
                 storeYuva(out + 8 * k, y[2 * k], cb[k], cr[k], a);
                 storeYuva(out + 8 * k + 4, y[2 * k + 1], cb[k], cr[k], a);
             }

@@ -74,6 +74,12 @@ const Pair kPairs[] = {
     {"Bgra to 4:2:2 with alpha", kBgra, kPlanar422Alpha, 0, 0, 8, true},
     {"Bgra to Bgr24", kBgra, kBgr24, 3, 10000, 1, false, true},
     {"Bgr24 to Bgra", kBgr24, kBgra, 4, 0},
+    {"4:2:0 to Yuva", kPlanar420, kYuva, 4, 0},
+    {"4:2:0 to Yuva at quality 10000", kPlanar420, kYuva, 4, 10000},
+    {"4:2:2 to Yuva", kPlanar422, kYuva, 4, 0},
+    {"4:1:1 to Yuva", kPlanar411, kYuva, 4, 10000},
+    {"Yuy2 to Yuva", kYuy2, kYuva, 4, 0},
+    {"Uyvy to Yuva", kUyvy, kYuva, 4, 10000},
 };
 
 struct Shape {

@@ -25,8 +25,8 @@ struct Rgb24Pixels : Rgb24Load {
 };
 
 struct Rows {
-    __m64 y, cb, cr;                // coef rows 1, 0 and 2, lanes (B, G, R, A)
-    __m128i wideY, wideCb, wideCr;  // the same, each twice
+    __m64 y, cb, cr;                 // coef rows 1, 0 and 2, lanes (B, G, R, A)
+    SplitRow wideY, wideCb, wideCr;  // the same, split
 };
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
@@ -53,54 +53,54 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
 }
 
 // The full-width step: Groups (1 or 2) of the steps above, four pixels per
-// register.
+// register, its pixels split into even and odd bytes (SplitRow).
 
-// Sixteen luma bytes from four registers of four pixels, each pixel's
-// lanes as words (lo: pixels 0 and 1 of a register, hi: 2 and 3).
+// Sixteen luma bytes from the even and odd words of four registers of four
+// pixels.
 template <class Ops>
-TLX_SIMD_INLINE __m128i luma16(const __m128i lo[4], const __m128i hi[4], __m128i row) {
+TLX_SIMD_INLINE __m128i luma16(const __m128i even[4], const __m128i odd[4], const SplitRow& row) {
     __m128i s[4];
-    for (int j = 0; j < 4; ++j)
-        s[j] =
-            _mm_srai_epi32(addPairSums(_mm_madd_epi16(lo[j], row), _mm_madd_epi16(hi[j], row)), 13);
+    for (int j = 0; j < 4; ++j) s[j] = _mm_srai_epi32(laneSums(even[j], odd[j], row), 13);
     const __m128i bytes =
         _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3]));
     return Ops::limit1To254(_mm_adds_epu8(bytes, _mm_set1_epi8(16)));
 }
 
-// floor(S / 32768) + 128 of eight blocks, two blocks' lane sums per register.
-[[maybe_unused]] TLX_SIMD_INLINE __m128i chroma8(const __m128i blocks[4], __m128i row) {
-    const __m128i c0 = _mm_srai_epi32(
-        addPairSums(_mm_madd_epi16(blocks[0], row), _mm_madd_epi16(blocks[1], row)), 15);
-    const __m128i c1 = _mm_srai_epi32(
-        addPairSums(_mm_madd_epi16(blocks[2], row), _mm_madd_epi16(blocks[3], row)), 15);
+// floor(S / 32768) + 128 of eight blocks, four per register.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i chroma8(const __m128i even[2], const __m128i odd[2],
+                                                 const SplitRow& row) {
+    const __m128i c0 = _mm_srai_epi32(laneSums(even[0], odd[0], row), 15);
+    const __m128i c1 = _mm_srai_epi32(laneSums(even[1], odd[1], row), 15);
     return _mm_add_epi16(_mm_packs_epi32(c0, c1), _mm_set1_epi16(128));
 }
 
 template <class Layout, class Ops, int Groups>
 TLX_SIMD_INLINE void stepWide(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1,
                               uint8_t* cb, uint8_t* cr, const Rows& rows) {
-    const __m128i zero = _mm_setzero_si128();
     __m128i cbWords[2], crWords[2];
     for (int g = 0; g < Groups; ++g) {
         __m128i a[4], b[4];
         Layout::template load16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
         Layout::template load16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
-        __m128i aLo[4], aHi[4], bLo[4], bHi[4], blocks[4];
+        __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
         for (int j = 0; j < 4; ++j) {
-            aLo[j] = _mm_unpacklo_epi8(a[j], zero);
-            aHi[j] = _mm_unpackhi_epi8(a[j], zero);
-            bLo[j] = _mm_unpacklo_epi8(b[j], zero);
-            bHi[j] = _mm_unpackhi_epi8(b[j], zero);
-            // Pixels 4j and 4j + 1 of both lines, then 4j + 2 and 4j + 3.
-            const __m128i t = _mm_add_epi16(aLo[j], bLo[j]);
-            const __m128i u = _mm_add_epi16(aHi[j], bHi[j]);
-            blocks[j] = _mm_add_epi16(_mm_unpacklo_epi64(t, u), _mm_unpackhi_epi64(t, u));
+            aEven[j] = evenByteWords(a[j]);
+            aOdd[j] = oddByteWords(a[j]);
+            bEven[j] = evenByteWords(b[j]);
+            bOdd[j] = oddByteWords(b[j]);
         }
-        store128(y0 + 16 * g, luma16<Ops>(aLo, aHi, rows.wideY));
-        store128(y1 + 16 * g, luma16<Ops>(bLo, bHi, rows.wideY));
-        cbWords[g] = chroma8(blocks, rows.wideCb);
-        crWords[g] = chroma8(blocks, rows.wideCr);
+        store128(y0 + 16 * g, luma16<Ops>(aEven, aOdd, rows.wideY));
+        store128(y1 + 16 * g, luma16<Ops>(bEven, bOdd, rows.wideY));
+        // The blocks' sums of both lines, blocks 0 to 3 then 4 to 7.
+        __m128i even[2], odd[2];
+        for (int h = 0; h < 2; ++h) {
+            even[h] = neighbourSums(_mm_add_epi16(aEven[2 * h], bEven[2 * h]),
+                                    _mm_add_epi16(aEven[2 * h + 1], bEven[2 * h + 1]));
+            odd[h] = neighbourSums(_mm_add_epi16(aOdd[2 * h], bOdd[2 * h]),
+                                   _mm_add_epi16(aOdd[2 * h + 1], bOdd[2 * h + 1]));
+        }
+        cbWords[g] = chroma8(even, odd, rows.wideCb);
+        crWords[g] = chroma8(even, odd, rows.wideCr);
     }
     if constexpr (Groups == 2) {
         store128(cb, Ops::limit1To254(_mm_packus_epi16(cbWords[0], cbWords[1])));
@@ -185,8 +185,8 @@ TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, c
 }
 
 TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
-    return {loadWords(k.coef[1]),  loadWords(k.coef[0]),  loadWords(k.coef[2]),
-            wordsTwice(k.coef[1]), wordsTwice(k.coef[0]), wordsTwice(k.coef[2])};
+    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2]),
+            splitRow(k.coef[1]),  splitRow(k.coef[0]),  splitRow(k.coef[2])};
 }
 
 template <class Layout, class Ops>

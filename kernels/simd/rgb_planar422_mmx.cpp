@@ -94,28 +94,47 @@ __attribute__((target("sse"))) void convertRows(const uint8_t* src, uint8_t* con
 }
 
 // The full-width loop (x86-64): two steps of 16 pixels per iteration, four
-// pixels per register, a last odd step on its own.
+// pixels per register split into even and odd bytes (SplitRow), a last odd
+// step on its own; the sums and their rounding those of the one-group step.
 struct Planar422Wide {
-    Yuv422RowsWide rows;
+    SplitRow cb, y, cr, pre;  // coef rows 0, 1, 2 and the pre words
     __m128i postY, postCb, postCr;
 };
 
 [[maybe_unused]] TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k) {
     const int16_t pre[4] = {offsetWord(k.offsets[0][0]), offsetWord(k.offsets[0][1]),
                             offsetWord(k.offsets[0][2]), offsetWord(k.offsets[0][3])};
-    return {wideRows(k.coef, pre), _mm_set1_epi16(offsetWord(k.offsets[1][1])),
+    return {splitRow(k.coef[0]),
+            splitRow(k.coef[1]),
+            splitRow(k.coef[2]),
+            splitRow(pre),
+            _mm_set1_epi16(offsetWord(k.offsets[1][1])),
             _mm_set1_epi16(offsetWord(k.offsets[1][0])),
             _mm_set1_epi16(offsetWord(k.offsets[1][2]))};
 }
 
 // Sixteen pixels (four registers): their 16 luma bytes and the Cb and Cr
-// words of their 8 pairs.
+// words of their 8 pairs. A pixel's luma takes the pre words in each lane,
+// ((S + 4096) >> 13); a pair's chroma the plain lane sums of its two pixels,
+// ((S + 8192) >> 14).
 [[maybe_unused]] TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w,
                                                 __m128i& cb, __m128i& cr) {
-    __m128i y[4], c[4];  // c[i]: Cb of pairs 2i and 2i + 1, then their Cr
-    for (int i = 0; i < 4; ++i) quadYuv(q[i], w.rows, y[i], c[i]);
-    cb = _mm_packs_epi32(_mm_unpacklo_epi64(c[0], c[1]), _mm_unpacklo_epi64(c[2], c[3]));
-    cr = _mm_packs_epi32(_mm_unpackhi_epi64(c[0], c[1]), _mm_unpackhi_epi64(c[2], c[3]));
+    __m128i even[4], odd[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+        even[i] = evenByteWords(q[i]);
+        odd[i] = oddByteWords(q[i]);
+        y[i] = roundShift<13>(
+            laneSums(_mm_add_epi16(even[i], w.pre.even), _mm_add_epi16(odd[i], w.pre.odd), w.y));
+    }
+    __m128i c[2][2];  // pairs 0 to 3, then 4 to 7: Cb, Cr
+    for (int h = 0; h < 2; ++h) {
+        const __m128i e = neighbourSums(even[2 * h], even[2 * h + 1]);
+        const __m128i o = neighbourSums(odd[2 * h], odd[2 * h + 1]);
+        c[h][0] = roundShift<14>(laneSums(e, o, w.cb));
+        c[h][1] = roundShift<14>(laneSums(e, o, w.cr));
+    }
+    cb = _mm_packs_epi32(c[0][0], c[1][0]);
+    cr = _mm_packs_epi32(c[0][1], c[1][1]);
     const __m128i luma = _mm_packus_epi16(_mm_add_epi16(_mm_packs_epi32(y[0], y[1]), w.postY),
                                           _mm_add_epi16(_mm_packs_epi32(y[2], y[3]), w.postY));
     return IntegerSseWide<false>::limit1To254(luma);

@@ -121,9 +121,13 @@ TLX_SIMD_INLINE Yuv422RowsWide wideRows(const int16_t coef[4][4], const int16_t 
     return {wordsTwice(coef[0]), wordsTwice(coef[1]), wordsTwice(coef[2]), wordsTwice(pre)};
 }
 
+// The low 16 bits of (S + round) >> shift are bits shift to shift + 15 of
+// the sum: shifted to the top of the lane, then down with their sign.
 template <int Shift>
 TLX_SIMD_INLINE __m128i roundShift(__m128i s) {
-    return low16Signed(_mm_srai_epi32(_mm_add_epi32(s, _mm_set1_epi32(1 << (Shift - 1))), Shift));
+    static_assert(Shift > 0 && Shift <= 16);
+    return _mm_srai_epi32(
+        _mm_slli_epi32(_mm_add_epi32(s, _mm_set1_epi32(1 << (Shift - 1))), 16 - Shift), 16);
 }
 
 // The four pixels of register q: their luma (Y0, Y1, Y2, Y3) and the chroma

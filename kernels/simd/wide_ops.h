@@ -57,6 +57,40 @@ TLX_SIMD_INLINE __m128i addPairSums(__m128i ma, __m128i mb) {
 // The low 16 bits of each 32-bit lane as a signed value (for packssdw).
 TLX_SIMD_INLINE __m128i low16Signed(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
 
+// Pixels split into their even bytes (B, R) and their odd bytes (G, A), as
+// words of registers of their own: pmaddwd with a coef row split the same
+// way sums a pixel's four products in the pixel's own 32-bit lane, with no
+// shuffle, the same integer as the lane sums of the pixel's four words.
+struct SplitRow {
+    __m128i even, odd;  // weights (w0, w2) and (w1, w3), four times each
+};
+
+TLX_SIMD_INLINE SplitRow splitRow(const int16_t w[4]) {
+    const auto pair = [](int16_t lo, int16_t hi) {
+        return _mm_set1_epi32(int32_t(uint32_t(uint16_t(lo)) | uint32_t(uint16_t(hi)) << 16));
+    };
+    return {pair(w[0], w[2]), pair(w[1], w[3])};
+}
+
+// Bytes 0 and 2, and bytes 1 and 3, of each of four pixels, as words.
+TLX_SIMD_INLINE __m128i evenByteWords(__m128i q) {
+    return _mm_and_si128(q, _mm_set1_epi16(0x00FF));
+}
+TLX_SIMD_INLINE __m128i oddByteWords(__m128i q) { return _mm_srli_epi16(q, 8); }
+
+// S of each of four pixels (or pairs, or blocks), a 32-bit lane each.
+TLX_SIMD_INLINE __m128i laneSums(__m128i even, __m128i odd, const SplitRow& row) {
+    return _mm_add_epi32(_mm_madd_epi16(even, row.even), _mm_madd_epi16(odd, row.odd));
+}
+
+// The words of pixels 0 to 3 (v0) and 4 to 7 (v1), one 32-bit lane each,
+// added in neighbouring pairs: pairs 0 to 3.
+TLX_SIMD_INLINE __m128i neighbourSums(__m128i v0, __m128i v1) {
+    const __m128 a = _mm_castsi128_ps(v0), b = _mm_castsi128_ps(v1);
+    return _mm_add_epi16(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
 // The plain copy at full width: its byte limits by saturating adds and
 // subtracts, stores through the caches, no prefetch.
 struct PlainWide {

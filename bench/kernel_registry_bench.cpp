@@ -1,4 +1,4 @@
-// Whole frames of 1920x1080 and 720x576 through every registered kernel
+// Whole frames of 1920x1080, 1912x1080 and 720x576 through every registered kernel
 // version (tests/kernels/kernel_registry.h), each family's versions beside
 // its scalar twin and a memcpy that reads and writes as many bytes as the
 // kernels do (half their source plus destination bytes copied), all in one
@@ -9,7 +9,9 @@
 // flag byte picks (".plainMmxCopy", ".integerSseCopy", ".sseCopy") where it
 // has two. "Time" is the time per frame; "bytes_per_second" counts the
 // kernel's source plus destination bytes. Versions above this machine's
-// processor class are reported as skipped.
+// processor class are reported as skipped. The kernels stream their stores
+// or not as the SIMD road would choose for the frame (--stores=streamed or
+// --stores=cached: always one or the other).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "kernels/kernel_registry.h"
+#include "kernels/simd/call_settings.h"
 #include "kernels/simd_oracle.h"
 
 namespace tlx::test {
@@ -91,6 +94,22 @@ struct Frame {
     KernelArgs args;
 };
 
+// --stores=streamed or --stores=cached hold every version to one kind of
+// store; by default the kernels store as the SIMD road chooses for a frame
+// of these bytes.
+enum class Stores { kRoad, kStreamed, kCached };
+Stores gStores = Stores::kRoad;
+
+bool streams(size_t frameBytes) {
+    switch (gStores) {
+    case Stores::kStreamed: return true;
+    case Stores::kCached: return false;
+    case Stores::kRoad: break;
+    }
+    const uint64_t cache = lastLevelCacheBytes();
+    return cache == 0 || frameBytes > cache;
+}
+
 int32_t machineClass() {
     setCpuClassCapForTests(kCpuSse2);
     return engineCpuInfo().getCpuClass();
@@ -102,6 +121,7 @@ void timeVersion(benchmark::State& state, const KernelVersion* v, int32_t w, int
         return;
     }
     Frame f(*v, w, h);
+    const simd::StreamingForCall stores(streams(f.bytes()));
     for (auto _ : state) {
         v->fn(f.args);
         benchmark::ClobberMemory();
@@ -136,7 +156,8 @@ void registerKernelBenchmarks() {
     std::vector<const KernelFamily*> families;
     for (const KernelVersion* v : registeredVersions())
         if (families.empty() || families.back() != v->family) families.push_back(v->family);
-    const int32_t sizes[][2] = {{1920, 1080}, {720, 576}};
+    // 1912 wide: every kernel's lines end in a tail.
+    const int32_t sizes[][2] = {{1920, 1080}, {1912, 1080}, {720, 576}};
     for (const KernelFamily* family : families) {
         const KernelVersion* twin = twinOf(*family);
         if (!twin) continue;
@@ -160,6 +181,17 @@ void registerKernelBenchmarks() {
 }  // namespace tlx::test
 
 int main(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--stores=streamed")
+            tlx::test::gStores = tlx::test::Stores::kStreamed;
+        else if (a == "--stores=cached")
+            tlx::test::gStores = tlx::test::Stores::kCached;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     tlx::test::registerKernelBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

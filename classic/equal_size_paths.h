@@ -42,6 +42,12 @@ bool destinationApart(const PlaneBytes& destination, std::initializer_list<Plane
 bool destinationsApart(std::initializer_list<PlaneBytes> destinations,
                        std::initializer_list<PlaneBytes> sources);
 
+// The units of each line (pixels, pairs) an equal-size path takes: `units`
+// rounded down to a multiple of `step`, or 0 where the paths are off or the
+// destination overlaps itself or a source.
+ptrdiff_t equalSizeSteps(ptrdiff_t units, ptrdiff_t step, const PlaneBytes& destination,
+                         std::initializer_list<PlaneBytes> sources);
+
 // One line of planar 4:2:2 in the integer form (luma word 5): `pixels` (a
 // multiple of 8) pixels as B, G, R and the alpha plane's byte, or 0 where
 // alpha is null.
@@ -93,6 +99,43 @@ void rgbToPlanar420StepsSse2(const CoefSet& set, const uint8_t* upper, const uin
                              uint8_t* cr, int32_t steps);
 void rgbToPlanar411StepsSse2(const CoefSet& set, const uint8_t* in, int32_t bytesPerPixel,
                              uint8_t* y, uint8_t* cb, uint8_t* cr, int32_t steps);
+
+// The first `pixels` rounded down to 16 pixels of a line: Bgra32 to Bgr24
+// (the fourth byte dropped), Bgr24 to Bgra32 (a fourth byte of 255 added).
+void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels);
+void bgr24LineToBgraSse2(const uint8_t* in, uint8_t* out, int32_t pixels);
+
+// Packed Yuva from the first `pixels` rounded down to 16 pixels of a line:
+// luma and chroma lines of one sample per pixel, or (FromPairs) chroma
+// sample k for pixels 2k and 2k+1; every alpha byte `alpha`.
+void yuvaLineSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t alpha,
+                  uint8_t* out, ptrdiff_t pixels);
+void yuvaLineFromPairsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t alpha,
+                           uint8_t* out, ptrdiff_t pixels);
+
+// A chroma line's interpolated samples m = from, from + 1, ... in steps of
+// 8 while a step ends by `to`, reading c[m - 1] .. c[m + 2]: out[2m] = c[m]
+// and out[2m + 1] the half-position value (4:2:2), or out[4m] = c[m] and
+// out[4m + 1..3] the quarter, half and three-quarter values (4:1:1). The
+// first m no step took.
+ptrdiff_t expand422StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+// The same samples expanded in registers and written with luma (pixel 2m or
+// 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`.
+ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                               uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                               uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+
+// The first `pairs` rounded down to 4 pairs of a Yuy2 (or Uyvy) line as two
+// Yuva pixels each, the pair's chroma in both, every alpha byte `alpha`.
+void packedLineToYuvaSse2(const uint8_t* in, uint8_t* out, uint8_t alpha, ptrdiff_t pairs,
+                          bool uyvy);
+
+// The first `pairs` rounded down to 8 pixel pairs of a line as packed 4:2:2
+// (Yuy2, or Uyvy): luma 2k and 2k + 1 with chroma k, or (quarter) k / 2.
+void packLineSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                  ptrdiff_t pairs, bool uyvy, bool quarter);
 
 // Every 0 of `count` bytes raised to 1.
 void liftZeroBytesSse2(uint8_t* bytes, int64_t count);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "classic/converters.h"
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "frame/frame.h"
 #include "platform/numeric.h"
@@ -58,6 +59,19 @@ int32_t resamplePacked(const FrameDesc* s, FrameDesc* d) {
     return 0;
 }
 
+// The pixels of each line the SSE2 steps take at equal sizes (a multiple of
+// 16), 0 where the paths are off or a destination line overlaps another or
+// the source: the steps read and write in another order than the word loop.
+int32_t inSteps(const FrameDesc& s, const FrameDesc& d, int64_t inBytes, int64_t outBytes) {
+    const int32_t pixels = d.width & ~15;
+    if (pixels <= 0 || d.height <= 0 || !equalSizePathsEnabled()) return 0;
+    const int64_t w = d.width, h = d.height;
+    if (!destinationApart({d.plane0, d.pitch, h, outBytes * w},
+                          {{s.plane0, s.pitch, h, inBytes * w}}))
+        return 0;
+    return pixels;
+}
+
 }  // namespace
 
 int32_t convBgraToBgra(FrameDesc* s, FrameDesc* d) {
@@ -72,10 +86,12 @@ int32_t convBgr24ToBgr24(FrameDesc* s, FrameDesc* d) {
 
 int32_t convBgraToBgr24(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_FAIL;
+    const int32_t steps = inSteps(*s, *d, 4, 3);
     for (int32_t y = 0; y < d->height; ++y) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, y);
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
-        ptrdiff_t x = 0;
+        ptrdiff_t x = steps;
+        if (steps > 0) bgraLineToBgr24Sse2(in, out, steps);
         for (; x + 4 <= d->width; x += 4) {  // 16 bytes in, 12 out
             const uint32_t p0 = load32(in + 4 * x), p1 = load32(in + 4 * x + 4);
             const uint32_t p2 = load32(in + 4 * x + 8), p3 = load32(in + 4 * x + 12);
@@ -91,10 +107,12 @@ int32_t convBgraToBgr24(FrameDesc* s, FrameDesc* d) {
 int32_t convBgr24ToBgra(FrameDesc* s, FrameDesc* d) {
     if (!sameSize(s, d)) return E_FAIL;
     constexpr uint32_t kOpaque = 0xFF000000u;
+    const int32_t steps = inSteps(*s, *d, 3, 4);
     for (int32_t y = 0; y < d->height; ++y) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, y);
         uint8_t* out = lineAt(d->plane0, d->pitch, y);
-        ptrdiff_t x = 0;
+        ptrdiff_t x = steps;
+        if (steps > 0) bgr24LineToBgraSse2(in, out, steps);
         for (; x + 4 <= d->width; x += 4) {  // 12 bytes in, 16 out
             const uint32_t w0 = load32(in + 3 * x), w1 = load32(in + 3 * x + 4),
                            w2 = load32(in + 3 * x + 8);

@@ -32,9 +32,9 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
     const ptrdiff_t n = bitsPerPixel / 8;
     const bool is420 = mode == kChroma420;
     // A block is two pixels of two lines, or four pixels of one line. A block
-    // cut by the frame's edge still gives its pixels their luma; its chroma
-    // is the mean of the pixels it has, stored where the chroma planes hold
-    // a sample for it (width / 2 or / 4 samples, height / 2 lines for 4:2:0).
+    // cut by the frame's edge still gives its pixels their luma; the chroma
+    // planes (width / 2 or / 4 samples, height / 2 lines for 4:2:0) hold no
+    // sample for it.
     const int32_t blockWidth = is420 ? 2 : 4, blockHeight = is420 ? 2 : 1;
     const int32_t chromaColumns = d->width / blockWidth;
     const int32_t chromaRows = is420 ? d->height / 2 : d->height;
@@ -42,7 +42,6 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
     for (int32_t y = 0; y < d->height; y += blockHeight) {
         for (int32_t x = 0; x < d->width; x += blockWidth) {
             double cb = 0.0, cr = 0.0;
-            int pixels = 0;
             for (int i = 0; i < 4; ++i) {
                 const int32_t px = x + (is420 ? i & 1 : i), py = y + (is420 ? i >> 1 : 0);
                 if (px >= d->width || py >= d->height) continue;
@@ -52,13 +51,12 @@ int32_t rgbToPlanarYuv(const FrameDesc* s, FrameDesc* d, ChromaMode mode, int32_
                 // The block's chroma is the mean before any limit.
                 cb += rowOf(k, kCbR, kCbG, kCbB, p) + 128.5;
                 cr += rowOf(k, kCrR, kCrG, kCrB, p) + 128.5;
-                ++pixels;
             }
             const int32_t column = x / blockWidth, row = is420 ? y / 2 : y;
             if (column >= chromaColumns || row >= chromaRows) continue;
             const ptrdiff_t c = static_cast<ptrdiff_t>(row) * chromaPitch + column;
-            d->plane1[c] = clampToByte(cb / pixels);
-            d->plane2[c] = clampToByte(cr / pixels);
+            d->plane1[c] = clampToByte(cb / 4);
+            d->plane2[c] = clampToByte(cr / 4);
         }
     }
     return 0;

@@ -1,7 +1,9 @@
 // Planar YUV (4:2:0, 4:1:1, 4:2:2) to Rgb565 and Bgr24 in two stages: the
 // source resampled into a packed 4:2:2 scratch frame of the destination's
 // size, its width rounded up to a multiple of 8, then one MMX row kernel per
-// RGB depth.
+// RGB depth. At equal sizes on x86-64 the steps whose samples lie inside a
+// line are made from the planes with the rows' arithmetic, and only the rest
+// of the line goes through Yuy2 bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cpu/cpu_probes.h"
+#include "platform/processor.h"
 
 namespace tlx {
 namespace {
@@ -70,6 +71,29 @@ void initBufferCpuInfo() { recordOf(g_buffer); }
 const CpuInfo& pictureCpuInfo() { return recordOf(g_picture); }
 const CpuInfo& engineCpuInfo() { return recordOf(g_engine); }
 const CpuInfo& bufferCpuInfo() { return recordOf(g_buffer); }
+
+namespace {
+
+std::once_flag g_cacheOnce;
+std::atomic<uint64_t> g_lastLevelCache{0};
+
+}  // namespace
+
+void initLastLevelCache() {
+    std::call_once(g_cacheOnce, [] {
+        g_lastLevelCache.store(platform::lastLevelCacheBytes(), std::memory_order_relaxed);
+    });
+}
+
+uint64_t lastLevelCacheBytes() {
+    initLastLevelCache();
+    return g_lastLevelCache.load(std::memory_order_relaxed);
+}
+
+uint64_t setLastLevelCacheBytesForTests(uint64_t bytes) {
+    initLastLevelCache();
+    return g_lastLevelCache.exchange(bytes, std::memory_order_relaxed);
+}
 
 void setCpuClassCapForTests(int32_t cap) { g_classCap.store(cap, std::memory_order_relaxed); }
 int32_t cpuClassCapForTests() { return g_classCap.load(std::memory_order_relaxed); }

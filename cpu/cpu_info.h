@@ -68,6 +68,14 @@ const CpuInfo& pictureCpuInfo();
 const CpuInfo& engineCpuInfo();
 const CpuInfo& bufferCpuInfo();
 
+// The last-level cache's size in bytes (0: unknown), read once while the
+// library loads, after the three records.
+void initLastLevelCache();
+uint64_t lastLevelCacheBytes();
+// Test seam: stands in for the detected size until called again; returns the
+// size that held before. Never exported.
+uint64_t setLastLevelCacheBytesForTests(uint64_t bytes);
+
 // Test seam: every record reports at most this class (kCpuSse2 = no cap), so
 // each kernel choice can be reached on any machine. Never exported.
 void setCpuClassCapForTests(int32_t cap);

@@ -9,6 +9,7 @@
 #include "engine/roads.h"
 #include "engine/simd_kernels.h"
 #include "engine/simd_road_table.h"
+#include "kernels/simd/call_settings.h"
 
 namespace tlx {
 namespace {
@@ -66,6 +67,57 @@ Plan planFor(const SimdRow& row, const EngineContext& c, bool sse2, RoadFlags fl
     return plan;
 }
 
+// The plane slots of a layout: luma and chroma of the planar ones, the
+// 8-bit alpha plane of the UYVY-with-alpha ones.
+bool usesSlot(int32_t format, int slot) {
+    switch (format) {
+    case kFmtPlanar420:
+    case kFmtPlanar422:
+    case kFmtPlanar420Interlaced:
+    case kFmtPlanar411: return slot < 3;
+    case kFmtBlock422: return slot < 2;  // one chroma line holds both components
+    case kFmtUyvyAlphaPremul:
+    case kFmtUyvyAlpha:
+    case kFmtUyvyAlphaGrey:
+    case kFmtUyvyAlphaGreyPremul:
+    case kFmtUyvyAlpha709:
+    case kFmtUyvyAlphaPremul709:
+    case kFmtUyvyAlphaGrey709:
+    case kFmtUyvyAlphaGreyPremul709: return slot == 0 || slot == 3;
+    default: return slot == 0;
+    }
+}
+
+// One side's bytes: |pitch| per line of each of its planes, the chroma planes
+// of the 4:2:0 layouts at half the lines; a single buffer (slot 0 holding
+// every plane) at twice its luma.
+uint64_t sideBytes(uint8_t* const planes[4], const int32_t pitches[4], int32_t format,
+                   uint32_t lines, bool singleBuffer) {
+    const bool halfChroma = format == kFmtPlanar420 || format == kFmtPlanar420Interlaced;
+    uint64_t bytes = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (planes[i] == nullptr || !usesSlot(format, i)) continue;
+        const uint64_t pitch = uint64_t(pitches[i] < 0 ? -int64_t(pitches[i]) : pitches[i]);
+        bytes += pitch * ((i == 1 || i == 2) && halfChroma ? (lines + 1) / 2 : lines);
+    }
+    return singleBuffer ? 2 * bytes : bytes;
+}
+
+// Streamed stores keep a frame that cannot stay in the last-level cache from
+// evicting what the cache holds; a frame that fits is found there by whoever
+// reads it next, and ordinary stores write it faster. Decided once per call
+// from both sides' bytes; an unknown cache size streams, as the loops always
+// did.
+bool streamsFrame(const EngineContext& c) {
+    const uint64_t cache = lastLevelCacheBytes();
+    if (cache == 0) return true;
+    const uint32_t lines = c.lines > 0 ? uint32_t(c.lines) : 0;
+    const bool single = c.singleBuffer != 0;
+    return sideBytes(c.srcPlanes, c.srcPitches, c.srcFormat, lines, single) +
+               sideBytes(c.dstPlanes, c.dstPitches, c.dstFormat, lines, single) >
+           cache;
+}
+
 }  // namespace
 
 void afterSimdKernel() {
@@ -111,6 +163,7 @@ int32_t runSimdRoad(EngineContext& c) {
         return kEngineUnsupportedPair;
     if (plan.badAlphaMode) return kEngineBadSetting;
 
+    const simd::StreamingForCall stores(streamsFrame(c));
     for (int i = 0; i < plan.count; ++i) {
         kernels[i](stepArgs(c, plan.steps[i], &coefs, flags));
         leaveMmxState();

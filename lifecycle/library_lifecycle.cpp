@@ -40,6 +40,7 @@ __attribute__((constructor)) void onLibraryLoad() {
     initPictureCpuInfo();
     initEngineCpuInfo();
     initBufferCpuInfo();
+    initLastLevelCache();
     processAttach();
 }
 

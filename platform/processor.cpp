@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/instruction_guard.h"
 
@@ -124,6 +126,63 @@ bool getSystemAffinity(CpuMask* mask) {
 }
 
 void yieldProcessor() { sched_yield(); }
+
+namespace {
+
+// A one-line sysfs file, without its newline; empty if it cannot be read.
+std::string readLine(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return {};
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, f) != nullptr;
+    std::fclose(f);
+    if (!read) return {};
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+// "32768K", "32M" or plain bytes; 0 for anything else.
+uint64_t sizeOf(const std::string& text) {
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + uint64_t(text[i] - '0');
+    if (i == 0) return 0;
+    const std::string unit = text.substr(i);
+    if (unit.empty()) return value;
+    if (unit == "K") return value << 10;
+    if (unit == "M") return value << 20;
+    if (unit == "G") return value << 30;
+    return 0;
+}
+
+}  // namespace
+
+uint64_t lastLevelCacheBytes() {
+    // The kernel's list follows the processor's own cache descriptions; the C
+    // library's level-3 figure is the whole package's on some machines.
+    int bestLevel = 0;
+    uint64_t best = 0;
+    for (int i = 0; i < 16; ++i) {
+        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i);
+        const std::string type = readLine(dir + "/type");
+        if (type.empty()) break;
+        if (type != "Data" && type != "Unified") continue;
+        const int level = std::atoi(readLine(dir + "/level").c_str());
+        const uint64_t bytes = sizeOf(readLine(dir + "/size"));
+        if (bytes != 0 && level > bestLevel) {
+            bestLevel = level;
+            best = bytes;
+        }
+    }
+    if (best != 0) return best;
+    for (int name : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+        const long bytes = sysconf(name);
+        if (bytes > 0) return uint64_t(bytes);
+    }
+    return 0;
+}
 
 bool ProcessorServices::cpuid(uint32_t leaf, CpuidLeaf* out) const {
     if (!cpuidAvailable()) return false;

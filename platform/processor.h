@@ -48,6 +48,11 @@ bool getSystemAffinity(CpuMask* mask);
 // Gives up the processor so that a thread just pinned elsewhere moves there.
 void yieldProcessor();
 
+// The size in bytes of the last-level cache (the highest-level data or
+// unified cache the kernel lists for processor 0), else what the C library
+// reports for level 3, then level 2; 0 when nothing says.
+uint64_t lastLevelCacheBytes();
+
 // The services that detection uses. Every member defaults to the real
 // machine; a test derives and replaces what it needs to inject.
 class ProcessorServices {

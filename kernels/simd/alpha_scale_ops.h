@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx::simd {
 
@@ -51,6 +52,38 @@ TLX_SIMD_INLINE __m64 scaleTwoByAlpha(__m64 q) {
     const __m64 zero = _mm_setzero_si64();
     return _mm_packs_pu16(scaleByAlpha<Ops>(_mm_unpacklo_pi8(q, zero)),
                           scaleByAlpha<Ops>(_mm_unpackhi_pi8(q, zero)));
+}
+
+// The same at full width (x86-64): two pixels' words per register, each
+// copy with its own division.
+template <class Ops>
+TLX_SIMD_INLINE __m128i divideBy255(__m128i t) {
+    if constexpr (Ops::kIntegerSse) {
+        const __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+    } else {
+        const __m128i s =
+            _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_srli_epi16(t, 15));
+        return _mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(128)), 8);
+    }
+}
+
+template <class Ops>
+TLX_SIMD_INLINE __m128i scaleByAlpha(__m128i px) {
+    const __m128i alphas = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)),
+                                               _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i multiplier =
+        _mm_or_si128(_mm_and_si128(alphas, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)),
+                     _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    return divideBy255<Ops>(_mm_mullo_epi16(px, multiplier));
+}
+
+// Four pixels' bytes (16 bytes) with their colour scaled by their alpha.
+template <class Ops>
+TLX_SIMD_INLINE __m128i scaleFourByAlpha(__m128i q) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(scaleByAlpha<Ops>(_mm_unpacklo_epi8(q, zero)),
+                            scaleByAlpha<Ops>(_mm_unpackhi_epi8(q, zero)));
 }
 
 }  // namespace tlx::simd

@@ -60,6 +60,8 @@ TLX_SIMD_INLINE __m64 low16Signed(__m64 v) { return _mm_srai_pi32(_mm_slli_pi32(
 // Plain MMX: byte limits by saturating adds and subtracts, ordinary stores,
 // broadcasts by unpacking, no prefetch.
 struct PlainMmx {
+    static constexpr bool kWide = false;
+
     // psubusb 1, paddusb 1, paddusb 1, psubusb 1: min(254, max(1, v)).
     static TLX_SIMD_INLINE __m64 limit1To254(__m64 v) {
         const __m64 one = _mm_set1_pi8(1);
@@ -88,6 +90,8 @@ struct PlainMmx {
 
 // Integer SSE: pmaxub / pminub, pshufw, movntq and prefetchnta.
 struct IntegerSse {
+    static constexpr bool kWide = false;
+
     static TLX_SIMD_INLINE __m64 limit1To254(__m64 v) {
         return _mm_min_pu8(_mm_max_pu8(v, _mm_set1_pi8(1)), _mm_set1_pi8(char(0xFE)));
     }

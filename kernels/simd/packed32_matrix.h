@@ -17,9 +17,9 @@
 namespace tlx {
 
 // 16 pixels per step from 128-bit loads of the paired words. Aligned loads
-// and 16-byte non-temporal stores when both planes and both pitches are
-// multiples of 16, else unaligned loads and 8-byte non-temporal stores; both
-// give the same bytes. Ends with a store fence.
+// when both planes and both pitches are multiples of 16, else unaligned
+// loads; both give the same bytes. Stores streamed where the call streams
+// (whole cache lines of lines on 16-byte boundaries), then a store fence.
 KernPackedCoefsFn kernPacked32ToPacked32MatrixSse2;
 // The aligned and the unaligned loop of the kernel above on their own. The
 // aligned one still tests its planes and pitches and takes the unaligned loop

@@ -2,8 +2,10 @@
 
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/packed32_matrix.h"
+#include "kernels/simd/packed32_matrix_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -38,12 +40,41 @@ TLX_SIMD_INLINE __m64 transformTwo(__m64 pixels, const MatrixWords& c) {
 template <class Ops>
 constexpr int32_t kStep = std::is_same_v<Ops, IntegerSse> ? 8 : 2;
 
+// Full width (x86-64): the SSE2 kernel's steps, two pixels per register and
+// eight per step, the plain copy's last two, four or six pixels at the same
+// width, so that each copy leaves its tail where its one-group loop does.
+template <class Ops>
+TLX_SIMD_INLINE void rowsWide(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines,
+                              int32_t srcPitch, int32_t dstPitch, const KernelCoefs& k) {
+    using namespace matrix32;
+    const PairedWords c{
+        {pairedWords(k.coefPaired[0]), pairedWords(k.coefPaired[1]), pairedWords(k.coefPaired[2])},
+        pairedWords(k.offsetPaired[0]),
+        pairedWords(k.offsetPaired[1])};
+    forEachWidePixelLine<Ops>(
+        src, dst, width, lines, srcPitch, dstPitch, [&c](__m128i q) { return transformFour(q, c); },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);
+        });
+}
+
 struct Packed32Matrix {
     template <class Ops>
     static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const& dst,
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k) {
+        if constexpr (Ops::kWide) {
+            rowsWide<Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+        } else {
+            rowsNarrow<Ops>(src, dst, width, lines, srcPitch, dstPitch, k);
+        }
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                           const KernelCoefs& k) {
         const MatrixWords c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                             loadWords(k.preOffset),
                             loadWords(k.postOffset)};
@@ -73,7 +104,8 @@ void kernPacked32ToPacked32MatrixMmx(const uint8_t* src, uint8_t* dst, int32_t w
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<Packed32Matrix>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch, k);
+    runWideLoopCopy<Packed32Matrix>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch,
+                                    k);
 }
 
 }  // namespace tlx

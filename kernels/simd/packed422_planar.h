@@ -21,8 +21,8 @@ KernToPlanarFlagFn kernUyvyToPlanar422Mmx;
 KernPackedFlagFn kernUyvyToPlanar422FlatMmx;
 // Yuy2 (11) to Planar422 (7): integer-SSE loop only, 16 pixels per step.
 KernToPlanarFlagFn kernYuy2ToPlanar422Mmx;
-// The same with 64 pixels per SSE2 step (luma stored non-temporally, then a
-// fence), then the 16-pixel steps.
+// The same with 64 pixels per SSE2 step (luma streamed where the call
+// streams, then a fence), then the 16-pixel steps.
 KernToPlanarFn kernYuy2ToPlanar422Sse2;
 
 // Yuy2 (11) to Planar420 (6): integer-SSE loop only (the flag is useSse),

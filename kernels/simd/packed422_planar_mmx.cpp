@@ -29,7 +29,7 @@ void integerSseOrTwin(uint8_t flag, KernToPlanarFn* twin, const uint8_t* src,
                       uint8_t* const planes[4], int32_t width, int32_t lines, int32_t srcPitch,
                       const int32_t pitches[4]) {
     if (flag)
-        integerSseCopy<Kernel>(src, planes, width, countOf(lines), srcPitch, pitches);
+        runIntegerSseCopy<Kernel>(src, planes, width, countOf(lines), srcPitch, pitches);
     else
         twin(src, planes, width, lines, srcPitch, pitches);
     _mm_empty();
@@ -42,8 +42,8 @@ void kernUyvyToPlanar422Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int
                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                             uint8_t useMmxExt) {
     using namespace simd;
-    runLoopCopy<ToPlanar422<UyvyBytes>>(useMmxExt, src, dstPlanes, width, countOf(lines), srcPitch,
-                                        dstPitches);
+    runWideLoopCopy<ToPlanar422<UyvyBytes>>(useMmxExt, src, dstPlanes, width, countOf(lines),
+                                            srcPitch, dstPitches);
 }
 
 void kernUyvyToPlanar422FlatMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
@@ -73,8 +73,8 @@ void kernUyvyToPlanar420Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int
                             int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                             uint8_t useMmxExt) {
     using namespace simd;
-    runLoopCopy<ToPlanar420<UyvyBytes>>(useMmxExt, src, dstPlanes, width, countOf(lines), srcPitch,
-                                        dstPitches);
+    runWideLoopCopy<ToPlanar420<UyvyBytes>>(useMmxExt, src, dstPlanes, width, countOf(lines),
+                                            srcPitch, dstPitches);
 }
 
 void kernUyvyToPlanar420FlatMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,

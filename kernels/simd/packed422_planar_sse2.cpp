@@ -17,17 +17,19 @@ TLX_SIMD_INLINE void storeu(uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// Pixels x to x + 63 of one Yuy2 line (128 bytes): the 64 luma bytes with
-// eight non-temporal 8-byte stores, the 32 Cb and 32 Cr bytes with ordinary
-// unaligned 16-byte stores.
-TLX_SIMD_INLINE void yuy2Step64(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
+// Pixels x to x + 63 of one Yuy2 line (128 bytes): the 64 luma bytes
+// streamed where the line's stores stream, the 32 Cb and 32 Cr bytes with
+// ordinary unaligned 16-byte stores.
+template <class Stores>
+TLX_SIMD_INLINE void yuy2Step64(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr,
+                                const Stores& stores) {
     __m128i cbWords[4], crWords[4];
     for (int i = 0; i < 4; ++i) {
         const __m128i a = loadu(in + 32 * i);
         const __m128i b = loadu(in + 32 * i + 16);
         const __m128i y = _mm_packus_epi16(_mm_srli_epi16(_mm_slli_epi16(a, 8), 8),
                                            _mm_srli_epi16(_mm_slli_epi16(b, 8), 8));
-        streamUnaligned16(luma + 16 * i, y);
+        stores.put(luma + 16 * i, y);
         // Cb Cr of pairs 0..7 as bytes, then each component as words.
         const __m128i c = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
         cbWords[i] = _mm_srli_epi16(_mm_slli_epi16(c, 8), 8);
@@ -39,6 +41,7 @@ TLX_SIMD_INLINE void yuy2Step64(const uint8_t* in, uint8_t* luma, uint8_t* cb, u
     storeu(cr + 16, _mm_packus_epi16(crWords[2], crWords[3]));
 }
 
+template <bool Streamed>
 __attribute__((target("sse2"))) void yuy2ToPlanar422Rows(const uint8_t* src,
                                                          uint8_t* const planes[4], int32_t width,
                                                          uint32_t lines, int32_t srcPitch,
@@ -48,10 +51,11 @@ __attribute__((target("sse2"))) void yuy2ToPlanar422Rows(const uint8_t* src,
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         const RowPlanes row = rowPlanes(planes, pitches, y, y, 0);
+        const LineStores<Streamed> stores(row.planes[0], size_t(x1));
         int32_t x = 0;
         for (; x < x1; x += 64)
             yuy2Step64(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
-                       row.planes[2] + x / 2);
+                       row.planes[2] + x / 2, stores);
         for (; x < x0; x += 16)
             step422<Yuy2Bytes, IntegerSse>(in + 2 * (ptrdiff_t)x, row.planes[0] + x,
                                            row.planes[1] + x / 2, row.planes[2] + x / 2);
@@ -156,7 +160,10 @@ __attribute__((target("sse2"))) void planar420ToPackedRows(const uint8_t* const 
 
 void kernYuy2ToPlanar422Sse2(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                              int32_t lines, int32_t srcPitch, const int32_t dstPitches[4]) {
-    simd::yuy2ToPlanar422Rows(src, dstPlanes, width, simd::countOf(lines), srcPitch, dstPitches);
+    simd::byStores([&](auto streamed) {
+        simd::yuy2ToPlanar422Rows<decltype(streamed)::value>(
+            src, dstPlanes, width, simd::countOf(lines), srcPitch, dstPitches);
+    });
 }
 
 void kernPlanar420ToUyvySse2(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,

@@ -13,6 +13,7 @@
 #include "kernels/scalar/packed422_planar.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx::simd {
 
@@ -25,6 +26,10 @@ struct UyvyBytes {
     static TLX_SIMD_INLINE __m64 chromaWords(__m64 q) {
         return _mm_and_si64(q, _mm_set1_pi16(0x00FF));
     }
+    static TLX_SIMD_INLINE __m128i lumaWords(__m128i q) { return _mm_srli_epi16(q, 8); }
+    static TLX_SIMD_INLINE __m128i chromaWords(__m128i q) {
+        return _mm_and_si128(q, _mm_set1_epi16(0x00FF));
+    }
 };
 
 struct Yuy2Bytes {
@@ -34,6 +39,10 @@ struct Yuy2Bytes {
         return _mm_srli_pi16(_mm_slli_pi16(q, 8), 8);
     }
     static TLX_SIMD_INLINE __m64 chromaWords(__m64 q) { return _mm_srli_pi16(q, 8); }
+    static TLX_SIMD_INLINE __m128i lumaWords(__m128i q) {
+        return _mm_srli_epi16(_mm_slli_epi16(q, 8), 8);
+    }
+    static TLX_SIMD_INLINE __m128i chromaWords(__m128i q) { return _mm_srli_epi16(q, 8); }
 };
 
 // (Cb0 Cr0 Cb1 Cr1), (Cb2 Cr2 Cb3 Cr3) into Cb0..Cb3 and Cr0..Cr3 as words:
@@ -90,6 +99,62 @@ TLX_SIMD_INLINE void step420(const uint8_t* in0, const uint8_t* in1, uint8_t* lu
     splitChroma<Ops>(mean[2], mean[3], b1, r1);
     store64(cb, _mm_packs_pu16(b0, b1));
     store64(cr, _mm_packs_pu16(r0, r1));
+}
+
+// The full-width steps (x86-64): Groups (1 or 2) of the steps above, four
+// pair words per register. The Cb and Cr words of pairs 0..7 of a group,
+// (Cb, Cr) interleaved, come apart by packing and shifting, as in the plain
+// copy.
+TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], int groups, uint8_t* cb, uint8_t* cr) {
+    __m128i cbWords[2], crWords[2];
+    for (int g = 0; g < groups; ++g) {
+        const __m128i bytes = _mm_packus_epi16(words[g][0], words[g][1]);
+        cbWords[g] = _mm_srli_epi16(_mm_slli_epi16(bytes, 8), 8);
+        crWords[g] = _mm_srli_epi16(bytes, 8);
+    }
+    if (groups == 2) {
+        store128(cb, _mm_packus_epi16(cbWords[0], cbWords[1]));
+        store128(cr, _mm_packus_epi16(crWords[0], crWords[1]));
+    } else {
+        const __m128i both = _mm_packus_epi16(cbWords[0], crWords[0]);
+        storeLow64(cb, both);
+        storeLow64(cr, _mm_srli_si128(both, 8));
+    }
+}
+
+template <class Bytes>
+TLX_SIMD_INLINE void step422Wide(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr,
+                                 int groups) {
+    __m128i chroma[2][2];
+    for (int g = 0; g < groups; ++g) {
+        const __m128i a = load128(in + 32 * g), b = load128(in + 32 * g + 16);
+        store128(luma + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a), Bytes::lumaWords(b)));
+        chroma[g][0] = Bytes::chromaWords(a);
+        chroma[g][1] = Bytes::chromaWords(b);
+    }
+    storeChroma(chroma, groups, cb, cr);
+}
+
+template <class Bytes, class Ops>
+TLX_SIMD_INLINE void step420Wide(const uint8_t* in0, const uint8_t* in1, uint8_t* luma0,
+                                 uint8_t* luma1, uint8_t* cb, uint8_t* cr, int groups) {
+    __m128i mean[2][2];
+    for (int g = 0; g < groups; ++g) {
+        const uint8_t* p0 = in0 + 32 * g;
+        const uint8_t* p1 = in1 + 32 * g;
+        Ops::prefetch(prefetchAddress(p0, 32));
+        Ops::prefetch(prefetchAddress(p1, 32));
+        __m128i a[2], b[2];
+        for (int i = 0; i < 2; ++i) {
+            a[i] = load128(p0 + 16 * i);
+            b[i] = load128(p1 + 16 * i);
+            mean[g][i] = _mm_srli_epi16(
+                _mm_add_epi16(Bytes::chromaWords(a[i]), Bytes::chromaWords(b[i])), 1);
+        }
+        store128(luma0 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a[0]), Bytes::lumaWords(a[1])));
+        store128(luma1 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(b[0]), Bytes::lumaWords(b[1])));
+    }
+    storeChroma(mean, groups, cb, cr);
 }
 
 // The rows of line y (luma and chroma line cy) from pixel x0 on, as the
@@ -179,9 +244,15 @@ TLX_SIMD_INLINE void rows422(const uint8_t* src, uint8_t* const planes[4], int32
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         const RowPlanes row = rowPlanes(planes, pitches, y, y, 0);
-        for (int32_t x = 0; x < x0; x += 16)
-            step422<Bytes, Ops>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
-                                row.planes[2] + x / 2);
+        if constexpr (Ops::kWide) {
+            for (int32_t x = 0; x < x0; x += 32)
+                step422Wide<Bytes>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
+                                   row.planes[2] + x / 2, x0 - x >= 32 ? 2 : 1);
+        } else {
+            for (int32_t x = 0; x < x0; x += 16)
+                step422<Bytes, Ops>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
+                                    row.planes[2] + x / 2);
+        }
         _mm_empty();
         if (x0 < width) twinLine422<Bytes>(in, planes, pitches, y, x0, width);
     }
@@ -203,9 +274,15 @@ TLX_SIMD_INLINE void rows420(const uint8_t* src, uint8_t* const planes[4], int32
         uint8_t* luma1 = luma0 + pitches[0];
         uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
         uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
-        for (int32_t x = 0; x < x0; x += 16)
-            step420<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,
-                                luma1 + x, cb + x / 2, cr + x / 2);
+        if constexpr (Ops::kWide) {
+            for (int32_t x = 0; x < x0; x += 32)
+                step420Wide<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,
+                                        luma1 + x, cb + x / 2, cr + x / 2, x0 - x >= 32 ? 2 : 1);
+        } else {
+            for (int32_t x = 0; x < x0; x += 16)
+                step420<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,
+                                    luma1 + x, cb + x / 2, cr + x / 2);
+        }
         _mm_empty();
         if (x0 < width) twinPairEnd420<Bytes>(in0, in1, planes, pitches, y, x0, width);
     }

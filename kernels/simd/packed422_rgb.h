@@ -18,9 +18,9 @@
 
 namespace tlx {
 
-// 16 pixels per step; aligned loads and streaming 16-byte stores where both
-// planes and both pitches are multiples of 16, else unaligned loads and
-// streaming 8-byte stores; then a fence.
+// 16 pixels per step; aligned loads where both planes and both pitches are
+// multiples of 16, else unaligned loads; stores streamed where the call
+// streams (whole cache lines of lines on 16-byte boundaries); then a fence.
 KernPackedCoefsFn kernYuy2ToRgb24Sse2;
 KernPackedCoefsFn kernUyvyToRgb24Sse2;
 // (..., coefs, alphaFill): byte 3 of every pixel alphaFill (in the tail the

@@ -2,8 +2,11 @@
 
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/packed422_rgb.h"
+#include "kernels/simd/rgb_pixels.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/uyvy_colour.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -91,6 +94,34 @@ TLX_SIMD_INLINE void convert8(const uint8_t* pairs, uint8_t* out, const ColourRe
     }
 }
 
+// Full width (x86-64): the UYVY-to-RGB32 kernel's eight-pixel form (YUY2
+// bytes swapped into UYVY order first), two steps per iteration, a last odd
+// one alone.
+template <class Order, int PixelBytes, class Stores>
+TLX_SIMD_INLINE void convert16Wide(const uint8_t* pairs, uint8_t* out, bool two,
+                                   const UyvyColourWide& c, __m128i alpha, const Stores& stores) {
+    __m128i p[4];
+    for (int g = 0; g < (two ? 2 : 1); ++g) {
+        __m128i v = load128(pairs + 16 * g);
+        if constexpr (Order::yuy2) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        __m128i words[3];
+        colourWords8(v, c, words);
+        pixels8(words, alpha, p[2 * g], p[2 * g + 1]);
+    }
+    if constexpr (PixelBytes == 4) {
+        for (int i = 0; i < (two ? 4 : 2); ++i) stores.put(out + 16 * i, p[i]);
+    } else {
+        for (__m128i& v : p) v = closeUp12(v);
+        stores.put(out, _mm_or_si128(p[0], _mm_slli_si128(p[1], 12)));
+        if (!two) {
+            storeLow64(out + 16, _mm_srli_si128(p[1], 4));
+            return;
+        }
+        stores.put(out + 16, _mm_or_si128(_mm_srli_si128(p[1], 4), _mm_slli_si128(p[2], 8)));
+        stores.put(out + 32, _mm_or_si128(_mm_srli_si128(p[2], 8), _mm_slli_si128(p[3], 4)));
+    }
+}
+
 template <class Order, int PixelBytes>
 struct Packed422ToRgb {
     template <class Ops>
@@ -98,6 +129,31 @@ struct Packed422ToRgb {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k, const uint8_t& alphaFill) {
+        if constexpr (Ops::kWide) {
+            const UyvyColourWide c = uyvyColourWide(k);
+            const __m128i alpha = _mm_set1_epi8(char(alphaFill));
+            const int32_t x0 = groupEnd(width, 8);
+            for (uint32_t y = 0; y < lines; ++y) {
+                const uint8_t* in = src + byteRowOffset(y, srcPitch);
+                uint8_t* out = dst + byteRowOffset(y, dstPitch);
+                const LineStoresOf<Ops> stores(out, PixelBytes * size_t(x0));
+                for (int32_t x = 0; x < x0; x += 16)
+                    convert16Wide<Order, PixelBytes>(in + 2 * (ptrdiff_t)x,
+                                                     out + PixelBytes * (ptrdiff_t)x, x0 - x >= 16,
+                                                     c, alpha, stores);
+                tailRowPacked422ToRgb(in, out, x0, width, Order::yuy2, PixelBytes, alphaFill,
+                                      k.matrix, k.offsets);
+            }
+            Ops::fence();
+        } else {
+            rowsNarrow<Ops>(src, dst, width, lines, srcPitch, dstPitch, k, alphaFill);
+        }
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                           const KernelCoefs& k, uint8_t alphaFill) {
         const ColourRegs c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
                            loadWords(k.preOffset),
                            loadWords(k.postOffset),
@@ -122,8 +178,8 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
              int32_t dstPitch, const KernelCoefs& coefs, uint8_t alphaFill, uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<Packed422ToRgb<Order, PixelBytes>>(useMmxExt, src, dst, width, countOf(lines),
-                                                   srcPitch, dstPitch, k, alphaFill);
+    runWideLoopCopy<Packed422ToRgb<Order, PixelBytes>>(useMmxExt, src, dst, width, countOf(lines),
+                                                       srcPitch, dstPitch, k, alphaFill);
 }
 
 }  // namespace

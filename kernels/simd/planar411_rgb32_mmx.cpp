@@ -1,6 +1,7 @@
 #include "kernels/simd/planar411_rgb32.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "kernels/simd/mmx_ops.h"
@@ -47,6 +48,39 @@ TLX_SIMD_INLINE void step(std::integer_sequence<int, I...>, const uint8_t* luma,
     (store411Group<Ops, I>(y, b, r, out, c), ...);
 }
 
+// Full width (x86-64): the planar kernels' lane-by-lane form, each chroma
+// position's terms repeated for its four pixels; groups of 16 pixels, G of
+// them (2 or 1) on one chroma load.
+template <bool FixedAlpha, class Stores>
+TLX_SIMD_INLINE void stepWide(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                              uint8_t* out, int groups, const Stores& stores,
+                              const PlanarRgbWide& w) {
+    const __m128i bias = _mm_set1_epi16(16384);
+    __m128i b, r;
+    if (groups == 2) {
+        b = widenLow(loadLow64(cb), bias);
+        r = widenLow(loadLow64(cr), bias);
+    } else {
+        // Four chroma bytes: a 32-bit load, nothing past them.
+        int32_t wb, wr;
+        std::memcpy(&wb, cb, 4);
+        std::memcpy(&wr, cr, 4);
+        b = widenLow(_mm_cvtsi32_si128(wb), bias);
+        r = widenLow(_mm_cvtsi32_si128(wr), bias);
+    }
+    __m128i t[4];
+    chromaTermsWide<FixedAlpha>(b, r, w, t);
+    for (int g = 0; g < groups; ++g) {
+        __m128i tp[4][2];
+        for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
+            const __m128i d = g ? _mm_unpackhi_epi16(t[j], t[j]) : _mm_unpacklo_epi16(t[j], t[j]);
+            tp[j][0] = _mm_unpacklo_epi32(d, d);
+            tp[j][1] = _mm_unpackhi_epi32(d, d);
+        }
+        storePixels16<FixedAlpha>(luma + 16 * g, tp, out + 64 * g, stores, w);
+    }
+}
+
 struct From411 {
     template <class Ops>
     static TLX_SIMD_INLINE void rows(const uint8_t* const* const& planes, uint8_t* const& dst,
@@ -56,25 +90,52 @@ struct From411 {
         const PlanarRgbCoefs c = planarRgbCoefs(k);
         const int32_t x32 = groupEnd(width, 32);
         const bool step16 = groupEnd(width, 16) > x32;
-        for (uint32_t line = 0; line < lines; ++line) {
-            const uint8_t* luma = planes[0] + byteRowOffset(line, pitches[0]);
-            const uint8_t* cb = planes[1] + byteRowOffset(line, pitches[1]);
-            const uint8_t* cr = planes[2] + byteRowOffset(line, pitches[2]);
-            uint8_t* out = dst + byteRowOffset(line, dstPitch);
-            int32_t x = 0;
-            for (; x < x32; x += 32) {
-                Ops::prefetch(prefetchAddress(luma + x, 32));
-                Ops::prefetch(prefetchAddress(cb + x / 4, 32));
-                Ops::prefetch(prefetchAddress(cr + x / 4, 32));
-                step<Ops, 4>(std::make_integer_sequence<int, 8>{}, luma + x, cb + x / 4, cr + x / 4,
-                             out + 4 * (ptrdiff_t)x, c);
+        if constexpr (Ops::kWide) {
+            const PlanarRgbWide w = planarRgbWide(k);
+            const auto run = [&](auto fixedAlpha) {
+                constexpr bool fixed = decltype(fixedAlpha)::value;
+                const int32_t x0 = x32 + (step16 ? 16 : 0);
+                for (uint32_t line = 0; line < lines; ++line) {
+                    const uint8_t* luma = planes[0] + byteRowOffset(line, pitches[0]);
+                    const uint8_t* cb = planes[1] + byteRowOffset(line, pitches[1]);
+                    const uint8_t* cr = planes[2] + byteRowOffset(line, pitches[2]);
+                    uint8_t* out = dst + byteRowOffset(line, dstPitch);
+                    const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
+                    for (int32_t x = 0; x < x0; x += 32) {
+                        Ops::prefetch(prefetchAddress(luma + x, 32));
+                        Ops::prefetch(prefetchAddress(cb + x / 4, 32));
+                        Ops::prefetch(prefetchAddress(cr + x / 4, 32));
+                        stepWide<fixed>(luma + x, cb + x / 4, cr + x / 4, out + 4 * (ptrdiff_t)x,
+                                        x < x32 ? 2 : 1, stores, w);
+                    }
+                }
+            };
+            if (w.fixedAlpha)
+                run(std::true_type{});
+            else
+                run(std::false_type{});
+            Ops::fence();
+        } else {
+            for (uint32_t line = 0; line < lines; ++line) {
+                const uint8_t* luma = planes[0] + byteRowOffset(line, pitches[0]);
+                const uint8_t* cb = planes[1] + byteRowOffset(line, pitches[1]);
+                const uint8_t* cr = planes[2] + byteRowOffset(line, pitches[2]);
+                uint8_t* out = dst + byteRowOffset(line, dstPitch);
+                int32_t x = 0;
+                for (; x < x32; x += 32) {
+                    Ops::prefetch(prefetchAddress(luma + x, 32));
+                    Ops::prefetch(prefetchAddress(cb + x / 4, 32));
+                    Ops::prefetch(prefetchAddress(cr + x / 4, 32));
+                    step<Ops, 4>(std::make_integer_sequence<int, 8>{}, luma + x, cb + x / 4,
+                                 cr + x / 4, out + 4 * (ptrdiff_t)x, c);
+                }
+                if (step16)
+                    step<Ops, 2>(std::make_integer_sequence<int, 4>{}, luma + x, cb + x / 4,
+                                 cr + x / 4, out + 4 * (ptrdiff_t)x, c);
             }
-            if (step16)
-                step<Ops, 2>(std::make_integer_sequence<int, 4>{}, luma + x, cb + x / 4, cr + x / 4,
-                             out + 4 * (ptrdiff_t)x, c);
+            Ops::fence();
+            _mm_empty();
         }
-        Ops::fence();
-        _mm_empty();
     }
 };
 
@@ -87,7 +148,8 @@ void kernPlanar411ToRgb32Mmx(const uint8_t* const srcPlanes[4], uint8_t* dst, in
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<From411>(useMmxExt, srcPlanes, dst, width, countOf(lines), srcPitches, dstPitch, k);
+    runWideLoopCopy<From411>(useMmxExt, srcPlanes, dst, width, countOf(lines), srcPitches, dstPitch,
+                             k);
 }
 
 }  // namespace tlx

@@ -13,6 +13,17 @@ namespace tlx {
 namespace simd {
 namespace {
 
+// The full-width step (x86-64): pixels x to x + 15 of Lines lines.
+template <int Lines, bool FixedAlpha, class Stores>
+TLX_SIMD_INLINE void stepWide(const uint8_t* const luma[Lines], const uint8_t* cb,
+                              const uint8_t* cr, const Stores out[Lines], uint8_t* const row[Lines],
+                              int32_t x, const PlanarRgbWide& w) {
+    __m128i terms[4][2];
+    chromaTermsWide420<FixedAlpha>(cb, cr, x, w, terms);
+    for (int l = 0; l < Lines; ++l)
+        storePixels16<FixedAlpha>(luma[l] + x, terms, row[l] + 4 * (ptrdiff_t)x, out[l], w);
+}
+
 // The first version works block by block over both lines and prefetches;
 // it finishes a line with its own per-pixel tail.
 struct FirstVersion {
@@ -75,24 +86,44 @@ struct AltVersion {
 template <class Version, class Ops, int Lines>
 TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, int32_t width,
                                   const int32_t pitches[4], int32_t dstPitch, uint32_t y,
-                                  int32_t x0, const PlanarRgbCoefs& c, const KernelCoefs& k) {
+                                  int32_t x0, const PlanarRgbCoefs& c, const PlanarRgbWide* wide,
+                                  const KernelCoefs& k) {
     const uint8_t* luma[Lines];
     uint8_t* out[Lines];
+    LineStoresOf<Ops> stores[Lines];
     for (int l = 0; l < Lines; ++l) {
         luma[l] = planes[0] + byteRowOffset(y + l, pitches[0]);
         out[l] = dst + byteRowOffset(y + l, dstPitch);
+        if constexpr (Ops::kWide) stores[l] = LineStoresOf<Ops>(out[l], 4 * size_t(x0));
     }
     const uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
     const uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
-    for (int32_t x = 0; x < x0; x += 16) {
+    const auto prefetch = [&](int32_t x) {
         if constexpr (Version::prefetches) {
             for (int l = 0; l < Lines; ++l) Ops::prefetch(prefetchAddress(luma[l] + x, 32));
             Ops::prefetch(prefetchAddress(cb + x / 2, 32));
             Ops::prefetch(prefetchAddress(cr + x / 2, 32));
         }
-        Samples420<Lines> s;
-        loadSamples420<Lines>(s, luma, cb, cr, x);
-        Version::template step<Ops, Lines>(std::make_integer_sequence<int, 8>{}, s, out, x, c);
+    };
+    if constexpr (Ops::kWide) {
+        if (wide->fixedAlpha) {
+            for (int32_t x = 0; x < x0; x += 16) {
+                prefetch(x);
+                stepWide<Lines, true>(luma, cb, cr, stores, out, x, *wide);
+            }
+        } else {
+            for (int32_t x = 0; x < x0; x += 16) {
+                prefetch(x);
+                stepWide<Lines, false>(luma, cb, cr, stores, out, x, *wide);
+            }
+        }
+    } else {
+        for (int32_t x = 0; x < x0; x += 16) {
+            prefetch(x);
+            Samples420<Lines> s;
+            loadSamples420<Lines>(s, luma, cb, cr, x);
+            Version::template step<Ops, Lines>(std::make_integer_sequence<int, 8>{}, s, out, x, c);
+        }
     }
     _mm_empty();
     if (x0 < width) Version::finish(planes, pitches, dst, dstPitch, y, Lines, x0, width, k);
@@ -104,13 +135,15 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* const planes[4], uint8_t* dst, i
                                  const KernelCoefs& k) {
     const PlanarRgbCoefs c = planarRgbCoefs(k);
     const int32_t x0 = groupEnd(width, 16);
+    PlanarRgbWide wide;
+    if constexpr (Ops::kWide) wide = planarRgbWide(k);
     uint32_t y = 0;
     for (; lines - y >= 2; y += 2)
-        convertLines<Version, Ops, 2>(planes, dst, width, pitches, dstPitch, y, x0, c, k);
+        convertLines<Version, Ops, 2>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide, k);
     // Every pixel depends only on its own samples, so the last line of an odd
     // count takes the same steps alone; nothing below it is touched.
     if (y < lines)
-        convertLines<Version, Ops, 1>(planes, dst, width, pitches, dstPitch, y, x0, c, k);
+        convertLines<Version, Ops, 1>(planes, dst, width, pitches, dstPitch, y, x0, c, &wide, k);
     Ops::fence();
     _mm_empty();
 }
@@ -129,8 +162,8 @@ void convert(const uint8_t* const planes[4], uint8_t* dst, int32_t width, int32_
              uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<FromPlanar420<Version>>(useMmxExt, planes, dst, width, countOf(lines), pitches,
-                                        dstPitch, k);
+    runWideLoopCopy<FromPlanar420<Version>>(useMmxExt, planes, dst, width, countOf(lines), pitches,
+                                            dstPitch, k);
 }
 
 template <class Version>

@@ -15,6 +15,7 @@
 
 #include "kernels/kernel_coefs.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx::simd {
 
@@ -116,6 +117,95 @@ template <class Ops, int Lines, int... I>
 TLX_SIMD_INLINE void store420Step(std::integer_sequence<int, I...>, const Samples420<Lines>& s,
                                   uint8_t* const out[Lines], int32_t x, const PlanarRgbCoefs& c) {
     (store420Block<Ops, Lines, I>(s, out, x, c), ...);
+}
+
+// ---------------------------------------------------------------------------
+// The full-width form (x86-64): the same products output lane by output
+// lane over eight samples per register instead of one pixel's four lanes per
+// register, so no sample is broadcast; the lanes are interleaved into pixels
+// at the end. Every sum is the same 16-bit sum of the same three products and
+// the post-offset word.
+
+struct PlanarRgbWide {
+    __m128i k[3][4];  // k[c][j]: coef[c][j] in every word (c: Cb, Y, Cr; j: B, G, R, A)
+    __m128i post[4];
+    // Where column 3 is zero (every matrix the engine builds) each alpha
+    // product is 0 and the alpha byte is the saturated post word >> 4.
+    bool fixedAlpha;
+    __m128i alpha;
+};
+
+TLX_SIMD_INLINE PlanarRgbWide planarRgbWide(const KernelCoefs& k) {
+    PlanarRgbWide w;
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 4; ++j) w.k[c][j] = _mm_set1_epi16(k.coef[c][j]);
+    for (int j = 0; j < 4; ++j) w.post[j] = _mm_set1_epi16(k.postOffset[j]);
+    w.fixedAlpha = k.coef[0][3] == 0 && k.coef[1][3] == 0 && k.coef[2][3] == 0;
+    const __m128i a = _mm_srai_epi16(w.post[3], 4);
+    w.alpha = _mm_packus_epi16(a, a);
+    return w;
+}
+
+// Eight bytes at the bottom of q, or its top eight, as (b - bias) x 128.
+TLX_SIMD_INLINE __m128i widenLow(__m128i q, __m128i bias) {
+    return _mm_sub_epi16(_mm_srli_epi16(_mm_unpacklo_epi8(_mm_setzero_si128(), q), 1), bias);
+}
+TLX_SIMD_INLINE __m128i widenHigh(__m128i q, __m128i bias) {
+    return _mm_sub_epi16(_mm_srli_epi16(_mm_unpackhi_epi8(_mm_setzero_si128(), q), 1), bias);
+}
+
+// The chroma terms of eight chroma samples (words), output lane by lane.
+template <bool FixedAlpha>
+TLX_SIMD_INLINE void chromaTermsWide(__m128i cb, __m128i cr, const PlanarRgbWide& w,
+                                     __m128i terms[4]) {
+    for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j)
+        terms[j] = _mm_add_epi16(
+            _mm_add_epi16(_mm_mulhi_epi16(cb, w.k[0][j]), _mm_mulhi_epi16(cr, w.k[2][j])),
+            w.post[j]);
+}
+
+// The terms of the eight 4:2:0 chroma positions at x / 2, each repeated for
+// its two pixels: tp[j][0] for pixels 0..7, tp[j][1] for 8..15. Null chroma
+// lines read as neutral.
+template <bool FixedAlpha>
+TLX_SIMD_INLINE void chromaTermsWide420(const uint8_t* cb, const uint8_t* cr, int32_t x,
+                                        const PlanarRgbWide& w, __m128i tp[4][2]) {
+    const __m128i bias = _mm_set1_epi16(16384);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i b = cb ? widenLow(loadLow64(cb + x / 2), bias) : zero;
+    const __m128i r = cr ? widenLow(loadLow64(cr + x / 2), bias) : zero;
+    __m128i t[4];
+    chromaTermsWide<FixedAlpha>(b, r, w, t);
+    for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
+        tp[j][0] = _mm_unpacklo_epi16(t[j], t[j]);
+        tp[j][1] = _mm_unpackhi_epi16(t[j], t[j]);
+    }
+}
+
+// Sixteen pixels (64 bytes at out) from 16 luma bytes and each pixel's
+// terms (pixels 0..7 in tp[j][0], 8..15 in tp[j][1]).
+template <bool FixedAlpha, class Stores>
+TLX_SIMD_INLINE void storePixels16(const uint8_t* luma, const __m128i tp[4][2], uint8_t* out,
+                                   const Stores& stores, const PlanarRgbWide& w) {
+    const __m128i bias = _mm_set1_epi16(2048);
+    const __m128i q = load128(luma);
+    const __m128i y[2] = {widenLow(q, bias), widenHigh(q, bias)};
+    __m128i lane[4];  // the sixteen bytes of output lane j, in pixel order
+    lane[3] = w.alpha;
+    for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
+        __m128i words[2];
+        for (int h = 0; h < 2; ++h)
+            words[h] = _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(y[h], w.k[1][j]), tp[j][h]), 4);
+        lane[j] = _mm_packus_epi16(words[0], words[1]);
+    }
+    const __m128i bgLo = _mm_unpacklo_epi8(lane[0], lane[1]);
+    const __m128i bgHi = _mm_unpackhi_epi8(lane[0], lane[1]);
+    const __m128i raLo = _mm_unpacklo_epi8(lane[2], lane[3]);
+    const __m128i raHi = _mm_unpackhi_epi8(lane[2], lane[3]);
+    stores.put(out, _mm_unpacklo_epi16(bgLo, raLo));
+    stores.put(out + 16, _mm_unpackhi_epi16(bgLo, raLo));
+    stores.put(out + 32, _mm_unpacklo_epi16(bgHi, raHi));
+    stores.put(out + 48, _mm_unpackhi_epi16(bgHi, raHi));
 }
 
 }  // namespace tlx::simd

@@ -6,6 +6,7 @@
 #include "kernels/simd/premultiply_rgb32.h"
 #include "kernels/simd/rgb32_alpha_pixels.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -20,11 +21,34 @@ constexpr bool kIntegerSse = std::is_same_v<Ops, IntegerSse>;
 template <class Ops>
 constexpr int32_t kStep = kIntegerSse<Ops> ? 8 : 2;
 
+// Full width (x86-64): eight pixels per step in two registers, then four,
+// then the plain copy's last two, each copy's tail where its one-group loop
+// leaves it; every load of a step before its stores.
+template <class Ops>
+TLX_SIMD_INLINE void premultiplyRowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
+                                         uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
+    forEachWidePixelLine<Ops>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [](__m128i q) { return scaleFourByAlpha<Ops>(q); },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            scaleRgb32Pixels<scalar::premultiplyRgbRounded>(in, out, x0, width);
+        });
+}
+
 struct PremultiplyRgb32 {
     template <class Ops>
     static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const& dst,
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch) {
+        if constexpr (Ops::kWide)
+            premultiplyRowsWide<Ops>(src, dst, width, lines, srcPitch, dstPitch);
+        else
+            narrowRows<Ops>(src, dst, width, lines, srcPitch, dstPitch);
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void narrowRows(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
         // Static: clang takes the lambda's array bound for a use of the
         // variable, which a lambda without captures may not make.
         static constexpr int32_t G = kStep<Ops>;
@@ -53,7 +77,8 @@ struct PremultiplyRgb32 {
 void kernRgb32ToRgb32PremulMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                                int32_t srcPitch, int32_t dstPitch, uint8_t useMmxExt) {
     using namespace simd;
-    runLoopCopy<PremultiplyRgb32>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch);
+    runWideLoopCopy<PremultiplyRgb32>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
+                                      dstPitch);
 }
 
 }  // namespace tlx

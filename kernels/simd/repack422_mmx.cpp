@@ -2,6 +2,7 @@
 
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -49,6 +50,27 @@ TLX_SIMD_INLINE void joinGroup(const uint8_t* luma, __m64 cb, __m64 cr, uint8_t*
     Ops::store(out + 24, _mm_or_si64(_mm_unpackhi_pi8(zero, y1), _mm_unpackhi_pi16(cbHi, crHi)));
 }
 
+// The same at full width (x86-64): a group's 32 bytes of Uyvy in two
+// registers, its luma, its chroma and each half of its Uyvy in one.
+[[maybe_unused]] TLX_SIMD_INLINE void splitGroupWide(const uint8_t* in, uint8_t* luma,
+                                                     uint8_t* chroma) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i q0 = load128(in), q1 = load128(in + 16);
+    store128(luma, _mm_packus_epi16(_mm_srli_epi16(q0, 8), _mm_srli_epi16(q1, 8)));
+    const __m128i c = _mm_packus_epi16(_mm_and_si128(q0, low), _mm_and_si128(q1, low));
+    store128(chroma, _mm_packus_epi16(_mm_and_si128(c, low), _mm_srli_epi16(c, 8)));
+}
+
+// cb and cr: the pairs' 8 Cb and 8 Cr bytes at the bottom of each.
+template <class Stores>
+TLX_SIMD_INLINE void joinGroupWide(const uint8_t* luma, __m128i cb, __m128i cr, uint8_t* out,
+                                   const Stores& stores) {
+    const __m128i y = load128(luma);
+    const __m128i chroma = _mm_unpacklo_epi8(cb, cr);
+    stores.put(out, _mm_unpacklo_epi8(chroma, y));
+    stores.put(out + 16, _mm_unpackhi_epi8(chroma, y));
+}
+
 struct UyvyToBlock422 {
     template <class Ops>
     static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const* const& planes,
@@ -61,7 +83,10 @@ struct UyvyToBlock422 {
             uint8_t* chroma = planes[1] + byteRowOffset(y, pitches[1]);
             for (int32_t x = 0; x < x0; x += kStep) {
                 Ops::prefetch(prefetchAddress(in + 2 * (ptrdiff_t)x, kPrefetchAhead));
-                splitGroup(in + 2 * (ptrdiff_t)x, luma + x, chroma + x);
+                if constexpr (Ops::kWide)
+                    splitGroupWide(in + 2 * (ptrdiff_t)x, luma + x, chroma + x);
+                else
+                    splitGroup(in + 2 * (ptrdiff_t)x, luma + x, chroma + x);
             }
         }
         _mm_empty();
@@ -72,14 +97,20 @@ struct UyvyToBlock422 {
 struct BlockChroma {
     template <class Ops>
     static TLX_SIMD_INLINE void row(const uint8_t* const planes[4], const int32_t pitches[4],
-                                    uint32_t y, int32_t x0, uint8_t* out) {
+                                    uint32_t y, int32_t x0, uint8_t* out,
+                                    const LineStoresOf<Ops>& stores) {
         const uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
         const uint8_t* chroma = planes[1] + byteRowOffset(y, pitches[1]);
         for (int32_t x = 0; x < x0; x += kStep) {
             Ops::prefetch(prefetchAddress(luma + x, kPrefetchAhead));
             Ops::prefetch(prefetchAddress(chroma + x, kPrefetchAhead));
-            joinGroup<Ops>(luma + x, load64(chroma + x), load64(chroma + x + 8),
-                           out + 2 * (ptrdiff_t)x);
+            if constexpr (Ops::kWide) {
+                const __m128i c = load128(chroma + x);
+                joinGroupWide(luma + x, c, _mm_srli_si128(c, 8), out + 2 * (ptrdiff_t)x, stores);
+            } else {
+                joinGroup<Ops>(luma + x, load64(chroma + x), load64(chroma + x + 8),
+                               out + 2 * (ptrdiff_t)x);
+            }
         }
     }
 };
@@ -88,7 +119,8 @@ struct BlockChroma {
 struct PlanarChroma {
     template <class Ops>
     static TLX_SIMD_INLINE void row(const uint8_t* const planes[4], const int32_t pitches[4],
-                                    uint32_t y, int32_t x0, uint8_t* out) {
+                                    uint32_t y, int32_t x0, uint8_t* out,
+                                    const LineStoresOf<Ops>& stores) {
         const uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
         const uint8_t* cb = planes[1] + byteRowOffset(y, pitches[1]);
         const uint8_t* cr = planes[2] + byteRowOffset(y, pitches[2]);
@@ -96,8 +128,12 @@ struct PlanarChroma {
             Ops::prefetch(prefetchAddress(luma + x, kPrefetchAhead));
             Ops::prefetch(prefetchAddress(cb + x / 2, kPrefetchAhead));
             Ops::prefetch(prefetchAddress(cr + x / 2, kPrefetchAhead));
-            joinGroup<Ops>(luma + x, load64(cb + x / 2), load64(cr + x / 2),
-                           out + 2 * (ptrdiff_t)x);
+            if constexpr (Ops::kWide)
+                joinGroupWide(luma + x, loadLow64(cb + x / 2), loadLow64(cr + x / 2),
+                              out + 2 * (ptrdiff_t)x, stores);
+            else
+                joinGroup<Ops>(luma + x, load64(cb + x / 2), load64(cr + x / 2),
+                               out + 2 * (ptrdiff_t)x);
         }
     }
 };
@@ -109,8 +145,11 @@ struct ToUyvy {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t* const& pitches, const int32_t& dstPitch) {
         const int32_t x0 = groupEnd(width, kStep);
-        for (uint32_t y = 0; y < lines; ++y)
-            Chroma::template row<Ops>(planes, pitches, y, x0, dst + byteRowOffset(y, dstPitch));
+        for (uint32_t y = 0; y < lines; ++y) {
+            uint8_t* out = dst + byteRowOffset(y, dstPitch);
+            const LineStoresOf<Ops> stores(out, 2 * size_t(x0));
+            Chroma::template row<Ops>(planes, pitches, y, x0, out, stores);
+        }
         Ops::fence();
         _mm_empty();
     }
@@ -131,11 +170,21 @@ struct SwapPairBytes {
         for (uint32_t y = 0; y < lines; ++y) {
             const uint8_t* in = src + byteRowOffset(y, srcPitch);
             uint8_t* out = dst + byteRowOffset(y, dstPitch);
+            const LineStoresOf<Ops> stores(out, 2 * size_t(x0));
             for (int32_t x = 0; x < x0; x += kStep) {
                 const uint8_t* p = in + 2 * (ptrdiff_t)x;
                 uint8_t* o = out + 2 * (ptrdiff_t)x;
                 Ops::prefetch(prefetchAddress(p, kPrefetchAhead));
-                for (int i = 0; i < 4; ++i) Ops::store(o + 8 * i, swapHalves(load64(p + 8 * i)));
+                if constexpr (Ops::kWide) {
+                    for (int i = 0; i < 2; ++i) {
+                        const __m128i q = load128(p + 16 * i);
+                        stores.put(o + 16 * i,
+                                   _mm_or_si128(_mm_slli_epi16(q, 8), _mm_srli_epi16(q, 8)));
+                    }
+                } else {
+                    for (int i = 0; i < 4; ++i)
+                        Ops::store(o + 8 * i, swapHalves(load64(p + 8 * i)));
+                }
             }
             for (int32_t k = x0 / 2; k < pairs; ++k) {
                 const uint8_t* p = in + 4 * (ptrdiff_t)k;
@@ -158,29 +207,29 @@ struct SwapPairBytes {
 void kernUyvyToBlock422Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int32_t width,
                            int32_t lines, int32_t srcPitch, const int32_t dstPitches[4],
                            uint8_t useMmxExt) {
-    simd::runLoopCopy<simd::UyvyToBlock422>(useMmxExt, src, dstPlanes, width, simd::countOf(lines),
-                                            srcPitch, dstPitches);
+    simd::runWideLoopCopy<simd::UyvyToBlock422>(useMmxExt, src, dstPlanes, width,
+                                                simd::countOf(lines), srcPitch, dstPitches);
 }
 
 void kernBlock422ToUyvyMmx(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                            int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
                            uint8_t useMmxExt) {
-    simd::runLoopCopy<simd::ToUyvy<simd::BlockChroma>>(useMmxExt, srcPlanes, dst, width,
-                                                       simd::countOf(lines), srcPitches, dstPitch);
+    simd::runWideLoopCopy<simd::ToUyvy<simd::BlockChroma>>(
+        useMmxExt, srcPlanes, dst, width, simd::countOf(lines), srcPitches, dstPitch);
 }
 
 void kernPlanar422ToUyvyMmx(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                             int32_t lines, const int32_t srcPitches[4], int32_t dstPitch,
                             uint8_t useMmxExt) {
-    simd::runLoopCopy<simd::ToUyvy<simd::PlanarChroma>>(useMmxExt, srcPlanes, dst, width,
-                                                        simd::countOf(lines), srcPitches, dstPitch);
+    simd::runWideLoopCopy<simd::ToUyvy<simd::PlanarChroma>>(
+        useMmxExt, srcPlanes, dst, width, simd::countOf(lines), srcPitches, dstPitch);
 }
 
 void kernUyvyToYuy2Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                        int32_t srcPitch, int32_t dstPitch, uint8_t /*alphaFill*/,
                        uint8_t useMmxExt) {
-    simd::runLoopCopy<simd::SwapPairBytes>(useMmxExt, src, dst, width, simd::countOf(lines),
-                                           srcPitch, dstPitch);
+    simd::runWideLoopCopy<simd::SwapPairBytes>(useMmxExt, src, dst, width, simd::countOf(lines),
+                                               srcPitch, dstPitch);
 }
 
 }  // namespace tlx

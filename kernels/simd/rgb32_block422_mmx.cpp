@@ -45,6 +45,27 @@ TLX_SIMD_INLINE void step16(const uint8_t* in, uint8_t* luma, uint8_t* chroma, c
     store64(chroma + 8, bytes8(cr[0], cr[1], cr[2], cr[3], r.crPost));
 }
 
+// The same at full width (x86-64): four pixels per register.
+struct BlockRowsWide {
+    Yuv422RowsWide pair;
+    __m128i cbPost, yPost, crPost;
+};
+
+[[maybe_unused]] TLX_SIMD_INLINE void step16Wide(const uint8_t* in, uint8_t* luma, uint8_t* chroma,
+                                                 const BlockRowsWide& r) {
+    __m128i q[4];
+    Rgb32Load::load16<PlainWide>(in, q);
+    __m128i y[4], c[4];  // c[i]: Cb of pairs 2i and 2i + 1, then their Cr
+    for (int i = 0; i < 4; ++i) quadYuv(q[i], r.pair, y[i], c[i]);
+    store128(luma, _mm_packus_epi16(_mm_add_epi16(_mm_packs_epi32(y[0], y[1]), r.yPost),
+                                    _mm_add_epi16(_mm_packs_epi32(y[2], y[3]), r.yPost)));
+    const __m128i cb =
+        _mm_packs_epi32(_mm_unpacklo_epi64(c[0], c[1]), _mm_unpacklo_epi64(c[2], c[3]));
+    const __m128i cr =
+        _mm_packs_epi32(_mm_unpackhi_epi64(c[0], c[1]), _mm_unpackhi_epi64(c[2], c[3]));
+    store128(chroma, _mm_packus_epi16(_mm_add_epi16(cb, r.cbPost), _mm_add_epi16(cr, r.crPost)));
+}
+
 struct ToBlock422 {
     template <class Ops>
     static TLX_SIMD_INLINE void rows(const uint8_t* const& src, uint8_t* const* const& planes,
@@ -57,6 +78,10 @@ struct ToBlock422 {
                           _mm_set1_pi16(words.post[1]),
                           _mm_set1_pi16(words.post[2])};
         const int32_t x1 = groupEnd(width, 16);
+        BlockRowsWide w;
+        if constexpr (Ops::kWide)
+            w = {wideRows(k.coef, words.pre), _mm_set1_epi16(words.post[0]),
+                 _mm_set1_epi16(words.post[1]), _mm_set1_epi16(words.post[2])};
         for (uint32_t y = 0; y < lines; ++y) {
             const uint8_t* in = src + byteRowOffset(y, srcPitch);
             uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
@@ -65,7 +90,10 @@ struct ToBlock422 {
                 const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
                 Ops::prefetch(prefetchAddress(pixels, 32));
                 Ops::prefetch(prefetchAddress(pixels, 64));
-                step16<Ops>(pixels, luma + x, chroma + x, r);
+                if constexpr (Ops::kWide)
+                    step16Wide(pixels, luma + x, chroma + x, w);
+                else
+                    step16<Ops>(pixels, luma + x, chroma + x, r);
             }
         }
         _mm_empty();
@@ -82,8 +110,8 @@ void kernRgb32ToBlock422Mmx(const uint8_t* src, uint8_t* const dstPlanes[4], int
     KernelCoefs k;
     copyCoefs(k, coefs);
     const UyvyOffsetWords words = uyvyOffsetWords(k);
-    runLoopCopy<ToBlock422>(useMmxExt, src, dstPlanes, width, countOf(lines), srcPitch, dstPitches,
-                            k, words);
+    runWideLoopCopy<ToBlock422>(useMmxExt, src, dstPlanes, width, countOf(lines), srcPitch,
+                                dstPitches, k, words);
 }
 
 }  // namespace tlx

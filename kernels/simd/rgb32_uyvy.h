@@ -15,7 +15,8 @@ namespace tlx {
 
 // 16 pixels per step; the pre words enter each pixel of the chroma sums, the
 // bytes are only saturated (0..255). Aligned loads where it has tested the
-// source plane and pitch; non-temporal stores, then a fence.
+// source plane and pitch; stores streamed where the call streams, then a
+// fence.
 KernPackedCoefsFn kernRgb32ToUyvySse2;
 
 // 4 pixels per step; the chroma sums take no pre words, the bytes are limited

@@ -13,7 +13,9 @@ namespace {
 
 struct UyvyAlphaWords {
     Yuv422Rows rows;
-    __m64 post;  // (outCb, outY, outCr, outY)
+    __m64 post;               // (outCb, outY, outCr, outY)
+    Yuv422RowsWide wideRows;  // the same, for the full-width steps
+    __m128i widePost;
 };
 
 // (inB, inG, inR, inA) and outCb, outY, outCr, truncated from the doubles.
@@ -23,7 +25,9 @@ TLX_SIMD_INLINE UyvyAlphaWords uyvyAlphaWords(const KernelCoefs& k) {
     const int16_t y = offsetWord(k.offsets[1][1]);
     const int16_t post[4] = {offsetWord(k.offsets[1][0]), y, offsetWord(k.offsets[1][2]), y};
     return {{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]), loadWords(pre)},
-            loadWords(post)};
+            loadWords(post),
+            wideRows(k.coef, pre),
+            wordsTwice(post)};
 }
 
 // Straight: the words of two pairs, offset, saturated and limited.
@@ -31,6 +35,13 @@ struct Straight {
     template <class Ops>
     static TLX_SIMD_INLINE __m64 pairs(__m64 q0, __m64 q1, const UyvyAlphaWords& w) {
         return Ops::limit1To254(pairBytes<UyvyWordOrder>(q0, q1, w.rows, w.post));
+    }
+    // Four pairs (two registers of pixels) at full width.
+    template <class Ops>
+    static TLX_SIMD_INLINE __m128i pairs(__m128i q0, __m128i q1, const UyvyAlphaWords& w) {
+        return Ops::limit1To254(
+            _mm_packus_epi16(_mm_add_epi16(uyvyWords(q0, w.wideRows), w.widePost),
+                             _mm_add_epi16(uyvyWords(q1, w.wideRows), w.widePost)));
     }
     static constexpr KernToAlphaPlaneMatrixFn* twin = kernRgb32ToUyvyAlpha;
 };
@@ -66,6 +77,33 @@ TLX_SIMD_INLINE __m64 saturateBytes(__m64 v) {
     return _mm_max_pi16(_mm_min_pi16(v, _mm_set1_pi16(255)), _mm_setzero_si64());
 }
 
+// The same at full width, two pairs per register.
+TLX_SIMD_INLINE __m128i divideBy255(__m128i t) {
+    const __m128i u = _mm_add_epi32(t, _mm_set1_epi32(128));
+    return _mm_srai_epi32(_mm_add_epi32(u, _mm_srai_epi32(u, 8)), 8);
+}
+
+[[maybe_unused]] TLX_SIMD_INLINE __m128i premultiplyPairs(__m128i v, __m128i alphas) {
+    const __m128i base = _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
+    const __m128i d = _mm_sub_epi16(v, base);
+    const __m128i lo = _mm_mullo_epi16(d, alphas);
+    const __m128i hi = _mm_mulhi_epi16(d, alphas);
+    const __m128i r = _mm_packs_epi32(divideBy255(_mm_unpacklo_epi16(lo, hi)),
+                                      divideBy255(_mm_unpackhi_epi16(lo, hi)));
+    return _mm_add_epi16(r, base);
+}
+
+// (A0, A0, A0, A1, A2, A2, A2, A3) of the four pixels of register q.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i pairsAlphas(__m128i q) {
+    const __m128i a = _mm_srli_epi32(q, 24);  // A0, 0, A1, 0, A2, 0, A3, 0 as words
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 0, 0, 0)),
+                               _MM_SHUFFLE(2, 0, 0, 0));
+}
+
+[[maybe_unused]] TLX_SIMD_INLINE __m128i saturateBytes(__m128i v) {
+    return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(255)), _mm_setzero_si128());
+}
+
 struct Premultiplied {
     template <class Ops>
     static TLX_SIMD_INLINE __m64 pairs(__m64 q0, __m64 q1, const UyvyAlphaWords& w) {
@@ -74,6 +112,14 @@ struct Premultiplied {
         pair0 = premultiplyPair(saturateBytes(_mm_add_pi16(pair0, w.post)), pairAlphas(q0));
         pair1 = premultiplyPair(saturateBytes(_mm_add_pi16(pair1, w.post)), pairAlphas(q1));
         return Ops::limit1To254(_mm_packs_pu16(pair0, pair1));
+    }
+    template <class Ops>
+    static TLX_SIMD_INLINE __m128i pairs(__m128i q0, __m128i q1, const UyvyAlphaWords& w) {
+        const __m128i w0 = premultiplyPairs(
+            saturateBytes(_mm_add_epi16(uyvyWords(q0, w.wideRows), w.widePost)), pairsAlphas(q0));
+        const __m128i w1 = premultiplyPairs(
+            saturateBytes(_mm_add_epi16(uyvyWords(q1, w.wideRows), w.widePost)), pairsAlphas(q1));
+        return Ops::limit1To254(_mm_packus_epi16(w0, w1));
     }
     static constexpr KernToAlphaPlaneMatrixFn* twin = kernRgb32ToUyvyAlphaPremul;
 };
@@ -99,12 +145,31 @@ TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* dst, uint8_t* alph
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         uint8_t* out = dst + byteRowOffset(y, dstPitch);
         uint8_t* a = alpha + byteRowOffset(y, alphaPitch);
-        for (int32_t x = 0; x < x0; x += 8) {
-            __m64 q[4];
-            for (int i = 0; i < 4; ++i) q[i] = load64(in + 4 * (ptrdiff_t)x + 8 * i);
-            store64(out + 2 * (ptrdiff_t)x, Colour::template pairs<Ops>(q[0], q[1], w));
-            store64(out + 2 * (ptrdiff_t)x + 8, Colour::template pairs<Ops>(q[2], q[3], w));
-            store64(a + x, alphaBytes8(q));
+        if constexpr (Ops::kWide) {
+            // Two steps of 8 pixels per iteration, a last odd step on its own.
+            int32_t x = 0;
+            for (; x0 - x >= 16; x += 16) {
+                __m128i q[4];
+                for (int i = 0; i < 4; ++i) q[i] = load128(in + 4 * (ptrdiff_t)x + 16 * i);
+                store128(out + 2 * (ptrdiff_t)x, Colour::template pairs<Ops>(q[0], q[1], w));
+                store128(out + 2 * (ptrdiff_t)x + 16, Colour::template pairs<Ops>(q[2], q[3], w));
+                store128(a + x, alphaBytes16(q));
+            }
+            if (x < x0) {
+                __m128i q[4];
+                for (int i = 0; i < 2; ++i) q[i] = load128(in + 4 * (ptrdiff_t)x + 16 * i);
+                q[2] = q[3] = _mm_setzero_si128();
+                store128(out + 2 * (ptrdiff_t)x, Colour::template pairs<Ops>(q[0], q[1], w));
+                storeLow64(a + x, alphaBytes16(q));
+            }
+        } else {
+            for (int32_t x = 0; x < x0; x += 8) {
+                __m64 q[4];
+                for (int i = 0; i < 4; ++i) q[i] = load64(in + 4 * (ptrdiff_t)x + 8 * i);
+                store64(out + 2 * (ptrdiff_t)x, Colour::template pairs<Ops>(q[0], q[1], w));
+                store64(out + 2 * (ptrdiff_t)x + 8, Colour::template pairs<Ops>(q[2], q[3], w));
+                store64(a + x, alphaBytes8(q));
+            }
         }
         _mm_empty();
         if (x0 < width)
@@ -130,8 +195,8 @@ void kernRgb32ToUyvyAlphaMmx(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha
     using namespace simd;
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<ToUyvyAlpha<Straight>>(useMmxExt, src, dst, dstAlpha, width, countOf(lines),
-                                       srcPitch, dstPitch, dstAlphaPitch, k);
+    runWideLoopCopy<ToUyvyAlpha<Straight>>(useMmxExt, src, dst, dstAlpha, width, countOf(lines),
+                                           srcPitch, dstPitch, dstAlphaPitch, k);
 }
 
 void kernRgb32ToUyvyAlphaPremulMmx(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha,
@@ -142,8 +207,8 @@ void kernRgb32ToUyvyAlphaPremulMmx(const uint8_t* src, uint8_t* dst, uint8_t* ds
     copyCoefs(k, coefs);
     const uint32_t n = countOf(lines);
     if (useMmxExt) {
-        integerSseCopy<ToUyvyAlpha<Premultiplied>>(src, dst, dstAlpha, width, n, srcPitch, dstPitch,
-                                                   dstAlphaPitch, k);
+        runIntegerSseCopy<ToUyvyAlpha<Premultiplied>>(src, dst, dstAlpha, width, n, srcPitch,
+                                                      dstPitch, dstAlphaPitch, k);
         return;
     }
     for (uint32_t y = 0; y < n; ++y)

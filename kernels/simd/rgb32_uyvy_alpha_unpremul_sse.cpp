@@ -6,6 +6,7 @@
 #include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -121,6 +122,58 @@ __attribute__((target("sse"), noinline)) void convertRows(const uint8_t* src, ui
     _mm_empty();
 }
 
+// The loop at full width (x86-64): the same single-precision products pixel
+// by pixel, the integer steps four pixels per register.
+__attribute__((target("sse2"))) TLX_SIMD_INLINE __m128 unpremultiplied(__m128i words) {
+    const __m128 v = _mm_cvtepi32_ps(words);
+    const __m128 high = _mm_unpackhi_ps(v, _mm_set1_ps(1.0f));
+    const __m128 divisor = _mm_shuffle_ps(v, high, _MM_SHUFFLE(3, 2, 3, 3));
+    const __m128 scale = _mm_set_ps(1.0f, 255.0f, 255.0f, 255.0f);
+    return _mm_mul_ps(_mm_mul_ps(v, scale), _mm_rcp_ps(divisor));
+}
+
+// Four pixels' bytes un-premultiplied.
+[[maybe_unused]] __attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i
+unpremultiplyFour(__m128i q) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i words[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i px = h ? _mm_unpackhi_epi8(q, zero) : _mm_unpacklo_epi8(q, zero);
+        const __m128i a = _mm_cvtps_epi32(unpremultiplied(_mm_unpacklo_epi16(px, zero)));
+        const __m128i b = _mm_cvtps_epi32(unpremultiplied(_mm_unpackhi_epi16(px, zero)));
+        words[h] = _mm_packs_epi32(a, b);
+    }
+    return _mm_packus_epi16(words[0], words[1]);
+}
+
+template <bool Streamed>
+__attribute__((target("sse2"), noinline)) void convertRowsWide(
+    const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width, uint32_t lines,
+    int32_t srcPitch, int32_t dstPitch, int32_t dstAlphaPitch, const KernelCoefs& k,
+    const UyvyOffsetWords& offsets) {
+    using Ops = IntegerSseWide<Streamed>;
+    const Yuv422RowsWide rows = wideRows(k.coef, offsets.pre);
+    const __m128i post = wordsTwice(offsets.post);
+    const int32_t x0 = groupEnd(width, 8);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        uint8_t* alpha = dstAlpha + byteRowOffset(y, dstAlphaPitch);
+        const typename Ops::Stores stores(out, 2 * size_t(x0));
+        for (int32_t x = 0; x < x0; x += 8) {
+            const uint8_t* p = in + 4 * (ptrdiff_t)x;
+            Ops::prefetch(prefetchAddress(p, 32));
+            __m128i q[4] = {load128(p), load128(p + 16), _mm_setzero_si128(), _mm_setzero_si128()};
+            stores.put(out + 2 * (ptrdiff_t)x,
+                       Ops::limit1To254(pairBytes<UyvyWordOrder>(
+                           unpremultiplyFour(q[0]), unpremultiplyFour(q[1]), rows, post)));
+            storeLow64(alpha + x, alphaBytes16(q));
+        }
+        lineEnd(in, out, alpha, x0, width, k);
+    }
+    Ops::fence();
+}
+
 }  // namespace
 }  // namespace simd
 
@@ -141,8 +194,17 @@ void kernRgb32ToUyvyAlphaUnpremulSse(const uint8_t* src, uint8_t* dst, uint8_t* 
                 dstAlpha + byteRowOffset(y, dstAlphaPitch), width, 1, 0, 0, 0, k.matrix, k.offsets);
         return;
     }
-    convertRows(src, dst, dstAlpha, width, n, srcPitch, dstPitch, dstAlphaPitch, k,
-                uyvyOffsetWords(k));
+    const UyvyOffsetWords offsets = uyvyOffsetWords(k);
+    if constexpr (kWideLoops) {
+        if (wideLoopsEnabled()) {
+            byStores([&](auto streamed) {
+                convertRowsWide<decltype(streamed)::value>(src, dst, dstAlpha, width, n, srcPitch,
+                                                           dstPitch, dstAlphaPitch, k, offsets);
+            });
+            return;
+        }
+    }
+    convertRows(src, dst, dstAlpha, width, n, srcPitch, dstPitch, dstAlphaPitch, k, offsets);
 }
 
 }  // namespace tlx

@@ -84,19 +84,21 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
                            _mm_load_si128(reinterpret_cast<const __m128i*>(k.coefPaired[1])),
                            _mm_load_si128(reinterpret_cast<const __m128i*>(k.coefPaired[2])),
                            paired(words.pre), paired(words.post)};
-    forEachLine<16>(
-        src, dst, width, lines, srcPitch, dstPitch,
-        [&](const uint8_t* in, uint8_t* out, int32_t x) {
-            const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
-            uint8_t* pairs = out + 2 * (ptrdiff_t)x;
-            for (int i = 0; i < 2; ++i)
-                streamUnaligned16(pairs + 16 * i,
-                                  convert8<V>(load16<V::aligned>(pixels + 32 * i),
-                                              load16<V::aligned>(pixels + 32 * i + 16), r));
-        },
-        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
-            tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);
-        });
+    byStores([&](auto streamed) {
+        forEachStoredLine<16, decltype(streamed)::value>(
+            src, dst, width, lines, srcPitch, dstPitch, 2,
+            [&](const uint8_t* in, uint8_t* out, int32_t x, const auto& stores) {
+                const uint8_t* pixels = in + 4 * (ptrdiff_t)x;
+                uint8_t* pairs = out + 2 * (ptrdiff_t)x;
+                for (int i = 0; i < 2; ++i)
+                    stores.put(pairs + 16 * i,
+                               convert8<V>(load16<V::aligned>(pixels + 32 * i),
+                                           load16<V::aligned>(pixels + 32 * i + 16), r));
+            },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                tailRowRgb32ToUyvy(in, out, x0, width, k.matrix, k.offsets);
+            });
+    });
     _mm_sfence();
     _mm_empty();
 }

@@ -6,6 +6,7 @@
 #include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -42,17 +43,8 @@ struct Rgb32ToYuy2Tail {
 struct Rgb24ToUyvyTail {
     __attribute__((noinline)) static void run(const uint8_t* in, uint8_t* out, int32_t x0,
                                               int32_t width, const KernelCoefs& k) {
-        for (int32_t x = x0; x < width; ++x) {
-            const uint32_t yuv = tailYuv(in + 3 * (ptrdiff_t)x, k, true);
-            uint8_t* pair = out + 4 * (ptrdiff_t)(x >> 1);
-            if (x & 1) {
-                pair[3] = uint8_t(byteOf(yuv, 1));
-            } else {
-                pair[0] = uint8_t(byteOf(yuv, 0));
-                pair[1] = uint8_t(byteOf(yuv, 1));
-                pair[2] = uint8_t(byteOf(yuv, 2));
-            }
-        }
+        for (int32_t x = x0; x < width; ++x)
+            storeUyvyPixel(out, x, tailYuv(in + 3 * (ptrdiff_t)x, k, true));
     }
 };
 
@@ -74,6 +66,7 @@ struct Rgb24ToYuy2Tail {
 struct Uyvy {
     using Order = UyvyWordOrder;
     static __m64 post(const UyvyOffsetWords& w) { return loadWords(w.post); }
+    static __m128i widePost(const UyvyOffsetWords& w) { return wordsTwice(w.post); }
 };
 
 struct Yuy2 {
@@ -81,6 +74,10 @@ struct Yuy2 {
     static __m64 post(const UyvyOffsetWords& w) {
         const int16_t q[4] = {w.post[1], w.post[0], w.post[1], w.post[2]};
         return loadWords(q);
+    }
+    static __m128i widePost(const UyvyOffsetWords& w) {
+        const int16_t q[4] = {w.post[1], w.post[0], w.post[1], w.post[2]};
+        return wordsTwice(q);
     }
 };
 
@@ -91,6 +88,55 @@ struct ToPacked422 {
                                      const int32_t& width, const uint32_t& lines,
                                      const int32_t& srcPitch, const int32_t& dstPitch,
                                      const KernelCoefs& k, const UyvyOffsetWords& words) {
+        if constexpr (Ops::kWide) {
+            rowsWide<Ops>(src, dst, width, lines, srcPitch, dstPitch, k, words);
+        } else {
+            rowsNarrow<Ops>(src, dst, width, lines, srcPitch, dstPitch, k, words);
+        }
+    }
+
+    // Full width (x86-64): four pixels per register, two steps per
+    // iteration, a last odd step on its own.
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
+                                         uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                         const KernelCoefs& k, const UyvyOffsetWords& words) {
+        using Order = typename Destination::Order;
+        const Yuv422RowsWide r = wideRows(k.coef, words.pre);
+        const __m128i post = Destination::widePost(words);
+        constexpr ptrdiff_t stepBytes = 8 * Source::bytesPerPixel;
+        const int32_t x0 = groupEnd(width, 8);
+        for (uint32_t y = 0; y < lines; ++y) {
+            const uint8_t* in = src + byteRowOffset(y, srcPitch);
+            uint8_t* out = dst + byteRowOffset(y, dstPitch);
+            const LineStoresOf<Ops> stores(out, 2 * size_t(x0));
+            int32_t x = 0;
+            for (; x0 - x >= 16; x += 16) {
+                const uint8_t* pixels = in + Source::bytesPerPixel * (ptrdiff_t)x;
+                Ops::prefetch(prefetchAddress(pixels, stepBytes));
+                Ops::prefetch(prefetchAddress(pixels, 2 * stepBytes));
+                __m128i q[4];
+                Source::template load16<Ops>(pixels, q);
+                uint8_t* pairs = out + 2 * (ptrdiff_t)x;
+                stores.put(pairs, pairBytes<Order>(q[0], q[1], r, post));
+                stores.put(pairs + 16, pairBytes<Order>(q[2], q[3], r, post));
+            }
+            if (x < x0) {
+                const uint8_t* pixels = in + Source::bytesPerPixel * (ptrdiff_t)x;
+                Ops::prefetch(prefetchAddress(pixels, stepBytes));
+                __m128i q[2];
+                Source::template load8Wide<Ops>(pixels, q);
+                stores.put(out + 2 * (ptrdiff_t)x, pairBytes<Order>(q[0], q[1], r, post));
+            }
+            Tail::run(in, out, x0, width, k);
+        }
+        Ops::fence();
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void rowsNarrow(const uint8_t* src, uint8_t* dst, int32_t width,
+                                           uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                           const KernelCoefs& k, const UyvyOffsetWords& words) {
         const Yuv422Rows r{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2]),
                            loadWords(words.pre)};
         const __m64 post = Destination::post(words);
@@ -119,7 +165,8 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
     KernelCoefs k;
     copyCoefs(k, coefs);
     const UyvyOffsetWords words = uyvyOffsetWords(k);
-    runLoopCopy<Kernel>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch, k, words);
+    runWideLoopCopy<Kernel>(useMmxExt, src, dst, width, countOf(lines), srcPitch, dstPitch, k,
+                            words);
 }
 
 }  // namespace

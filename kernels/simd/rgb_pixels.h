@@ -1,8 +1,11 @@
 // Eight RGB source pixels of one line as four quadwords of two pixels, each
 // pixel the four bytes (B, G, R, A); a 24-bit pixel takes 0 as its fourth
 // byte, so the byte after a pixel never reaches its sums. Each pixel then
-// goes on as four 16-bit lanes.
+// goes on as four 16-bit lanes. The full-width loops take sixteen as four
+// registers of four pixels.
 #pragma once
+
+#include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,19 @@ struct Rgb32Load {
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
         for (int i = 0; i < 4; ++i) q[i] = load64(p + 8 * i);
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+
+    // Eight pixels, two registers.
+    template <class Ops>
+    static TLX_SIMD_INLINE void load8Wide(const uint8_t* p, __m128i q[2]) {
+        for (int i = 0; i < 2; ++i)
+            q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     }
 };
 
@@ -36,7 +52,46 @@ struct Rgb24Load {
         q[2] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(b, 32), p5));
         q[3] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(c, 16), _mm_srli_si64(c, 40)));
     }
+
+    // 48 bytes, three registers: each four pixels (12 bytes) moved to the
+    // bottom of a register, then spread to 4 bytes each.
+    template <class Ops>
+    static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        q[0] = spread4<Ops>(a);
+        q[1] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
+        q[2] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8)));
+        q[3] = spread4<Ops>(_mm_srli_si128(c, 4));
+    }
+
+    // 24 bytes, two registers, no byte past the eighth pixel read.
+    template <class Ops>
+    static TLX_SIMD_INLINE void load8Wide(const uint8_t* p, __m128i q[2]) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+        q[0] = spread4<Ops>(a);
+        q[1] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
+    }
+
+    // Pixels at bytes 0, 3, 6 and 9 of v to bytes 0, 4, 8 and 12.
+    template <class Ops>
+    static TLX_SIMD_INLINE __m128i spread4(__m128i v) {
+        const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+        const __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+        return Ops::clearByte3(_mm_unpacklo_epi64(p01, p23));
+    }
 };
+
+// Four pixels' colour bytes closed up into the low 12 bytes (alpha dropped).
+TLX_SIMD_INLINE __m128i closeUp12(__m128i p) {
+    const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
+    const __m128i t =
+        _mm_or_si128(_mm_and_si128(p, first), _mm_srli_epi64(_mm_and_si128(p, second), 8));
+    return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
+}
 
 // The lanes of the first (low) or second (high) pixel of a quadword as words.
 TLX_SIMD_INLINE __m64 lowPixel(__m64 q) { return _mm_unpacklo_pi8(q, _mm_setzero_si64()); }

@@ -8,6 +8,7 @@
 #include "kernels/simd/rgb_pixels.h"
 #include "kernels/simd/rgb_yuv_group_steps.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -24,7 +25,8 @@ struct Rgb24Pixels : Rgb24Load {
 };
 
 struct Rows {
-    __m64 y, cb, cr;  // coef rows 1, 0 and 2, lanes (B, G, R, A)
+    __m64 y, cb, cr;                 // coef rows 1, 0 and 2, lanes (B, G, R, A)
+    SplitRow wideY, wideCb, wideCr;  // the same, split
 };
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
@@ -48,6 +50,65 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
     }
     store64(cb, Ops::limit1To254(_mm_packs_pu16(cbWords[0], cbWords[1])));
     store64(cr, Ops::limit1To254(_mm_packs_pu16(crWords[0], crWords[1])));
+}
+
+// The full-width step: Groups (1 or 2) of the steps above, four pixels per
+// register, its pixels split into even and odd bytes (SplitRow).
+
+// Sixteen luma bytes from the even and odd words of four registers of four
+// pixels.
+template <class Ops>
+TLX_SIMD_INLINE __m128i luma16(const __m128i even[4], const __m128i odd[4], const SplitRow& row) {
+    __m128i s[4];
+    for (int j = 0; j < 4; ++j) s[j] = _mm_srai_epi32(laneSums(even[j], odd[j], row), 13);
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3]));
+    return Ops::limit1To254(_mm_adds_epu8(bytes, _mm_set1_epi8(16)));
+}
+
+// floor(S / 32768) + 128 of eight blocks, four per register.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i chroma8(const __m128i even[2], const __m128i odd[2],
+                                                 const SplitRow& row) {
+    const __m128i c0 = _mm_srai_epi32(laneSums(even[0], odd[0], row), 15);
+    const __m128i c1 = _mm_srai_epi32(laneSums(even[1], odd[1], row), 15);
+    return _mm_add_epi16(_mm_packs_epi32(c0, c1), _mm_set1_epi16(128));
+}
+
+template <class Layout, class Ops, int Groups>
+TLX_SIMD_INLINE void stepWide(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1,
+                              uint8_t* cb, uint8_t* cr, const Rows& rows) {
+    __m128i cbWords[2], crWords[2];
+    for (int g = 0; g < Groups; ++g) {
+        __m128i a[4], b[4];
+        Layout::template load16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
+        Layout::template load16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
+        __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
+        for (int j = 0; j < 4; ++j) {
+            aEven[j] = evenByteWords(a[j]);
+            aOdd[j] = oddByteWords(a[j]);
+            bEven[j] = evenByteWords(b[j]);
+            bOdd[j] = oddByteWords(b[j]);
+        }
+        store128(y0 + 16 * g, luma16<Ops>(aEven, aOdd, rows.wideY));
+        store128(y1 + 16 * g, luma16<Ops>(bEven, bOdd, rows.wideY));
+        // The blocks' sums of both lines, blocks 0 to 3 then 4 to 7.
+        __m128i even[2], odd[2];
+        for (int h = 0; h < 2; ++h) {
+            even[h] = neighbourSums(_mm_add_epi16(aEven[2 * h], bEven[2 * h]),
+                                    _mm_add_epi16(aEven[2 * h + 1], bEven[2 * h + 1]));
+            odd[h] = neighbourSums(_mm_add_epi16(aOdd[2 * h], bOdd[2 * h]),
+                                   _mm_add_epi16(aOdd[2 * h + 1], bOdd[2 * h + 1]));
+        }
+        cbWords[g] = chroma8(even, odd, rows.wideCb);
+        crWords[g] = chroma8(even, odd, rows.wideCr);
+    }
+    if constexpr (Groups == 2) {
+        store128(cb, Ops::limit1To254(_mm_packus_epi16(cbWords[0], cbWords[1])));
+        store128(cr, Ops::limit1To254(_mm_packus_epi16(crWords[0], crWords[1])));
+    } else {
+        storeLow64(cb, Ops::limit1To254(_mm_packus_epi16(cbWords[0], cbWords[0])));
+        storeLow64(cr, Ops::limit1To254(_mm_packus_epi16(crWords[0], crWords[0])));
+    }
 }
 
 // The rows of one line pair: source lines A and B, their luma lines and the
@@ -105,15 +166,27 @@ void twinLine(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint3
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, const Rows& rows,
                                  const KernelCoefs& k) {
-    for (int32_t x = 0; x < x0; x += 16)
-        step16<Layout, Ops>(r.s0 + Layout::bytesPerPixel * x, r.s1 + Layout::bytesPerPixel * x,
-                            r.y0 + x, r.y1 + x, r.cb + x / 2, r.cr + x / 2, rows);
+    constexpr ptrdiff_t bpp = Layout::bytesPerPixel;
+    if constexpr (Ops::kWide) {
+        int32_t x = 0;
+        for (; x0 - x >= 32; x += 32)
+            stepWide<Layout, Ops, 2>(r.s0 + bpp * x, r.s1 + bpp * x, r.y0 + x, r.y1 + x,
+                                     r.cb + x / 2, r.cr + x / 2, rows);
+        if (x < x0)
+            stepWide<Layout, Ops, 1>(r.s0 + bpp * x, r.s1 + bpp * x, r.y0 + x, r.y1 + x,
+                                     r.cb + x / 2, r.cr + x / 2, rows);
+    } else {
+        for (int32_t x = 0; x < x0; x += 16)
+            step16<Layout, Ops>(r.s0 + bpp * x, r.s1 + bpp * x, r.y0 + x, r.y1 + x, r.cb + x / 2,
+                                r.cr + x / 2, rows);
+    }
     _mm_empty();
     if (x0 < width) twinPairEnd<Layout>(r, width, x0, k);
 }
 
 TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
-    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2])};
+    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2]),
+            splitRow(k.coef[1]),  splitRow(k.coef[0]),  splitRow(k.coef[2])};
 }
 
 template <class Layout, class Ops>
@@ -221,7 +294,7 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
              uint8_t useMmxExt) {
     KernelCoefs k;
     copyCoefs(k, coefs);
-    runLoopCopy<Kernel>(useMmxExt, src, planes, width, countOf(lines), srcPitch, pitches, k);
+    runWideLoopCopy<Kernel>(useMmxExt, src, planes, width, countOf(lines), srcPitch, pitches, k);
 }
 
 }  // namespace

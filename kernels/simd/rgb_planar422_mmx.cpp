@@ -6,6 +6,7 @@
 #include "kernels/simd/rgb_yuv422_steps.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/simd_tails.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -92,6 +93,94 @@ __attribute__((target("sse"))) void convertRows(const uint8_t* src, uint8_t* con
     _mm_empty();
 }
 
+// The full-width loop (x86-64): two steps of 16 pixels per iteration, four
+// pixels per register split into even and odd bytes (SplitRow), a last odd
+// step on its own; the sums and their rounding those of the one-group step.
+struct Planar422Wide {
+    SplitRow cb, y, cr, pre;  // coef rows 0, 1, 2 and the pre words
+    __m128i postY, postCb, postCr;
+};
+
+[[maybe_unused]] TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k) {
+    const int16_t pre[4] = {offsetWord(k.offsets[0][0]), offsetWord(k.offsets[0][1]),
+                            offsetWord(k.offsets[0][2]), offsetWord(k.offsets[0][3])};
+    return {splitRow(k.coef[0]),
+            splitRow(k.coef[1]),
+            splitRow(k.coef[2]),
+            splitRow(pre),
+            _mm_set1_epi16(offsetWord(k.offsets[1][1])),
+            _mm_set1_epi16(offsetWord(k.offsets[1][0])),
+            _mm_set1_epi16(offsetWord(k.offsets[1][2]))};
+}
+
+// Sixteen pixels (four registers): their 16 luma bytes and the Cb and Cr
+// words of their 8 pairs. A pixel's luma takes the pre words in each lane,
+// ((S + 4096) >> 13); a pair's chroma the plain lane sums of its two pixels,
+// ((S + 8192) >> 14).
+[[maybe_unused]] TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w,
+                                                __m128i& cb, __m128i& cr) {
+    __m128i even[4], odd[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+        even[i] = evenByteWords(q[i]);
+        odd[i] = oddByteWords(q[i]);
+        y[i] = roundShift<13>(
+            laneSums(_mm_add_epi16(even[i], w.pre.even), _mm_add_epi16(odd[i], w.pre.odd), w.y));
+    }
+    __m128i c[2][2];  // pairs 0 to 3, then 4 to 7: Cb, Cr
+    for (int h = 0; h < 2; ++h) {
+        const __m128i e = neighbourSums(even[2 * h], even[2 * h + 1]);
+        const __m128i o = neighbourSums(odd[2 * h], odd[2 * h + 1]);
+        c[h][0] = roundShift<14>(laneSums(e, o, w.cb));
+        c[h][1] = roundShift<14>(laneSums(e, o, w.cr));
+    }
+    cb = _mm_packs_epi32(c[0][0], c[1][0]);
+    cr = _mm_packs_epi32(c[0][1], c[1][1]);
+    const __m128i luma = _mm_packus_epi16(_mm_add_epi16(_mm_packs_epi32(y[0], y[1]), w.postY),
+                                          _mm_add_epi16(_mm_packs_epi32(y[2], y[3]), w.postY));
+    return IntegerSseWide<false>::limit1To254(luma);
+}
+
+[[maybe_unused]] TLX_SIMD_INLINE __m128i limitedBytes(__m128i lo, __m128i hi, __m128i post) {
+    return IntegerSseWide<false>::limit1To254(
+        _mm_packus_epi16(_mm_add_epi16(lo, post), _mm_add_epi16(hi, post)));
+}
+
+template <class Layout, class Ops>
+__attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, uint8_t* const planes[4],
+                                                     int32_t width, uint32_t lines,
+                                                     int32_t srcPitch, const int32_t pitches[4],
+                                                     const KernelCoefs& k) {
+    constexpr ptrdiff_t bpp = Layout::bytesPerPixel;
+    const Planar422Wide w = planar422Wide(k);
+    const int32_t x0 = groupEnd(width, 16);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        uint8_t* luma = planes[0] + byteRowOffset(y, pitches[0]);
+        uint8_t* cb = planes[1] + byteRowOffset(y, pitches[1]);
+        uint8_t* cr = planes[2] + byteRowOffset(y, pitches[2]);
+        int32_t x = 0;
+        for (; x < x0; x += 32) {
+            const int groups = x0 - x >= 32 ? 2 : 1;
+            __m128i cbWords[2], crWords[2];
+            for (int g = 0; g < groups; ++g) {
+                const uint8_t* pixels = in + bpp * (x + 16 * g);
+                Ops::prefetch(prefetchAddress(pixels, 64));
+                __m128i q[4];
+                Layout::template load16<Ops>(pixels, q);
+                store128(luma + x + 16 * g, luma16(q, w, cbWords[g], crWords[g]));
+            }
+            if (groups == 2) {
+                store128(cb + x / 2, limitedBytes(cbWords[0], cbWords[1], w.postCb));
+                store128(cr + x / 2, limitedBytes(crWords[0], crWords[1], w.postCr));
+            } else {
+                storeLow64(cb + x / 2, limitedBytes(cbWords[0], cbWords[0], w.postCb));
+                storeLow64(cr + x / 2, limitedBytes(crWords[0], crWords[0], w.postCr));
+            }
+        }
+        if (x0 < width) twinLineEnd<Layout>(src, planes, pitches, width, y, srcPitch, x0, k);
+    }
+}
+
 template <class Layout>
 void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& coefs,
@@ -100,6 +189,18 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
     copyCoefs(k, coefs);
     const uint32_t n = countOf(lines);
     if (useMmxExt) {
+        if constexpr (kWideLoops) {
+            if (wideLoopsEnabled()) {
+                // Prefetches only for frames from memory (the call streams).
+                if (streamsThisCall())
+                    convertRowsWide<Layout, IntegerSseWide<true>>(src, planes, width, n, srcPitch,
+                                                                  pitches, k);
+                else
+                    convertRowsWide<Layout, IntegerSseWide<false>>(src, planes, width, n, srcPitch,
+                                                                   pitches, k);
+                return;
+            }
+        }
         convertRows<Layout>(src, planes, width, n, srcPitch, pitches, k);
         return;
     }

@@ -14,12 +14,13 @@ namespace tlx {
 // useMmxExt 0: ordinary 64-bit moves. Otherwise the integer-SSE copy, with
 // prefetches, stores aligned to 8 bytes whichever of the two pointers is 4
 // bytes off (the first line's pointers decide), non-temporal when stream is
-// non-zero (then a fence).
+// non-zero (then a fence). On x86-64, 16-byte moves, non-temporal when stream
+// is non-zero and the call streams.
 KernPackedTwoFlagsFn kernCopyRows32Mmx;
 
 // 16 units per step with non-temporal 8-byte stores, no prefetch, then a
-// fence. Dup is the same copy under a second name, which the road does not
-// call.
+// fence (on x86-64 16-byte moves, non-temporal where the call streams). Dup
+// is the same copy under a second name, which the road does not call.
 KernCopyRowsFn kernCopyRows32StreamMmx;
 KernCopyRowsFn kernCopyRows32StreamDupMmx;
 

@@ -4,6 +4,7 @@
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/row_copies.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -125,6 +126,48 @@ __attribute__((target("sse"))) void copyStreamed(const uint8_t* src, uint8_t* ds
     _mm_empty();
 }
 
+// The copies at full width (x86-64): 16 units per step in four registers.
+// A streamed line first copies the units before its first 16-byte boundary
+// through the caches, so the rest can stream whatever the line's start.
+template <bool Streamed>
+__attribute__((target("sse2"))) void copyWide(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                              uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* s = src + byteRowOffset(y, srcPitch);
+        uint8_t* d = dst + byteRowOffset(y, dstPitch);
+        uint32_t n = count;
+        if constexpr (Streamed) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(d);
+            if ((at & 3) == 0) {
+                const uint32_t head = uint32_t((16 - (at & 15)) & 15) / 4;
+                const uint32_t m = head < n ? head : n;
+                copyRest(s, d, m);
+                s += 4 * m;
+                d += 4 * m;
+                n -= m;
+            }
+        }
+        const LineStores<Streamed> stores(d, 4 * size_t(n));
+        for (; n >= 16; n -= 16, s += 64, d += 64) {
+            __m128i q[4];
+            for (int i = 0; i < 4; ++i) q[i] = load128(s + 16 * i);
+            for (int i = 0; i < 4; ++i) stores.put(d + 16 * i, q[i]);
+        }
+        for (; n >= 4; n -= 4, s += 16, d += 16) stores.put(d, load128(s));
+        copyRest(s, d, n);
+    }
+    if constexpr (Streamed) _mm_sfence();
+}
+
+[[maybe_unused]] void copyWideStores(const uint8_t* src, uint8_t* dst, uint32_t count,
+                                     uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                     bool stream) {
+    if (stream)
+        copyWide<true>(src, dst, count, lines, srcPitch, dstPitch);
+    else
+        copyWide<false>(src, dst, count, lines, srcPitch, dstPitch);
+}
+
 }  // namespace
 }  // namespace simd
 
@@ -133,6 +176,13 @@ void kernCopyRows32Mmx(const uint8_t* src, uint8_t* dst, int32_t count, int32_t 
     using namespace simd;
     const uint32_t units = countOf(count), n = countOf(lines);
     if (units == 0 || n == 0 || src == nullptr || dst == nullptr) return;
+    if constexpr (kWideLoops) {
+        if (wideLoopsEnabled()) {
+            copyWideStores(src, dst, units, n, srcPitch, dstPitch,
+                           useMmxExt != 0 && stream != 0 && streamsThisCall());
+            return;
+        }
+    }
     if (useMmxExt == 0)
         copyPlain(src, dst, units, n, srcPitch, dstPitch);
     else if (stream != 0)
@@ -141,14 +191,32 @@ void kernCopyRows32Mmx(const uint8_t* src, uint8_t* dst, int32_t count, int32_t 
         copyIntegerSse<CachedStores>(src, dst, units, n, srcPitch, dstPitch);
 }
 
+namespace simd {
+namespace {
+
+void copyRows32Streaming(const uint8_t* src, uint8_t* dst, int32_t count, int32_t lines,
+                         int32_t srcPitch, int32_t dstPitch) {
+    if constexpr (kWideLoops) {
+        if (wideLoopsEnabled()) {
+            copyWideStores(src, dst, countOf(count), countOf(lines), srcPitch, dstPitch,
+                           streamsThisCall());
+            return;
+        }
+    }
+    copyStreamed(src, dst, count, lines, srcPitch, dstPitch);
+}
+
+}  // namespace
+}  // namespace simd
+
 void kernCopyRows32StreamMmx(const uint8_t* src, uint8_t* dst, int32_t count, int32_t lines,
                              int32_t srcPitch, int32_t dstPitch) {
-    simd::copyStreamed(src, dst, count, lines, srcPitch, dstPitch);
+    simd::copyRows32Streaming(src, dst, count, lines, srcPitch, dstPitch);
 }
 
 void kernCopyRows32StreamDupMmx(const uint8_t* src, uint8_t* dst, int32_t count, int32_t lines,
                                 int32_t srcPitch, int32_t dstPitch) {
-    simd::copyStreamed(src, dst, count, lines, srcPitch, dstPitch);
+    simd::copyRows32Streaming(src, dst, count, lines, srcPitch, dstPitch);
 }
 
 }  // namespace tlx

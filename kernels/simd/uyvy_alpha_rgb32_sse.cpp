@@ -5,6 +5,7 @@
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/uyvy_alpha_rgb32.h"
 #include "kernels/simd/uyvy_colour.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx {
 
@@ -82,6 +83,62 @@ __attribute__((target("sse"))) void convertRows(const uint8_t* src, const uint8_
     _mm_empty();
 }
 
+// The loop at full width (x86-64): a step's eight pixels, their four pair
+// words in one register and their reciprocals in two; the same products in
+// single precision lane for lane, the samples then through the UYVY colour's
+// eight-pixel form.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i unpremultiply8(__m128i samples, __m128 r0, __m128 r1) {
+    const __m128i base = _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
+    const __m128i d = _mm_sub_epi16(samples, base);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(d, d), 16));
+    const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(d, d), 16));
+    const __m128i q = _mm_packs_epi32(_mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(lo, scale), r0)),
+                                      _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(hi, scale), r1)));
+    const __m128i v = _mm_adds_epi16(q, base);
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+template <bool Streamed>
+__attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, const uint8_t* alpha,
+                                                     uint8_t* dst, int32_t width, uint32_t lines,
+                                                     int32_t srcPitch, int32_t alphaPitch,
+                                                     int32_t dstPitch, const KernelCoefs& k) {
+    const UyvyColourWide c = uyvyColourWide(k);
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t x0 = groupEnd(width, 8);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        const uint8_t* a = alpha + byteRowOffset(y, alphaPitch);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        const LineStores<Streamed> stores(out, 4 * size_t(x0));
+        for (int32_t x = 0; x < x0; x += 8) {
+            const __m128i alphas = loadLow64(a + x);
+            const __m128i alphaWords =
+                _mm_max_epi16(_mm_unpacklo_epi8(alphas, zero), _mm_set1_epi16(1));
+            const __m128 r0 = _mm_rcp_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(alphaWords, zero)));
+            const __m128 r1 = _mm_rcp_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(alphaWords, zero)));
+            const auto rr = [](__m128 r, bool second) {
+                return second ? _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 2, 2, 2))
+                              : _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 0, 0));
+            };
+            const __m128i q = load128(in + 2 * (ptrdiff_t)x);
+            const __m128i lo =
+                unpremultiply8(_mm_unpacklo_epi8(q, zero), rr(r0, false), rr(r0, true));
+            const __m128i hi =
+                unpremultiply8(_mm_unpackhi_epi8(q, zero), rr(r1, false), rr(r1, true));
+            __m128i words[3], p0, p1;
+            colourWords8(_mm_packus_epi16(lo, hi), c, words);
+            pixels8(words, alphas, p0, p1);
+            stores.put(out + 4 * (ptrdiff_t)x, p0);
+            stores.put(out + 4 * (ptrdiff_t)x + 16, p1);
+        }
+        if (x0 < width)
+            twinLineEnd(src, alpha, dst, width, y, srcPitch, alphaPitch, dstPitch, x0, k);
+    }
+    if constexpr (Streamed) _mm_sfence();
+}
+
 }  // namespace
 }  // namespace simd
 
@@ -94,6 +151,15 @@ void kernUyvyAlphaToRgb32UnpremulSse(const uint8_t* src, const uint8_t* srcAlpha
     copyCoefs(k, coefs);
     const uint32_t n = countOf(lines);
     if (useSse) {
+        if constexpr (kWideLoops) {
+            if (wideLoopsEnabled()) {
+                byStores([&](auto streamed) {
+                    convertRowsWide<decltype(streamed)::value>(
+                        src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch, k);
+                });
+                return;
+            }
+        }
         convertRows(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch, k);
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "kernels/kernel_coefs.h"
 #include "kernels/simd/mmx_ops.h"
+#include "kernels/simd/wide_ops.h"
 
 namespace tlx::simd {
 
@@ -66,6 +67,65 @@ TLX_SIMD_INLINE void pairAlphas(__m64 a, __m64 pair[4]) {
     pair[1] = _mm_unpackhi_pi16(zero, lo);
     pair[2] = _mm_unpacklo_pi16(zero, hi);
     pair[3] = _mm_unpackhi_pi16(zero, hi);
+}
+
+// The full-width form: eight pixels (16 bytes of pair words) per step. A
+// pair's chroma products are made once, (U k0 + V k2), and each pixel's
+// (Y k1 + pre3 k3) added to them: the same four products summed modulo 2^32,
+// as pmaddwd and the 32-bit additions sum them in any order.
+struct UyvyColourWide {
+    __m128i chromaRow[3];  // (k0, k2) of row r, repeated
+    __m128i lumaRow[3];    // (k1, k3) of row r, repeated
+    __m128i chromaPre;     // (pre0, pre2), repeated
+    __m128i lumaPre;       // pre1 in every word
+    __m128i alphaPre;      // pre3 in every word
+    __m128i post[3];       // post_r in every word
+};
+
+TLX_SIMD_INLINE UyvyColourWide uyvyColourWide(const KernelCoefs& k) {
+    const auto pairOf = [](int16_t a, int16_t b) {
+        return _mm_set1_epi32(int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
+    };
+    UyvyColourWide c;
+    for (int r = 0; r < 3; ++r) {
+        c.chromaRow[r] = pairOf(k.coef[r][0], k.coef[r][2]);
+        c.lumaRow[r] = pairOf(k.coef[r][1], k.coef[r][3]);
+        c.post[r] = _mm_set1_epi16(k.postOffset[r]);
+    }
+    c.chromaPre = pairOf(k.preOffset[0], k.preOffset[2]);
+    c.lumaPre = _mm_set1_epi16(k.preOffset[1]);
+    c.alphaPre = _mm_set1_epi16(k.preOffset[3]);
+    return c;
+}
+
+// The colour words u_r of eight pixels, row by row (B, G, R), from their four
+// pair words (chroma in the even bytes, luma in the odd ones).
+TLX_SIMD_INLINE void colourWords8(__m128i pairs, const UyvyColourWide& c, __m128i out[3]) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i chroma =
+        _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(pairs, low), 7), c.chromaPre);  // U, V, ...
+    const __m128i luma = _mm_add_epi16(_mm_srli_epi16(_mm_andnot_si128(low, pairs), 1), c.lumaPre);
+    const __m128i lumaLo = _mm_unpacklo_epi16(luma, c.alphaPre);  // pixels 0..3, with pre3
+    const __m128i lumaHi = _mm_unpackhi_epi16(luma, c.alphaPre);  // pixels 4..7
+    for (int r = 0; r < 3; ++r) {
+        const __m128i ch = _mm_madd_epi16(chroma, c.chromaRow[r]);  // pairs 0..3
+        const __m128i lo =
+            _mm_add_epi32(_mm_madd_epi16(lumaLo, c.lumaRow[r]), _mm_unpacklo_epi32(ch, ch));
+        const __m128i hi =
+            _mm_add_epi32(_mm_madd_epi16(lumaHi, c.lumaRow[r]), _mm_unpackhi_epi32(ch, ch));
+        const __m128i t = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+        out[r] = _mm_srai_epi16(_mm_add_epi16(t, c.post[r]), 4);
+    }
+}
+
+// Eight pixels (B, G, R, A) as two registers from the colour words (saturated
+// to bytes) and eight alpha bytes at the bottom of a.
+TLX_SIMD_INLINE void pixels8(const __m128i words[3], __m128i a, __m128i& lo, __m128i& hi) {
+    const __m128i bg = _mm_packus_epi16(words[0], words[1]);
+    const __m128i bgPixels = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 8));
+    const __m128i raPixels = _mm_unpacklo_epi8(_mm_packus_epi16(words[2], words[2]), a);
+    lo = _mm_unpacklo_epi16(bgPixels, raPixels);
+    hi = _mm_unpackhi_epi16(bgPixels, raPixels);
 }
 
 }  // namespace tlx::simd

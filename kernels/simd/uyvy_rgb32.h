@@ -19,8 +19,9 @@ KernPackedCoefsFillFlagFn kernUyvyToRgb32Mmx;
 // pre-offsets (preOffset >> 7). With the first post word above 8 (studio
 // destinations) the post words are added as in the MMX kernel, which it then
 // matches exactly; otherwise it adds a rounding half in their place, so full
-// range white stays 255. Aligned 16-byte loads and stores only where it has
-// tested both planes and both pitches; non-temporal stores, then a fence.
+// range white stays 255. Aligned 16-byte loads only where it has tested both
+// planes and both pitches; stores streamed where the call streams, then a
+// fence.
 KernPackedCoefsFillFn kernUyvyToRgb32Sse2;
 
 }  // namespace tlx

@@ -3,6 +3,7 @@
 #include "kernels/scalar/alpha_plane.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/simd_frame.h"
+#include "kernels/simd/wide_ops.h"
 #include "kernels/simd/yuva32_uyvy.h"
 
 namespace tlx {
@@ -98,6 +99,73 @@ struct SplitPairs {
     }
 };
 
+// The integer-SSE loop at full width (x86-64): a step's 16 pixels from two
+// registers of pair words, each pair's two pixels from its word by masks and
+// shifts; prefetches and streamed stores only where the call streams.
+template <class Alpha, bool Streamed>
+__attribute__((target("sse2"), noinline)) void splitRowsWide(const uint8_t* src, uint8_t* dst,
+                                                             int32_t width, uint32_t lines,
+                                                             int32_t srcPitch, int32_t dstPitch,
+                                                             Alpha alpha) {
+    using Ops = IntegerSseWide<Streamed>;
+    const int32_t x0 = groupEnd(width, 16);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i fill = _mm_setzero_si128();
+    if constexpr (std::is_same_v<Alpha, FillAlpha>)
+        fill = _mm_set1_epi32(int32_t(uint32_t(alpha.fill) << 24));
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF), chroma = _mm_set1_epi32(0x00FF00FF),
+                  oddLuma = _mm_set1_epi32(0x0000FF00);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + byteRowOffset(y, srcPitch);
+        const uint8_t* alphaRow = alpha.row(y);
+        uint8_t* out = dst + byteRowOffset(y, dstPitch);
+        const typename Ops::Stores stores(out, 4 * size_t(x0));
+        for (int32_t x = 0; x < x0; x += 16) {
+            const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
+            uint8_t* o = out + 4 * (ptrdiff_t)x;
+            Ops::prefetch(prefetchAddress(pairs, kPrefetchAhead));
+            __m128i a[4] = {fill, fill, fill, fill};  // byte 3 of pixels 4i to 4i + 3
+            if constexpr (std::is_same_v<Alpha, PlaneAlpha>) {
+                const __m128i bytes = load128(alphaRow + x);
+                const __m128i lo = _mm_unpacklo_epi8(zero, bytes);
+                const __m128i hi = _mm_unpackhi_epi8(zero, bytes);
+                a[0] = _mm_unpacklo_epi16(zero, lo);
+                a[1] = _mm_unpackhi_epi16(zero, lo);
+                a[2] = _mm_unpacklo_epi16(zero, hi);
+                a[3] = _mm_unpackhi_epi16(zero, hi);
+            }
+            for (int i = 0; i < 2; ++i) {
+                const __m128i w = load128(pairs + 16 * i);
+                const __m128i even = _mm_and_si128(w, keep);
+                const __m128i odd = _mm_or_si128(_mm_and_si128(w, chroma),
+                                                 _mm_and_si128(_mm_srli_epi32(w, 16), oddLuma));
+                stores.put(o + 32 * i, _mm_or_si128(_mm_unpacklo_epi32(even, odd), a[2 * i]));
+                stores.put(o + 32 * i + 16,
+                           _mm_or_si128(_mm_unpackhi_epi32(even, odd), a[2 * i + 1]));
+            }
+        }
+        _mm_empty();
+        for (int32_t x = x0; x < width; ++x) splitPixel(in, alphaRow, out, x, alpha);
+    }
+    Ops::fence();
+}
+
+// The integer-SSE loop, at full width where the build has it.
+template <class Alpha>
+void splitRows(const uint8_t* src, uint8_t* dst, int32_t width, uint32_t lines, int32_t srcPitch,
+               int32_t dstPitch, const Alpha& alpha) {
+    if constexpr (kWideLoops) {
+        if (wideLoopsEnabled()) {
+            byStores([&](auto streamed) {
+                splitRowsWide<Alpha, decltype(streamed)::value>(src, dst, width, lines, srcPitch,
+                                                                dstPitch, alpha);
+            });
+            return;
+        }
+    }
+    SplitPairs<Alpha>::rows(src, dst, width, lines, srcPitch, dstPitch, alpha);
+}
+
 // Without the integer-SSE loop: the scalar twin line by line (a single line
 // never steps by its truncated pitch), then an odd last pixel, which the twin
 // leaves, as the integer-SSE loop converts it.
@@ -134,6 +202,16 @@ TLX_SIMD_INLINE __m64 joinPairs(__m64 ab, __m64 cd) {
     return _mm_or_si64(even, odd);
 }
 
+// The same at full width: four pair words from the eight pixels of v0, v1.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i joinPairs(__m128i v0, __m128i v1) {
+    const __m128i evenBytes = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const auto words = [&](__m128i v) {
+        const __m128i odd = _mm_slli_epi32(_mm_srli_epi32(_mm_srli_epi64(v, 32), 8), 24);
+        return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(v, evenBytes), odd));
+    };
+    return _mm_castps_si128(_mm_shuffle_ps(words(v0), words(v1), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
 // Alpha bytes of eight pixels, in pixel order.
 TLX_SIMD_INLINE __m64 alphaBytes(__m64 q0, __m64 q1, __m64 q2, __m64 q3) {
     const __m64 a0123 = _mm_packs_pi32(_mm_srli_pi32(q0, 24), _mm_srli_pi32(q1, 24));
@@ -153,15 +231,44 @@ struct JoinPairs {
             const uint8_t* in = src + byteRowOffset(y, srcPitch);
             uint8_t* out = dst + byteRowOffset(y, dstPitch);
             uint8_t* alphaRow = alphaOut.row(y);
-            for (int32_t x = 0; x < x0; x += 8) {
-                const uint8_t* p = in + 4 * (ptrdiff_t)x;
-                Ops::prefetch(prefetchAddress(p, kPrefetchAhead));
-                const __m64 q0 = load64(p), q1 = load64(p + 8), q2 = load64(p + 16),
-                            q3 = load64(p + 24);
-                Ops::store(out + 2 * (ptrdiff_t)x, joinPairs(q0, q1));
-                Ops::store(out + 2 * (ptrdiff_t)x + 8, joinPairs(q2, q3));
-                if constexpr (std::is_same_v<AlphaOut, AlphaPlaneOut>)
-                    Ops::store(alphaRow + x, alphaBytes(q0, q1, q2, q3));
+            if constexpr (Ops::kWide) {
+                // Full width (x86-64): eight pixels in two registers, two
+                // steps per iteration for whole registers of alpha bytes.
+                const LineStoresOf<Ops> stores(out, 2 * size_t(x0));
+                const LineStoresOf<Ops> alphaStores(alphaRow, size_t(x0) / 16 * 16);
+                for (int32_t x = 0; x < x0; x += 16) {
+                    const bool two = x0 - x >= 16;
+                    const uint8_t* p = in + 4 * (ptrdiff_t)x;
+                    Ops::prefetch(prefetchAddress(p, kPrefetchAhead));
+                    __m128i q[4] = {load128(p), load128(p + 16), _mm_setzero_si128(),
+                                    _mm_setzero_si128()};
+                    stores.put(out + 2 * (ptrdiff_t)x, joinPairs(q[0], q[1]));
+                    if (two) {
+                        q[2] = load128(p + 32);
+                        q[3] = load128(p + 48);
+                        stores.put(out + 2 * (ptrdiff_t)x + 16, joinPairs(q[2], q[3]));
+                    }
+                    if constexpr (std::is_same_v<AlphaOut, AlphaPlaneOut>) {
+                        const __m128i a = _mm_packus_epi16(
+                            _mm_packs_epi32(_mm_srli_epi32(q[0], 24), _mm_srli_epi32(q[1], 24)),
+                            _mm_packs_epi32(_mm_srli_epi32(q[2], 24), _mm_srli_epi32(q[3], 24)));
+                        if (two)
+                            alphaStores.put(alphaRow + x, a);
+                        else
+                            storeLow64(alphaRow + x, a);
+                    }
+                }
+            } else {
+                for (int32_t x = 0; x < x0; x += 8) {
+                    const uint8_t* p = in + 4 * (ptrdiff_t)x;
+                    Ops::prefetch(prefetchAddress(p, kPrefetchAhead));
+                    const __m64 q0 = load64(p), q1 = load64(p + 8), q2 = load64(p + 16),
+                                q3 = load64(p + 24);
+                    Ops::store(out + 2 * (ptrdiff_t)x, joinPairs(q0, q1));
+                    Ops::store(out + 2 * (ptrdiff_t)x + 8, joinPairs(q2, q3));
+                    if constexpr (std::is_same_v<AlphaOut, AlphaPlaneOut>)
+                        Ops::store(alphaRow + x, alphaBytes(q0, q1, q2, q3));
+                }
             }
             // An even pixel writes bytes 0 to 2 of its pair word, an odd one
             // byte 3.
@@ -189,16 +296,16 @@ struct JoinPairs {
 void kernYuva32ToUyvyMmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
                          int32_t srcPitch, int32_t dstPitch, uint8_t useMmxExt) {
     using namespace simd;
-    runLoopCopy<JoinPairs<NoAlphaPlane>>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
-                                         dstPitch, NoAlphaPlane{});
+    runWideLoopCopy<JoinPairs<NoAlphaPlane>>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
+                                             dstPitch, NoAlphaPlane{});
 }
 
 void kernYuva32ToUyvyAlphaMmx(const uint8_t* src, uint8_t* dst, uint8_t* dstAlpha, int32_t width,
                               int32_t lines, int32_t srcPitch, int32_t dstPitch,
                               int32_t dstAlphaPitch, uint8_t useMmxExt) {
     using namespace simd;
-    runLoopCopy<JoinPairs<AlphaPlaneOut>>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
-                                          dstPitch, AlphaPlaneOut{dstAlpha, dstAlphaPitch});
+    runWideLoopCopy<JoinPairs<AlphaPlaneOut>>(useMmxExt, src, dst, width, countOf(lines), srcPitch,
+                                              dstPitch, AlphaPlaneOut{dstAlpha, dstAlphaPitch});
 }
 
 void kernUyvyToYuva32Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines,
@@ -206,7 +313,7 @@ void kernUyvyToYuva32Mmx(const uint8_t* src, uint8_t* dst, int32_t width, int32_
     using namespace simd;
     const FillAlpha alpha{alphaFill};
     if (useMmxExt) {
-        SplitPairs<FillAlpha>::rows(src, dst, width, countOf(lines), srcPitch, dstPitch, alpha);
+        splitRows(src, dst, width, countOf(lines), srcPitch, dstPitch, alpha);
         return;
     }
     splitPairsByTwin(src, dst, width, countOf(lines), srcPitch, dstPitch, alpha,
@@ -221,7 +328,7 @@ void kernUyvyAlphaToYuva32Mmx(const uint8_t* src, const uint8_t* srcAlpha, uint8
     using namespace simd;
     const PlaneAlpha alpha{srcAlpha, srcAlphaPitch};
     if (useMmxExt) {
-        SplitPairs<PlaneAlpha>::rows(src, dst, width, countOf(lines), srcPitch, dstPitch, alpha);
+        splitRows(src, dst, width, countOf(lines), srcPitch, dstPitch, alpha);
         return;
     }
     splitPairsByTwin(src, dst, width, countOf(lines), srcPitch, dstPitch, alpha,

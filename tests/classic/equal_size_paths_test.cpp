@@ -50,6 +50,7 @@ struct Pair {
     int32_t quality;             // one that reaches the converter with the path
     int32_t widthStep = 1;       // widths off this step take a road without a path
     bool withoutEngine = false;  // the converter offers the pair to the engine first
+    bool exactLines = false;     // a packed destination's lines hold the width, not more
 };
 
 // 4:2:0 and 4:1:1 to Bgra resample below quality 7500; 4:2:2 goes to the
@@ -71,6 +72,20 @@ const Pair kPairs[] = {
     {"Bgr24 to 4:1:1", kBgr24, kPlanar411, 0, 10000, 1, true},
     {"Bgra to 4:2:2", kBgra, kPlanar422, 0, 10000, 8, true},
     {"Bgra to 4:2:2 with alpha", kBgra, kPlanar422Alpha, 0, 0, 8, true},
+    {"Bgra to Bgr24", kBgra, kBgr24, 3, 10000, 1, false, true},
+    {"Bgr24 to Bgra", kBgr24, kBgra, 4, 0},
+    {"4:2:0 to Yuva", kPlanar420, kYuva, 4, 0},
+    {"4:2:0 to Yuva at quality 10000", kPlanar420, kYuva, 4, 10000},
+    {"4:2:2 to Yuva", kPlanar422, kYuva, 4, 0},
+    {"4:1:1 to Yuva", kPlanar411, kYuva, 4, 10000},
+    {"Yuy2 to Yuva", kYuy2, kYuva, 4, 0},
+    {"Uyvy to Yuva", kUyvy, kYuva, 4, 10000},
+    {"4:2:0 to Yuy2", kPlanar420, kYuy2, 2, 0, 1, false, true},
+    {"4:2:0 to Uyvy", kPlanar420, kUyvy, 2, 10000, 1, false, true},
+    {"4:2:2 to Yuy2", kPlanar422, kYuy2, 2, 0, 1, false, true},
+    {"4:2:2 to Uyvy", kPlanar422, kUyvy, 2, 10000, 1, false, true},
+    {"4:1:1 to Yuy2", kPlanar411, kYuy2, 2, 10000, 1, false, true},
+    {"4:1:1 to Uyvy", kPlanar411, kUyvy, 2, 0, 1, false, true},
 };
 
 struct Shape {
@@ -122,12 +137,13 @@ class Destination {
 public:
     Destination(const Pair& p, const Shape& shape, Rng& rng) : format_(p.destination) {
         if (p.bytesPerPixel != 0) {
-            const int32_t pixels =
-                p.bytesPerPixel == 4 ? shape.width : ((shape.width + 7) & ~7) - shape.narrower;
+            const bool exact = p.bytesPerPixel == 4 || p.exactLines;
+            const int32_t narrower = exact ? 0 : shape.narrower;
+            const int32_t pixels = exact ? shape.width : ((shape.width + 7) & ~7) - narrower;
             // A narrowed line's pitch holds no pixel past its bytes.
-            const int32_t padding = shape.narrower > 0 ? 0 : shape.padding;
+            const int32_t padding = narrower > 0 ? 0 : shape.padding;
             Placement placement = shape.destination;
-            if (shape.narrower > 0) placement.gap = 1;
+            if (narrower > 0) placement.gap = 1;
             packed_ = std::make_unique<GuardedPlane>(p.bytesPerPixel * pixels + padding,
                                                      shape.height, 1, placement, rng);
             packed_->randomize(rng);

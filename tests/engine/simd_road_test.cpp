@@ -13,6 +13,7 @@
 #include "engine/engine_context.h"
 #include "engine/engine_format.h"
 #include "engine/simd_road_table.h"
+#include "kernels/simd/call_settings.h"
 #include "support/fake_kernels.h"
 #include "support/processor_state.h"
 
@@ -641,6 +642,40 @@ TEST_F(SimdRoad, FenceAndEmptyMmxStateAfterEveryKernel) {
         EXPECT_EQ(fakes.calls()[1].id, kFenceCall);
         EXPECT_NE(fakes.calls()[2].id, kFenceCall);
         EXPECT_EQ(fakes.calls()[3].id, kFenceCall);
+    }
+}
+
+// What the kernel of a call is told about its stores.
+bool gStreamed = false;
+void recordStores(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, KernelCoefs) {
+    gStreamed = simd::streamsThisCall();
+}
+void recordStoresPlanar(const uint8_t* const[4], uint8_t*, int32_t, int32_t, const int32_t[4],
+                        int32_t, KernelCoefs, uint8_t) {
+    gStreamed = simd::streamsThisCall();
+}
+
+TEST_F(SimdRoad, StreamsOnlyFramesLargerThanTheLastLevelCache) {
+    if (!haveClass(kCpuSse2)) GTEST_SKIP() << "needs the SSE2 kernels";
+    setSimdKernelForTests(SimdKernel::kernRgb32ToUyvySse2, RoadKernel(&recordStores));
+    setSimdKernelForTests(SimdKernel::kernPlanar420ToRgb32AltMmx, RoadKernel(&recordStoresPlanar));
+    // Five lines: Rgb32 400 and Uyvy 800 bytes each (6000); planar 4:2:0 luma
+    // 400 a line and chroma 200 and 204 on three lines, into 800 (7212).
+    struct Case {
+        int src, dst;
+        uint64_t cache;
+        bool streamed;
+    } cases[] = {{kFmtRgb32, kFmtUyvy, 0, true},         {kFmtRgb32, kFmtUyvy, 5999, true},
+                 {kFmtRgb32, kFmtUyvy, 6000, false},     {kFmtRgb32, kFmtUyvy, 1u << 30, false},
+                 {kFmtPlanar420, kFmtRgb32, 7211, true}, {kFmtPlanar420, kFmtRgb32, 7212, false}};
+    for (const Case& k : cases) {
+        const uint64_t detected = setLastLevelCacheBytesForTests(k.cache);
+        gStreamed = !k.streamed;
+        EXPECT_EQ(run(k.src, k.dst, kCpuSse2), kEngineDone);
+        setLastLevelCacheBytesForTests(detected);
+        EXPECT_EQ(gStreamed, k.streamed) << k.src << ">" << k.dst << " cache " << k.cache;
+        // The choice holds for the call only.
+        EXPECT_TRUE(simd::streamsThisCall());
     }
 }
 

@@ -215,6 +215,8 @@ bool runsAt(const KernelVersion& version, int32_t width, int32_t lines) {
            tiles(version.handover.destination, width, lines);
 }
 
+Sides wordSides(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
+
 Sides sidesOf(const KernelVersion& version, int32_t width, int32_t lines) {
     Sides s = version.family->sides(width, lines);
     const Handover h = version.handover;

@@ -60,6 +60,8 @@ struct Sides {
     std::vector<PlaneSpec> dst;
 };
 using SidesFn = Sides (*)(int32_t width, int32_t lines);
+// One plane of 32-bit words on each side.
+Sides wordSides(int32_t width, int32_t lines);
 
 struct FormatPair {
     int32_t src;

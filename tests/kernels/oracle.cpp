@@ -11,6 +11,23 @@ Matrix identityMatrix() {
     return mx;
 }
 
+Matrix rowsMatrix(const double cb[4], const double y[4], const double cr[4]) {
+    Matrix mx = identityMatrix();
+    for (int c = 0; c < 4; ++c) {
+        mx.m[0][c] = cb[c];
+        mx.m[1][c] = y[c];
+        mx.m[2][c] = cr[c];
+    }
+    return mx;
+}
+
+Matrix withYcbcrOffsets(Matrix mx, double pre) {
+    for (int c = 0; c < 3; ++c) mx.o[0][c] = pre;
+    const double post[4] = {128.5, 16.5, 128.5, 0.5};
+    for (int c = 0; c < 4; ++c) mx.o[1][c] = post[c];
+    return mx;
+}
+
 Matrix yuvToRgbMatrix() {
     // Rows B, G, R over columns Cb, Y, Cr.
     Matrix mx{};
@@ -33,9 +50,7 @@ Matrix rgbToYuvMatrix() {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) mx.m[r][c] = rows[r][c] / 4096.0;
     mx.m[3][3] = 1.0;
-    const double post[4] = {128.5, 16.5, 128.5, 0.5};
-    for (int i = 0; i < 4; ++i) mx.o[1][i] = post[i];
-    return mx;
+    return withYcbcrOffsets(mx, 0);
 }
 
 Matrix pickMatrix(Rng& rng) {

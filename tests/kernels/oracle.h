@@ -20,6 +20,12 @@ struct Matrix {
 };
 
 Matrix identityMatrix();
+// The identity but for rows Cb, Y and Cr over the columns (B, G, R, A): the
+// named cases of the kernels into YCbCr.
+Matrix rowsMatrix(const double cb[4], const double y[4], const double cr[4]);
+// Offsets row 0 `pre` on the three colour inputs, row 1 the bases with their
+// rounding halves (128.5, 16.5, 128.5, 0.5).
+Matrix withYcbcrOffsets(Matrix mx, double pre);
 // BT.601 YCbCr to full-range RGB and back, as the engine's defaults build
 // them (multiples of 1/4096, the rounding halves in the output offsets).
 Matrix yuvToRgbMatrix();

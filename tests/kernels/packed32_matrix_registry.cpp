@@ -63,8 +63,6 @@ void refSseFloat(const Images& in, Images& out, const KernelRun& r) {
         }
 }
 
-Sides sides(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
-
 // The sources of these pairs have no clip range: the scalar transform takes
 // an alpha mode but must leave it unused (the SIMD kernels take none).
 void drawAnyMode(KernelRun& r, Rng& rng) { r.alphaMode = int32_t(rng.below(7)); }
@@ -73,7 +71,7 @@ void drawAnyMode(KernelRun& r, Rng& rng) { r.alphaMode = int32_t(rng.below(7)); 
 // are not on 16 bytes: every placement gives the same bytes.
 const RegisterKernels kRegistered{
     {"Packed32Matrix",
-     sides,
+     wordSides,
      {{kFmtRgb32, kFmtYuva32},
       {kFmtRgb32, kFmtYuva32_709},
       {kFmtYuva32, kFmtRgb32},

@@ -45,14 +45,12 @@ void refFixed601(const Images& in, Images& out, const KernelRun& r) {
 Sides packed10(int32_t w, int32_t l) {
     return {{packed422Plane(w, l)}, {PlaneSpec::bytes((w + 7) / 8 * 20, l)}};
 }
-Sides words(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
-
 // Its status word (whether the width suited it) has a hand test.
 const RegisterKernels kUyvyToUyvy10{{"UyvyToUyvy10", packed10, {}},
                                     {scalarTwin(TLX_KERNEL(kernUyvyToUyvy10), refUyvy10)}};
 // Takes the pair's format codes: anything but Rgb32 to Yuva32 converts nothing.
 const RegisterKernels kRgb32ToYuva32Fixed601{
-    {"Rgb32ToYuva32Fixed601", words, {{kFmtRgb32, kFmtYuva32}}},
+    {"Rgb32ToYuva32Fixed601", wordSides, {{kFmtRgb32, kFmtYuva32}}},
     {scalarTwin(TLX_KERNEL(kernRgb32ToYuva32Fixed601), refFixed601)}};
 
 }  // namespace

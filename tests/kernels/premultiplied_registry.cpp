@@ -39,16 +39,15 @@ void refSse(const Images& in, Images& out, const KernelRun& r) {
         refRgb32ToUyvyAlphaUnpremulSse(in, out, r.width, r.lines, r.coefs);
 }
 
-Sides words(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
 Sides toUyvyAlpha(int32_t w, int32_t l) {
     return {{rgb32Plane(w, l)}, {packed422Plane(w, l), {}, {}, bytePlane(w, l)}};
 }
 
 const RegisterKernels kRgb32ToYuva32Luma{
-    {"Rgb32ToYuva32Luma", words, {}},
+    {"Rgb32ToYuva32Luma", wordSides, {}},
     {scalarTwin(TLX_KERNEL(kernRgb32ToYuva32Luma), refRgb32ToYuva32Luma<false>)}};
 const RegisterKernels kRgb32ToYuva32LumaPremul{
-    {"Rgb32ToYuva32LumaPremul", words, {}},
+    {"Rgb32ToYuva32LumaPremul", wordSides, {}},
     {scalarTwin(TLX_KERNEL(kernRgb32ToYuva32LumaPremul), refRgb32ToYuva32Luma<true>)}};
 
 const RegisterKernels kRgb32ToUyvyAlphaUnpremul{

@@ -113,13 +113,9 @@ void pairsFrom(const Image& in, Image& out, Image& alpha, int32_t x0, int32_t w,
 
 void refRgb32ToUyvyAlphaUnpremulSse(const Images& in, Images& out, int32_t w, int32_t l,
                                     const KernelCoefs& k) {
-    int32_t pre[4], post[4];
-    for (int c = 0; c < 3; ++c) {
-        pre[c] = refOffsetWord(k.offsets[0][c]);
-        post[c] = refOffsetWord(k.offsets[1][c]);
-    }
-    pre[3] = pre[1];
-    post[3] = post[1];
+    const PairOffsetWords ow = pairOffsetWords(k);
+    const int32_t* const pre = ow.pre;
+    const int32_t* const post = ow.post;
     const int32_t x0 = refGroupEnd(w, 8);
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < x0; x += 2) {

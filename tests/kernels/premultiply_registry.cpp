@@ -57,14 +57,13 @@ Versions everyHandover(Versions v) {
     return all;
 }
 
-Sides rgb32(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
 Sides uyvyAlpha(int32_t w, int32_t l) {
     return {{packed422Plane(w, l), {}, {}, bytePlane(w, l)},
             {packed422Plane(w, l), {}, {}, bytePlane(w, l)}};
 }
 
 const RegisterKernels kRgb32ToRgb32Premul{
-    {"Rgb32ToRgb32Premul", rgb32, {}},
+    {"Rgb32ToRgb32Premul", wordSides, {}},
     {
         alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Premul),
                                refRgb32<1, refPremulRgbNearest, refPremulRgbNearest>)),
@@ -75,14 +74,14 @@ const RegisterKernels kRgb32ToRgb32Premul{
     }};
 
 const RegisterKernels kRgb32ToRgb32PremulExact{
-    {"Rgb32ToRgb32PremulExact", rgb32, {}},
+    {"Rgb32ToRgb32PremulExact", wordSides, {}},
     {
         alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32PremulExact),
                                refRgb32<1, refPremulRgbBiased, refPremulRgbBiased>)),
     }};
 
 const RegisterKernels kRgb32ToRgb32Unpremul{
-    {"Rgb32ToRgb32Unpremul", rgb32, {}},
+    {"Rgb32ToRgb32Unpremul", wordSides, {}},
     {
         alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32Unpremul),
                                refRgb32<1, refUnpremulRgbTable, refUnpremulRgbTable>)),
@@ -91,7 +90,7 @@ const RegisterKernels kRgb32ToRgb32Unpremul{
     }};
 
 const RegisterKernels kRgb32ToRgb32UnpremulExact{
-    {"Rgb32ToRgb32UnpremulExact", rgb32, {}},
+    {"Rgb32ToRgb32UnpremulExact", wordSides, {}},
     {
         alsoInPlace(scalarTwin(TLX_KERNEL(kernRgb32ToRgb32UnpremulExact),
                                refRgb32<1, refUnpremulRgb, refUnpremulRgb>)),

@@ -11,28 +11,12 @@ namespace {
 
 enum class Kernel { Mmx, Sse2 };
 
-struct Words {
-    int32_t pre[4];   // (P0, P1, P2, P1)
-    int32_t post[4];  // (Q0, Q1, Q2, Q1)
-};
-
-Words wordsOf(const KernelCoefs& k) {
-    Words w;
-    for (int c = 0; c < 3; ++c) {
-        w.pre[c] = refOffsetWord(k.offsets[0][c]);
-        w.post[c] = refOffsetWord(k.offsets[1][c]);
-    }
-    w.pre[3] = w.pre[1];
-    w.post[3] = w.post[1];
-    return w;
-}
-
 // The 32-bit result as a word: its low 16 bits (MMX) or saturated (SSE2).
 int32_t toWord(Kernel kernel, int32_t v) { return kernel == Kernel::Mmx ? wrap16(v) : sat16(v); }
 
 // One pair word from pixels a and b by the loops' arithmetic.
 uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs& k,
-                     const Words& w) {
+                     const PairOffsetWords& w) {
     int32_t wa[4], wb[4], t[4];
     for (int c = 0; c < 4; ++c) {
         wa[c] = wrap16(a[c] + w.pre[c]);
@@ -60,7 +44,7 @@ uint32_t refStepPair(const Px& a, const Px& b, Kernel kernel, const KernelCoefs&
 // row tail: an even pixel writes Cb, Y, Cr of its pair word, an odd one Y.
 void expectRgb32ToUyvy(const Image& in, Image& out, int32_t w, int32_t l, Kernel kernel,
                        const KernelCoefs& k) {
-    const Words words = wordsOf(k);
+    const PairOffsetWords words = pairOffsetWords(k);
     const int32_t x0 = w - w % (kernel == Kernel::Mmx ? 4 : 16);
     for (int32_t y = 0; y < l; ++y) {
         for (int32_t x = 0; x < x0; x += 2)

@@ -4,6 +4,7 @@
 // with the extensions), with the arithmetic each states. Both step lines by
 // whole 32-bit units of the pitch.
 #include "engine/engine_format.h"
+#include "kernels/alpha_modes_oracle.h"
 #include "kernels/kernel_registry.h"
 #include "kernels/scalar/alpha_mode.h"
 #include "kernels/simd/rgb32_yuva32_blend.h"
@@ -13,50 +14,36 @@ namespace tlx::test {
 namespace {
 
 template <int32_t Mode>
-void refTwin(const Images& in, Images& out, const KernelRun& r) {
-    const Matrix mx = matrixOf(r.coefs);
-    for (int32_t y = 0; y < r.lines; ++y)
-        for (int32_t x = 0; x < r.width; ++x)
-            out[0].setUnit(x, y,
-                           word(refAlphaMode(bytesOf(in[0].unit(x, y)), r.srcFormat, Mode, mx)));
-}
-
-template <int32_t Mode>
 void refMmx(const Images& in, Images& out, const KernelRun& r) {
     refAlphaModeSteps(in[0], out[0], r.width, r.lines, r.srcFormat, Mode, r.bytes[0] ? 8 : 2,
                       r.coefs);
 }
-
-Sides rgb32ToYuva32(int32_t w, int32_t l) { return {{rgb32Plane(w, l)}, {rgb32Plane(w, l)}}; }
 
 Versions wholeUnitPitches(Versions v) {
     for (KernelVersion& k : v) k.anyPitch = false;
     return v;
 }
 
-const std::vector<FormatPair> kPairs = {{kFmtRgb32Clip, kFmtYuva32},
-                                        {kFmtRgb32StudioClip, kFmtYuva32}};
-
 const RegisterKernels kBlendBlack{
-    {"Rgb32ToYuva32BlendBlack", rgb32ToYuva32, kPairs, false, kAlphaBlendBlack},
+    {"Rgb32ToYuva32BlendBlack", wordSides, kClippedRgbToYuva32, false, kAlphaBlendBlack},
     {
-        scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refTwin<kAlphaBlendBlack>),
+        scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refAlphaModeTwin<kAlphaBlendBlack>),
         wholeUnitPitches(
             loopCopies(TLX_KERNEL(kernRgb32ToYuva32BlendBlackMmx), refMmx<kAlphaBlendBlack>)),
     }};
 
 const RegisterKernels kBlendWhite{
-    {"Rgb32ToYuva32BlendWhite", rgb32ToYuva32, kPairs, false, kAlphaBlendWhite},
+    {"Rgb32ToYuva32BlendWhite", wordSides, kClippedRgbToYuva32, false, kAlphaBlendWhite},
     {
-        scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refTwin<kAlphaBlendWhite>),
+        scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refAlphaModeTwin<kAlphaBlendWhite>),
         wholeUnitPitches(
             loopCopies(TLX_KERNEL(kernRgb32ToYuva32BlendWhiteMmx), refMmx<kAlphaBlendWhite>)),
     }};
 
 const RegisterKernels kOpaque{
-    {"Rgb32ToYuva32Opaque", rgb32ToYuva32, kPairs, false, kAlphaOpaque},
+    {"Rgb32ToYuva32Opaque", wordSides, kClippedRgbToYuva32, false, kAlphaOpaque},
     {
-        scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refTwin<kAlphaOpaque>),
+        scalarTwin(TLX_KERNEL(kernPacked32ToPacked32Matrix), refAlphaModeTwin<kAlphaOpaque>),
         wholeUnitPitches(loopCopies(TLX_KERNEL(kernRgb32ToYuva32OpaqueMmx), refMmx<kAlphaOpaque>)),
     }};
 

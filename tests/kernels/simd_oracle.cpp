@@ -164,6 +164,17 @@ void refAlphaModeSteps(const Image& in, Image& out, int32_t w, int32_t l, int32_
 
 int16_t refOffsetWord(double v) { return wrap16(platform::truncToInt32(v)); }
 
+PairOffsetWords pairOffsetWords(const KernelCoefs& k) {
+    PairOffsetWords w;
+    for (int c = 0; c < 3; ++c) {
+        w.pre[c] = refOffsetWord(k.offsets[0][c]);
+        w.post[c] = refOffsetWord(k.offsets[1][c]);
+    }
+    w.pre[3] = w.pre[1];
+    w.post[3] = w.post[1];
+    return w;
+}
+
 const std::vector<uint8_t>& flagValues() {
     static const std::vector<uint8_t> values = {0, 1, 0x80};
     return values;
@@ -187,12 +198,18 @@ std::vector<KernelCase> offGridPitchCases() {
     return cases;
 }
 
-std::vector<int32_t> reachableClasses() {
-    std::vector<int32_t> classes;
+int32_t machineClass() {
     const int32_t saved = cpuClassCapForTests();
     setCpuClassCapForTests(kCpuSse2);
-    for (int32_t c = kCpuMmx; c <= engineCpuInfo().getCpuClass(); ++c) classes.push_back(c);
+    const int32_t c = engineCpuInfo().getCpuClass();
     setCpuClassCapForTests(saved);
+    return c;
+}
+
+std::vector<int32_t> reachableClasses() {
+    std::vector<int32_t> classes;
+    const int32_t top = machineClass();
+    for (int32_t c = kCpuMmx; c <= top; ++c) classes.push_back(c);
     return classes;
 }
 

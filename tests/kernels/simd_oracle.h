@@ -76,6 +76,13 @@ Px refTailColumnOrder(const Px& in, const KernelCoefs& k);
 Px refTailOffsetInner(const Px& in, const KernelCoefs& k);
 // A prologue's offset word: truncated toward zero, low 16 bits.
 int16_t refOffsetWord(double v);
+// The offset words of the RGB-to-4:2:2 pair form: input (P0, P1, P2, P1),
+// output (Q0, Q1, Q2, Q1), lane 3 repeating the luma's.
+struct PairOffsetWords {
+    int32_t pre[4];
+    int32_t post[4];
+};
+PairOffsetWords pairOffsetWords(const KernelCoefs& k);
 
 // The flag bytes each kernel with two loop copies is run with: 0, 1 and
 // another non-zero value.
@@ -91,6 +98,8 @@ void forCases(const std::vector<KernelCase>& cases,
 // widths below one step of 16, one step, and steps with a rest.
 std::vector<KernelCase> offGridPitchCases();
 
+// The processor class of this machine, whatever the cap.
+int32_t machineClass();
 // Every processor class this machine can be capped to, lowest first.
 std::vector<int32_t> reachableClasses();
 

@@ -72,15 +72,7 @@ TEST(SimdRgb32ToBlock422, OneGroupOfSixteenPixels) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
-        Matrix mx = identityMatrix();
-        for (int c = 0; c < 4; ++c) {
-            mx.m[0][c] = t.cb[c];
-            mx.m[1][c] = t.y[c];
-            mx.m[2][c] = t.cr[c];
-        }
-        for (int c = 0; c < 3; ++c) mx.o[0][c] = t.pre;
-        const double post[4] = {128.5, 16.5, 128.5, 0.5};
-        for (int c = 0; c < 4; ++c) mx.o[1][c] = post[c];
+        const Matrix mx = withYcbcrOffsets(rowsMatrix(t.cb, t.y, t.cr), t.pre);
         const KernelCoefs k = coefsFor(kFmtRgb32, kFmtBlock422, mx);
         std::vector<uint8_t> in;
         for (int32_t x = 0; x < 16; ++x) {

@@ -122,12 +122,7 @@ TEST(SimdRgb32ToPlanar411, FloorsOwnOffsetsAndLimits) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
-        Matrix mx = identityMatrix();
-        for (int c = 0; c < 4; ++c) {
-            mx.m[0][c] = t.cb[c];
-            mx.m[1][c] = t.y[c];
-            mx.m[2][c] = t.cr[c];
-        }
+        const Matrix mx = rowsMatrix(t.cb, t.y, t.cr);
         std::vector<Px> pixels(t.group, t.group + 4);
         pixels.resize(8, Px{});
         // The source code and the caller's output offsets do not reach the

@@ -148,15 +148,7 @@ TEST(SimdRgbToPacked422, RoundingLimitsChromaAndOffsets) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
-        Matrix mx = identityMatrix();
-        for (int c = 0; c < 4; ++c) {
-            mx.m[0][c] = t.cb[c];
-            mx.m[1][c] = t.y[c];
-            mx.m[2][c] = t.cr[c];
-        }
-        for (int c = 0; c < 3; ++c) mx.o[0][c] = t.pre;
-        const double post[4] = {128.5, 16.5, 128.5, 0.5};
-        for (int c = 0; c < 4; ++c) mx.o[1][c] = post[c];
+        const Matrix mx = withYcbcrOffsets(rowsMatrix(t.cb, t.y, t.cr), t.pre);
         const KernelCoefs k = coefsFor(kFmtRgb32, kFmtYuy2, mx);
         for (int i = 0; i < 3; ++i) {
             const Kernel& kernel = kKernels[i];
@@ -172,9 +164,7 @@ TEST(SimdRgbToPacked422, RoundingLimitsChromaAndOffsets) {
 // Cb and Cr 128 everywhere): width 9 is one step and pixel 8 alone, width 10
 // a step and one pair, width 1 the tail only. 0xA5 is what was not written.
 TEST(SimdRgbToPacked422, LastPixelsOfALine) {
-    Matrix mx = identityMatrix();
-    const double post[4] = {128.5, 16.5, 128.5, 0.5};
-    for (int c = 0; c < 4; ++c) mx.o[1][c] = post[c];
+    const Matrix mx = withYcbcrOffsets(identityMatrix(), 0);
     const KernelCoefs k = coefsFor(kFmtRgb32, kFmtYuy2, mx);
     const Px black = {0, 0, 0, 0};
     struct Case {

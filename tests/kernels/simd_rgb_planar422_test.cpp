@@ -63,13 +63,8 @@ TEST(SimdRgbToPlanar422, StepsAndTwinOnNamedCases) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
-        Matrix mx = identityMatrix();
-        for (int c = 0; c < 4; ++c) {
-            mx.m[0][c] = t.cb[c];
-            mx.m[1][c] = t.y[c];
-            mx.m[2][c] = 0;
-            mx.o[0][c] = mx.o[1][c] = 0;
-        }
+        const double noCr[4] = {};  // no offsets either
+        const Matrix mx = rowsMatrix(t.cb, t.y, noCr);
         const KernelCoefs k = coefsFor(t.rgb24 ? kFmtRgb24 : kFmtRgb32, kFmtPlanar422, mx);
         const int32_t bpp = t.rgb24 ? 3 : 4;
         for (int32_t w : {2, 16})

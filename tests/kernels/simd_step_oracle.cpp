@@ -6,30 +6,14 @@ namespace tlx::test {
 
 namespace {
 
-// The pre words (P0, P1, P2, P1) and post words Q0, Q1, Q2 of the rounded
-// pair form, truncated from the block's doubles.
-struct PairWords {
-    int32_t pre[4];
-    int32_t post[3];
-};
-
-PairWords pairWordsOf(const KernelCoefs& k) {
-    PairWords w;
-    for (int c = 0; c < 3; ++c) {
-        w.pre[c] = refOffsetWord(k.offsets[0][c]);
-        w.post[c] = refOffsetWord(k.offsets[1][c]);
-    }
-    w.pre[3] = w.pre[1];
-    return w;
-}
-
 // The pair form's luma word plus Q1, saturated.
-uint8_t pairFormLuma(const Px& p, const KernelCoefs& k, const PairWords& w) {
+uint8_t pairFormLuma(const Px& p, const KernelCoefs& k, const PairOffsetWords& w) {
     return satU8(wrap16(refPairLumaWord(p, w.pre, k.coef[1]) + w.post[1]));
 }
 
 // Its chroma word of row r plus Q_r, saturated.
-uint8_t pairFormChroma(const Px& a, const Px& b, int r, const KernelCoefs& k, const PairWords& w) {
+uint8_t pairFormChroma(const Px& a, const Px& b, int r, const KernelCoefs& k,
+                       const PairOffsetWords& w) {
     return satU8(wrap16(refPairChromaWord(a, b, k.coef[r]) + w.post[r]));
 }
 
@@ -43,7 +27,7 @@ Px rgbAt(const Image& in, int32_t x, int32_t y, RgbLayout source) {
 
 void expectRgbToPacked422(const Image& in, Image& out, int32_t w, int32_t l, RgbLayout source,
                           PackedOrder order, const KernelCoefs& k) {
-    const PairWords words = pairWordsOf(k);
+    const PairOffsetWords words = pairOffsetWords(k);
     const bool yuy2 = order == PackedOrder::kYuy2;
     const int32_t x0 = w - w % 8;
     for (int32_t y = 0; y < l; ++y) {
@@ -80,7 +64,7 @@ void expectRgbToPacked422(const Image& in, Image& out, int32_t w, int32_t l, Rgb
 
 void expectRgb32ToBlock422(const Image& in, Image& luma, Image& chroma, int32_t w, int32_t l,
                            const KernelCoefs& k) {
-    const PairWords words = pairWordsOf(k);
+    const PairOffsetWords words = pairOffsetWords(k);
     const int32_t x1 = w - w % 16;
     for (int32_t y = 0; y < l; ++y)
         for (int32_t x = 0; x < x1; x += 2) {

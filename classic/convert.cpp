@@ -35,6 +35,8 @@ bool needsFieldRoad(const FrameDesc& s, const FrameDesc& d) {
     return true;
 }
 
+thread_local int gViewFrameDepth = 0;
+
 }  // namespace
 
 ConversionRoute routeConversion(const FrameDesc& s, const FrameDesc& d) {
@@ -63,5 +65,15 @@ int32_t convertFrames(FrameDesc* s, FrameDesc* d, int32_t quality) {
     }
     return fn(s, d);
 }
+
+int32_t convertViewFrames(FrameDesc* s, FrameDesc* d, int32_t quality) {
+    struct Depth {
+        Depth() { ++gViewFrameDepth; }
+        ~Depth() { --gViewFrameDepth; }
+    } depth;
+    return convertFrames(s, d, quality);
+}
+
+bool widthReachesCaller() { return gViewFrameDepth == 0; }
 
 }  // namespace tlx

@@ -27,4 +27,12 @@ ConversionRoute routeConversion(const FrameDesc& source, const FrameDesc& destin
 // given. May let a converter's exception through.
 int32_t convertFrames(FrameDesc* source, FrameDesc* destination, int32_t quality);
 
+// convertFrames on descriptors the library made itself from a host's views:
+// what a converter writes back into them never reaches the host.
+int32_t convertViewFrames(FrameDesc* source, FrameDesc* destination, int32_t quality);
+
+// False while convertViewFrames runs on the calling thread: a width that a
+// converter rounds up and writes back would then tell nobody.
+bool widthReachesCaller();
+
 }  // namespace tlx

@@ -9,6 +9,7 @@
 #include "colour/coef_set.h"
 #include "engine/engine_context.h"
 #include "frame/frame.h"
+#include "picture/picture.h"
 #include "platform/numeric.h"
 
 namespace tlx {
@@ -206,6 +207,8 @@ int32_t rgbToYuvViaEngine(FrameDesc* source, FrameDesc* destination) {
 int32_t frameFromPictureView(const PictureView* view, FrameDesc* f) {
     Picture* picture = view != nullptr ? view->getPicture() : nullptr;
     if (picture == nullptr) return E_UNSUPPORTED_PICTURE;
+    // Frame converters take an alpha plane at the frame's size.
+    if (!extraPlanesCoverPicture(*picture)) return E_UNSUPPORTED_PICTURE;
 
     // A component that shares plane 0's buffer (a packed layout) is not a
     // plane of the frame.

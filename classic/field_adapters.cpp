@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "classic/frame_lines.h"
 #include "frame/frame.h"
@@ -232,10 +233,31 @@ int32_t convertPiecePairs(ConverterFn fn, const FieldSide& s, const FieldSide& d
     return result;
 }
 
+// A separately stored 4:2:0 field of n lines holds n / 2 chroma lines: the
+// last line of a field of odd length has none of its own.
+bool withoutChromaLine(const FieldSide& s, FieldLine line) {
+    return s.separate && s.verticalFactor == 2 && s.planes == SecondPlanes::kChroma &&
+           positionOf(s, line).secondLine >= fieldLines(s) / 2;
+}
+
 int32_t convertStrip(const FieldSide& s, FieldLine sourceLine, const FieldSide& d,
                      FieldLine destinationLine) {
     Piece source = pieceOf(s, sourceLine, 1, true);
     Piece destination = pieceOf(d, destinationLine, 1, true);
+    // Such a line reads its field's last chroma line, and its chroma is
+    // written to a spare line instead of past the field's chroma planes.
+    if (withoutChromaLine(s, sourceLine)) {
+        source.desc.plane1 = offsetPointer(source.desc.plane1, -s.secondPitch);
+        source.desc.plane2 = offsetPointer(source.desc.plane2, -s.secondPitch);
+    }
+    std::vector<uint8_t> spare;
+    if (withoutChromaLine(d, destinationLine)) {
+        const size_t bytes =
+            size_t(chromaLineBytes(TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, d.frame.width));
+        spare.assign(2 * bytes, 128);
+        destination.desc.plane1 = spare.data();
+        destination.desc.plane2 = spare.data() + bytes;
+    }
     return withPieces(source, destination,
                       [](FrameDesc* a, FrameDesc* b) { return TlxConvert(a, b, kStripQuality); });
 }

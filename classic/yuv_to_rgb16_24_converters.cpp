@@ -13,6 +13,7 @@
 #include <new>
 
 #include "classic/colour_converter_checks.h"
+#include "classic/convert.h"
 #include "classic/converters.h"
 #include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
@@ -97,11 +98,14 @@ struct Bgr24Path {
 };
 
 // The pixels each destination line gets: the rounded-up width where every
-// line has room for it, else what fits. A field piece's lines own the
-// frame's pitch, not the piece's.
+// line has room for it and the caller learns the new width, else the width
+// (what fits of it on lines narrower than that). A field piece's lines own
+// the frame's pitch, not the piece's, and its descriptor is the library's own
+// copy, as are those made from a host's views.
 int32_t pixelsPerLine(const FrameDesc& d, int64_t w8, int32_t bytesPerPixel) {
     const int64_t fit = lineBytesOf(d) / bytesPerPixel;
-    return int32_t(fit < w8 ? fit : w8);
+    if (fit >= w8 && pieceGeometryOf(d) == nullptr && widthReachesCaller()) return int32_t(w8);
+    return int32_t(fit < d.width ? fit : d.width);
 }
 
 // Each run of lines into its destination lines as it is read; the MMX state

@@ -8,6 +8,7 @@
 #include "engine/colour_matrix.h"
 #include "engine/engine_format.h"
 #include "engine/roads.h"
+#include "picture/picture.h"
 
 namespace tlx {
 
@@ -23,7 +24,7 @@ constexpr uint32_t kPlaneSlots = 4;
 bool readableView(const PictureView* view, PictureView* out) {
     if (view == nullptr || view->getPicture() == nullptr) return false;
     Picture* picture = view->getPicture();
-    if (picture->getFormat() == nullptr) return false;
+    if (picture->getFormat() == nullptr || !extraPlanesCoverPicture(*picture)) return false;
     if (view->getField() < kViewWholeFrame || view->getField() > kViewOddLines) return false;
     out->set(picture, view->getRect(), view->getField());
     return true;
@@ -133,6 +134,8 @@ int32_t EngineContext::convert(const PictureView* src, const PictureView* dst, i
 
     width = smallerUnsigned(source.width(), destination.width());
     lines = smallerUnsigned(source.lineCount(), destination.lineCount());
+    // Nothing to convert: no road walks up to 2^31 lines of no pixel.
+    if (width == 0 || lines == 0) width = lines = 0;
     srcPremultiplied = source.getPicture()->alphaPremultiplied();
     dstPremultiplied = destination.getPicture()->alphaPremultiplied();
     path = pathValue;

@@ -192,6 +192,19 @@ void completePlanes(FrameDesc* f) {
         f->plane2 = offsetPointer(f->plane1, chromaSize);
 }
 
+FrameDesc separateField(const FrameDesc& f, int i) {
+    FrameDesc field = f;
+    field.height = f.height / 2;
+    field.fieldOrder = TLX_FIELDS_PROGRESSIVE;
+    field.plane0 = offsetPointer(f.plane0, i * int64_t(absInt32(f.height)) * absInt32(f.pitch));
+    if (f.layout > TLX_LAYOUT_PACKED || f.colourSpace == TLX_CS_YUV420) {
+        field.plane1 = nullptr;
+        field.plane2 = nullptr;
+        completePlanes(&field);
+    }
+    return field;
+}
+
 PlanarGeometry::PlanarGeometry(const FrameDesc& f)
     : bitsPerPixel(f.colourSpace == TLX_CS_YUV422 ? 16 : 12),
       chromaDivisor(16 / (bitsPerPixel - 8)),

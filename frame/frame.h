@@ -54,6 +54,17 @@ bool frameSizeBytes(const FrameDesc& f, uint64_t* bytes);
 // never changed.
 void completePlanes(FrameDesc* f);
 
+// Field orders 4 to 6: the second field stored after the first.
+inline bool storesFieldsSeparately(int32_t fieldOrder) {
+    return fieldOrder >= TLX_FIELDS_SEPARATE && fieldOrder <= TLX_FIELDS_SEPARATE_BOTTOM_FIRST;
+}
+
+// Field `i` (0 the first in memory) of a frame whose fields are stored
+// separately: two blocks of |height x pitch| bytes, the second after the
+// first whichever way the lines run, each holding its field as a progressive
+// frame of height / 2 lines whose other planes follow its luma lines.
+FrameDesc separateField(const FrameDesc& f, int i);
+
 // Chroma geometry by colour space and layout (0 where the format has none).
 int32_t chromaPitch(int32_t colourSpace, int32_t layout, int32_t pitch);
 int32_t chromaRows(int32_t colourSpace, int32_t layout, int32_t height);

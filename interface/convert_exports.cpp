@@ -34,6 +34,9 @@ extern "C" int32_t TlxConvertRvo(const PictureView* source, const PictureView* d
         if (r < 0) return r;
         r = tlx::frameFromPictureView(destination, &d);
         if (r < 0) return r;
-        return TlxConvert(&s, &d, quality);
+        // The descriptors are the library's own: a width written back into
+        // them would reach no host.
+        if (!completePitch(&s) || !completePitch(&d)) return E_NOTIMPL;
+        return convertViewFrames(&s, &d, quality);
     });
 }

@@ -122,6 +122,13 @@ extern "C" int32_t TlxCropFrame(FrameDesc* frame, int32_t x, int32_t y, int32_t 
             return S_CROP_EMPTY;
         }
         if (r == S_CROP_WHOLE_FRAME) return 0;
+        // No descriptor names part of separately stored fields: the second
+        // field's place follows from the height.
+        if (storesFieldsSeparately(frame->fieldOrder)) {
+            frame->width = 0;
+            frame->height = 0;
+            return S_CROP_EMPTY;
+        }
         return cropByFormat(frame, xy[0], xy[1], wh[0], wh[1]);
     });
 }

@@ -24,9 +24,10 @@ inline uint32_t countOf(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0
 // Byte planes, 24-bit rows and the row copies use the exact byte pitch.
 inline ptrdiff_t byteRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * pitch; }
 
-// Layouts of 32-bit units step by the pitch rounded toward zero to whole
-// units (a pitch of -6 bytes steps -4 bytes).
-inline ptrdiff_t unitRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * (pitch / 4) * 4; }
+// Layouts of 32-bit units (RGB32, packed 4:2:2 pairs) step by the exact
+// pitch too: a host's pitch need not be whole units, and lines stepped by the
+// pitch rounded to whole units would land on the padding and the line before.
+inline ptrdiff_t unitRowOffset(uint32_t y, int32_t pitch) { return (ptrdiff_t)y * pitch; }
 
 inline uint32_t load32(const uint8_t* p) {
     uint32_t v;

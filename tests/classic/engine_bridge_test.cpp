@@ -490,5 +490,85 @@ TEST(ConvertRvoGuarded, HostPicturesTheClassicRoadTakesOver) {
     }
 }
 
+// 32-bit RGB lines and packed 4:2:2 lines at a pitch of no whole units are
+// each read and written at their own pitch on every processor class; the
+// bytes between them stay.
+TEST(ConvertRvoGuarded, RgbLinesOffTheWordGridKeepTheirPitch) {
+    constexpr int32_t kWidth = 5, kLines = 3, kPitch = 4 * kWidth + 1;
+    const PictureFormat premultiplied(kWidth, kLines, kColourRgb, kSampling4444, kOrderNone, 0, 0,
+                                      0, 0, 1.0f, 1);
+    const PictureFormat straight(kWidth, kLines, kColourRgb, kSampling4444, kOrderNone, 0, 0, 0, 0,
+                                 1.0f, 0);
+    for (int32_t cpuClass = kCpuMmx; cpuClass <= kCpuSse2; ++cpuClass) {
+        SCOPED_TRACE(::testing::Message() << "class " << cpuClass);
+        setCpuClassCapForTests(cpuClass);
+        // Opaque white, which un-premultiplies to itself; 7 between lines.
+        std::vector<uint8_t> in(size_t(kLines) * kPitch), out(in.size(), 0xA5);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = i % kPitch < 4 * kWidth ? 255 : 7;
+        Picture source(in.data(), kPitch, &premultiplied, 1, 1);
+        Picture destination(out.data(), kPitch, &straight, 1, 1);
+        ASSERT_NE(source.format, nullptr);
+        ASSERT_NE(destination.format, nullptr);
+        const PictureView s(&source), d(&destination);
+        ASSERT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), 0);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], i % kPitch < 4 * kWidth ? 255 : 0xA5) << "byte " << i;
+
+        // Packed 4:2:2 pairs are 32-bit units as well.
+        testing::GuardedPicture planar(
+            testing::pictureFormat(6, kLines, kColourYuv, kSampling420, kOrderPlanarYuv, 1));
+        const PictureFormat uyvyFormat =
+            testing::pictureFormat(6, kLines, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+        constexpr int32_t kUyvyPitch = 2 * 6 + 1;
+        std::vector<uint8_t> uyvyLines(size_t(kLines) * kUyvyPitch, 0xA5);
+        Picture uyvy(uyvyLines.data(), kUyvyPitch, &uyvyFormat, 1, 1);
+        ASSERT_NE(uyvy.format, nullptr);
+        const PictureView ps(planar.picture()), pd(&uyvy);
+        ASSERT_EQ(TlxConvertRvo(&ps, &pd, nullptr, nullptr, 0), 0);
+        for (size_t i = 0; i < uyvyLines.size(); ++i)
+            if (i % kUyvyPitch >= 2 * 6) {
+                ASSERT_EQ(uyvyLines[i], 0xA5) << "byte " << i;
+            }
+    }
+    setCpuClassCapForTests(kCpuSse2);
+}
+
+// An extra plane smaller than its picture is declined on both roads, which
+// would walk it over the picture's pixels and lines.
+TEST(ConvertRvoGuarded, ExtraPlanesSmallerThanThePictureAreDeclined) {
+    const PictureFormat uyvy =
+        testing::pictureFormat(16, 4, kColourYuv, kSampling422, kOrderChromaFirst, 0);
+    const int32_t sizes[][2] = {{16, 2}, {8, 4}, {1, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
+        testing::GuardedPicture source(uyvy), destination(uyvy);
+        destination.addAlphaPlane(size[0], size[1]);
+        const PictureView s(source.picture()), d(destination.picture());
+        destination.snapshot();
+        EXPECT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), E_UNSUPPORTED_PICTURE);
+        EXPECT_EQ(TlxConvertRvo(&d, &s, nullptr, nullptr, 0), E_UNSUPPORTED_PICTURE);
+        EXPECT_TRUE(destination.nothingWrittenOutside());
+    }
+}
+
+// The classic road's descriptors are the library's own: a converter that
+// rounds the width up could not tell the host, so rows with room for the
+// rounded-up width still get the picture's width only.
+TEST(ConvertRvoGuarded, RowsGetThePicturesWidthOnly) {
+    testing::GuardedPicture source(
+        testing::pictureFormat(12, 2, kColourYuv, kSampling411, kOrderPlanarYuv, 1));
+    const PictureFormat format =
+        testing::pictureFormat(12, 2, kColourRgb, kSampling444, kOrderNone, 0);
+    constexpr int32_t kPitch = 64;
+    std::vector<uint8_t> rows(2 * kPitch, 0xA5);
+    Picture destination(rows.data(), kPitch, &format, 1, 1);
+    ASSERT_NE(destination.format, nullptr);
+    const PictureView s(source.picture()), d(&destination);
+    ASSERT_EQ(TlxConvertRvo(&s, &d, nullptr, nullptr, 0), 0);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 12 * 3; x < kPitch; ++x)
+            EXPECT_EQ(rows[size_t(y * kPitch + x)], 0xA5) << "row " << y << " byte " << x;
+}
+
 }  // namespace
 }  // namespace tlx

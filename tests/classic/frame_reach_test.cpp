@@ -170,6 +170,10 @@ TEST(FrameReach, PiecesAndCropsWriteOnlyTheirLinesPixels) {
          frameShape(kRgb565, kPacked, 20, 6, 40, 2), frameShape(kRgb565, kPacked, 20, 6, 48, 2)},
         {"4:2:0 into Bgr24 field by field", frameShape(kYuv420, kPlanar, 21, 38, 24, 1),
          frameShape(kRgb24, kPacked, 21, 38, 64, 2), frameShape(kRgb24, kPacked, 21, 38, 72, 2)},
+        // The frame's lines hold the rounded-up width, but the piece's width
+        // would not go back to the caller.
+        {"4:2:0 into roomy Bgr24 field by field", frameShape(kYuv420, kPlanar, 8, 4, 8, 2),
+         frameShape(kRgb24, kPacked, 5, 4, 64, 2), frameShape(kRgb24, kPacked, 5, 4, 72, 2)},
     };
     for (const Case& c : cases) {
         for (const GuardEnd end : {GuardEnd::kAfter, GuardEnd::kBefore}) {
@@ -200,6 +204,32 @@ TEST(FrameReach, PiecesAndCropsWriteOnlyTheirLinesPixels) {
             EXPECT_EQ(whole.changed(lines.line(y) + x), inCrop) << "line " << y << " byte " << x;
         }
     EXPECT_TRUE(whole.onlyPixelsChanged());
+}
+
+// Separately stored 4:2:0 fields of odd length, taken field by field with a
+// dominance shift: a field of n lines holds n / 2 chroma lines, so the strip
+// made for its last line has no chroma line of its own to write (or read).
+TEST(FrameReach, OddSeparate420FieldsKeepToTheirChromaLines) {
+    for (const int32_t h : {6, 7, 10, 11}) {
+        struct Case {
+            const char* name;
+            FrameDesc source, destination;
+        } cases[] = {
+            {"Bgra into 4:2:0", frameShape(kRgb32, kPacked, 2, h, 8, 3),
+             frameShape(kYuv420, kPlanar, 2, h, 4, 5)},
+            {"4:2:2 into 4:2:0", frameShape(kYuv422, kPlanar, 6, h, 6, 3),
+             frameShape(kYuv420, kPlanar, 6, h, 8, 5)},
+            {"4:2:0 into 4:2:0", frameShape(kYuv420, kPlanar, 2, h, 4, 6),
+             frameShape(kYuv420, kPlanar, 2, h, 4, 5)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << h << " lines");
+            GuardedFrame source(c.source, PlaneStorage::kOneBlock, 1);
+            GuardedFrame destination(c.destination, PlaneStorage::kOneBlock, 2);
+            ASSERT_EQ(convertGuarded(source, destination, 10000), 0);
+            EXPECT_TRUE(destination.onlyPixelsChanged());
+        }
+    }
 }
 
 // One (colour space, layout) of every FormatIndex the converter table is

@@ -184,9 +184,10 @@ TEST(YuvToRgb16And24Values, FullHdFramesGetScratchOfTheirSize) {
     }
 }
 
-// A line that cannot hold the rounded-up width gets the pixels that fit,
-// and the caller's width stays.
-TEST(YuvToRgb16And24Values, NarrowPitchesGetOnlyWhatFits) {
+// A line that cannot hold the rounded-up width gets the width's pixels
+// only (the bytes past them may be pixels of a larger frame), and the
+// caller's width stays.
+TEST(YuvToRgb16And24Values, NarrowPitchesGetTheWidthOnly) {
     PlanarFrame s(TLX_CS_YUV420, 20, 2, 24);
     s.fill([](int32_t x, int32_t) { return uint8_t(40 + 7 * x); },
            [](int32_t x, int32_t) { return uint8_t(60 + x); },
@@ -201,11 +202,10 @@ TEST(YuvToRgb16And24Values, NarrowPitchesGetOnlyWhatFits) {
         dst = d.desc;
         ASSERT_EQ(TlxConvert(&src, &dst, 0), 0);
         EXPECT_EQ(dst.width, 20) << "pitch " << pitch;
-        const int32_t fit = pitch / 2;
         for (int32_t y = 0; y < 2; ++y)
-            for (int32_t x = 0; x < fit; ++x)
+            for (int32_t x = 0; x < 20; ++x)
                 ASSERT_EQ(pixelValue(d, x, y), pixelValue(full, x, y)) << pitch;
-        EXPECT_TRUE(d.untouchedBeyond(fit, 2)) << "pitch " << pitch;
+        EXPECT_TRUE(d.untouchedBeyond(20, 2)) << "pitch " << pitch;
     }
 }
 

@@ -75,6 +75,20 @@ TEST_F(EngineConvert, GathersBothViews) {
     EXPECT_EQ(fakes.calls()[0].words[3], 6);
 }
 
+// A view without a pixel in its lines hands the road no lines to walk: a
+// picture of width 0 and 2^29 lines took seconds of empty lines.
+TEST_F(EngineConvert, ViewsWithoutPixelsWalkNoLines) {
+    uint8_t block[16] = {};
+    PictureFormat empty = formatOf(0, 1 << 20, kColourRgb, kSampling4444, kOrderNone, 0);
+    Picture none(block, 4, &empty, 1, 1);
+    ASSERT_NE(none.format, nullptr);
+    const PictureView src(&rgb), dst(&none);
+    EXPECT_EQ(c.convert(&src, &dst, kPathSimd, nullptr, nullptr), kEngineDone);
+    EXPECT_EQ(c.width, 0);
+    EXPECT_EQ(c.lines, 0);
+    for (const auto& call : fakes.calls()) EXPECT_EQ(call.words[3], 0);
+}
+
 TEST_F(EngineConvert, BottomUpPicturesAndFields) {
     rgb.setBottomUp(1);
     // On a progressive picture the second field is the even lines.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz/frame_cases.h"
-#include "fuzz/scaler_folder.h"
+#include "fuzz/target_setup.h"
 
 using namespace tlx::fuzz;
 
@@ -15,11 +15,6 @@ namespace {
 int64_t roundUpTo8(int64_t v) { return (v + 7) / 8 * 8; }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    findCompanionScaler();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);

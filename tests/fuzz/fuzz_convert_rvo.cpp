@@ -9,7 +9,7 @@
 
 #include "fuzz/frame_cases.h"
 #include "fuzz/host_pictures.h"
-#include "fuzz/scaler_folder.h"
+#include "fuzz/target_setup.h"
 
 using namespace tlx::fuzz;
 
@@ -39,11 +39,6 @@ private:
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    findCompanionScaler();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "fuzz/frame_cases.h"
-#include "fuzz/scaler_folder.h"
+#include "fuzz/target_setup.h"
 
 using namespace tlx::fuzz;
 
@@ -104,11 +104,6 @@ void colourCase(FuzzInput& in) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    findCompanionScaler();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);

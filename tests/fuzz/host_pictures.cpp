@@ -47,8 +47,11 @@ bool HostPicture::addBuffer(int64_t rowBytes, int64_t rows, FuzzInput& in, uint3
     } else if (padding >= 160) {
         pitch += padding % 16;
     }
-    const int64_t bytes = pitch * (rows > 1 ? rows : rows == 1 ? 1 : 0);
-    if (pitch > INT32_MAX || bytes > int64_t(kMaxBlockBytes)) return false;
+    if (pitch > INT32_MAX) return false;
+    // Held to the block limit before the product, which need not fit 64 bits.
+    const int64_t lines = rows > 1 ? rows : rows == 1 ? 1 : 0;
+    if (pitch != 0 && lines > int64_t(kMaxBlockBytes) / pitch) return false;
+    const int64_t bytes = pitch * lines;
     buffers_.push_back(
         {std::make_unique<GuardedBlock>(size_t(bytes), seed + uint32_t(buffers_.size()),
                                         in.flag() ? GuardSide::kBefore : GuardSide::kAfter),

@@ -56,7 +56,7 @@ TEST(CropFrame, AlignsTheRectangleToTheFormat) {
          48 * 720 + 100, 720 * 24 / 2 + 50},
         {"4:1:1", desc(6, 3, 720, 576, 720), 5, 3, 10, 10, 0, 12, 10, 3 * 720 + 4, 720 * 3 / 4 + 1},
         {"4:2:2", desc(7, 3, 720, 576, 720), 3, 3, 10, 10, 0, 12, 10, 3 * 720 + 2, 720 * 3 / 2 + 1},
-        {"4:2:2 interlaced", desc(7, 3, 720, 576, 720, 5), 2, 3, 10, 10, 0, 10, 12, 2 * 720 + 2,
+        {"4:2:2 interlaced", desc(7, 3, 720, 576, 720, 2), 2, 3, 10, 10, 0, 10, 12, 2 * 720 + 2,
          720 * 2 / 2 + 1},
         {"Bgr24", desc(8, 1, 720, 576, 2160), 5, 0, 10, 10, 0, 12, 10, 4 * 3, 0},
         {"Yuy2", desc(7, 1, 720, 576, 1440), 3, 1, 4, 4, 0, 6, 4, 1440 + 2 * 2, 0},
@@ -86,6 +86,11 @@ TEST(CropFrame, WholeFrameEmptyAndUncroppable) {
         {"UyvyAlpha", desc(7, -2, 720, 576, 1440), 0, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
         {"4:1:1 layout 1", desc(6, 1, 720, 576, 720), 0, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
         {"unsupported", desc(12, 3, 720, 576, 720), 0, 0, 16, 16, S_CROP_EMPTY, 0, 0, 0, 0},
+        // No descriptor names part of separately stored fields: the second
+        // field's place follows from the height.
+        {"separate fields", desc(11, 1, 2, 4, 8, 4), 0, 2, 2, 2, S_CROP_EMPTY, 0, 0, 0, 0},
+        {"separate fields, 4:2:2", desc(7, 3, 16, 8, 17, 5), 2, 0, 8, 8, S_CROP_EMPTY, 0, 0, 0, 0},
+        {"separate fields whole", desc(11, 1, 2, 4, 8, 6), 0, 0, 2, 4, 0, 2, 4, 0, 0},
         // 4:2:0 with layout 1 is clamped but has no crop routine.
         {"4:2:0 layout 1", desc(5, 1, 720, 576, 720), 2, 2, 16, 16, E_NOTIMPL, 720, 576, 0, 0},
         {"4:2:0 layout 1 whole", desc(5, 1, 720, 576, 720), 0, 0, 720, 576, 0, 720, 576, 0, 0},

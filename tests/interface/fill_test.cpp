@@ -6,6 +6,7 @@
 
 #include "frame/fill.h"
 #include "support/frame_desc.h"
+#include "support/guarded_frame.h"
 #include "test_memory.h"
 #include "tlxconv.h"
 
@@ -108,6 +109,33 @@ TEST(FillFrame, BottomUpFrameFillsEveryLine) {
     ASSERT_EQ(TlxFillFrame(&f, 3, 2, 1), 0);
     expectPlane(buffer.data(), 3, lines, pitch, {1, 2, 3, 255}, "bottom-up");
     EXPECT_TRUE(buffer.guardsIntact());
+}
+
+// Separately stored fields are filled field by field, each in its own
+// block: every pixel of both fields and nothing else (the planes derived for
+// the whole frame ran past the first field's block, and its second field was
+// never filled).
+TEST(FillFrame, SeparatelyStoredFieldsFillEachField) {
+    const FrameDesc shapes[] = {
+        testing::frameShape(TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 2, 3, 4, 4),
+        testing::frameShape(TLX_CS_RGB32, TLX_LAYOUT_PACKED, 1, 2, 4, 4),
+        testing::frameShape(TLX_CS_YUV420, TLX_LAYOUT_PLANAR3, 16, 8, 17, 5),
+        testing::frameShape(TLX_CS_YUV420, TLX_LAYOUT_PLANAR, 6, 6, -8, 6),
+        testing::frameShape(TLX_CS_YUV422, TLX_LAYOUT_PACKED, 16, 7, -32, 6),
+    };
+    for (const FrameDesc& shape : shapes) {
+        testing::GuardedFrame frame(shape, testing::PlaneStorage::kOneBlock, 1);
+        SCOPED_TRACE(frame.describe());
+        frame.fillPixels(0);
+        frame.snapshot();
+        FrameDesc f = frame.desc();
+        ASSERT_EQ(TlxFillFrame(&f, 7, 8, 9), 0);
+        EXPECT_TRUE(frame.onlyPixelsChanged());
+        for (const testing::FramePlane& plane : frame.planes())
+            for (int64_t y = 0; y < plane.rows; ++y)
+                for (int64_t x = 0; x < plane.rowBytes; ++x)
+                    ASSERT_TRUE(frame.changed(plane.line(y) + x)) << "line " << y << " byte " << x;
+    }
 }
 
 TEST(FillFrame, FramesWithoutLinesOrValuesGetNothing) {

@@ -86,7 +86,6 @@ void joinFlat(Flat layout, const Images& planes, Image& buffer, int32_t w, int32
 
 Versions scalarForm(NamedKernel k, Oracle oracle) {
     KernelVersion v = base(k, std::move(oracle));
-    v.anyPitch = false;
     v.bytes = {ByteArgs{}};
     return {v};
 }

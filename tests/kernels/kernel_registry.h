@@ -135,8 +135,8 @@ struct KernelVersion {
     Oracle oracle;
     Tolerance tolerance;
     Handover handover;
-    // Pitches that are not whole units of its layout are stepped exactly
-    // (SIMD kernels; the scalar kernels step 32-bit layouts by whole units).
+    // Pitches that are not whole units of its layout are stepped exactly;
+    // false for kernels held to whole-unit pitches.
     bool anyPitch = true;
 
     // The kernel's name, its loop copy and how it is handed its pictures.

@@ -38,12 +38,14 @@ TEST(Rgb32Premultiply, WorkedValues) {
     // A colour far above its alpha: 255 x T[1] needs more than 32 bits.
     EXPECT_EQ(runRgb(kernRgb32ToRgb32Unpremul, 255, 1), 255);
     EXPECT_EQ(runRgb(kernRgb32ToRgb32Unpremul, 2, 1), 255);
-    // A pitch that is not a multiple of 4 steps whole pixels, rounded toward zero.
-    uint8_t two[12] = {10, 10, 10, 128, 7, 7, 7, 7, 20, 20, 20, 255};
-    kernRgb32ToRgb32Premul(two, two, 1, 2, 10, 10);  // second line 8 bytes on
+    // A pitch that is not a multiple of 4 steps exactly: the second line 10
+    // bytes on, the bytes between the lines left alone.
+    uint8_t two[14] = {10, 10, 10, 128, 7, 7, 7, 7, 7, 7, 20, 20, 20, 255};
+    kernRgb32ToRgb32Premul(two, two, 1, 2, 10, 10);
     EXPECT_EQ(two[0], 5);
-    EXPECT_EQ(two[4], 7);
-    EXPECT_EQ(two[8], 20);
+    for (int i = 4; i < 10; ++i) EXPECT_EQ(two[i], 7) << i;
+    EXPECT_EQ(two[10], 20);
+    EXPECT_EQ(two[13], 255);
 }
 
 TEST(Rgb32Premultiply, EveryColourAndAlphaPair) {

@@ -297,8 +297,8 @@ GuardedPicture::GuardedPicture(const PictureFormat& format) : format_(format) {
     snapshot();
 }
 
-void GuardedPicture::addAlphaPlane() {
-    const int32_t w = format_.width, h = format_.height;
+void GuardedPicture::addAlphaPlane(int32_t width, int32_t height) {
+    const int32_t w = width < 0 ? format_.width : width, h = height < 0 ? format_.height : height;
     blocks_.push_back(std::make_unique<GuardedBlock>(size_t(w) * h, 99));
     PlaneDesc alpha;
     alpha.initExtraPlane(0.0f, w, h, format_.fieldOrder, 0, 8);

@@ -140,8 +140,9 @@ int32_t convertGuarded(GuardedFrame& source, FrameDesc sourceDesc, GuardedFrame&
 class GuardedPicture {
 public:
     explicit GuardedPicture(const PictureFormat& format);
-    // An extra plane (alpha) of one byte per pixel in a block of its own.
-    void addAlphaPlane();
+    // An extra plane (alpha) of one byte per pixel in a block of its own, of
+    // the picture's size unless given.
+    void addAlphaPlane(int32_t width = -1, int32_t height = -1);
     Picture* picture() const { return picture_.get(); }
     // The blocks' contents become the reference.
     void snapshot();

@@ -16,19 +16,16 @@ struct Sse2Words {
     __m128i lumaPre;       // q1 = preOffset[1] >> 7
     __m128i chromaPre;     // (q0, q2) per pair
     __m128i post[3];       // the post word of row r, eight times
-    __m128i alpha;         // alphaFill in byte 3 of each pixel
+    __m128i alpha;         // alphaFill, eight words
 };
 
 // The source's byte order, the destination's pixel size, and the loop
-// variant chosen once per call: aligned or unaligned memory and, for 32-bit
-// pixels with an alphaFill of 255 in the aligned loop, a copy that sets
-// byte 3 without clearing it first.
-template <bool Yuy2, int PixelBytes, bool Aligned, bool Opaque>
+// variant chosen once per call: aligned or unaligned memory.
+template <bool Yuy2, int PixelBytes, bool Aligned>
 struct Variant {
     static constexpr bool yuy2 = Yuy2;
     static constexpr int pixelBytes = PixelBytes;
     static constexpr bool aligned = Aligned;
-    static constexpr bool opaque = Opaque;
 };
 
 // One output row for 8 pixels (two registers of four sums) as words:
@@ -61,25 +58,13 @@ TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m1
                                    _mm_add_epi32(l1, _mm_unpackhi_epi32(g, g)), c.post[1]);
     const __m128i red = rowWords(_mm_add_epi32(l0, _mm_unpacklo_epi32(r, r)),
                                  _mm_add_epi32(l1, _mm_unpackhi_epi32(r, r)), c.post[2]);
-    const __m128i bg = _mm_packus_epi16(blue, green);  // B0..B7, G0..G7
-    const __m128i rr = _mm_packus_epi16(red, red);
-    const __m128i bgPixels = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 8));
-    if constexpr (V::pixelBytes == 3) {
-        const __m128i r0 = _mm_unpacklo_epi8(rr, _mm_setzero_si128());
-        out0 = _mm_unpacklo_epi16(bgPixels, r0);
-        out1 = _mm_unpackhi_epi16(bgPixels, r0);
-        return;
-    }
-    const __m128i rrPixels = _mm_unpacklo_epi8(rr, rr);  // byte 3 a copy of R until replaced
-    __m128i p0 = _mm_unpacklo_epi16(bgPixels, rrPixels);
-    __m128i p1 = _mm_unpackhi_epi16(bgPixels, rrPixels);
-    if constexpr (!V::opaque) {
-        const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
-        p0 = _mm_and_si128(p0, keep);
-        p1 = _mm_and_si128(p1, keep);
-    }
-    out0 = _mm_or_si128(p0, c.alpha);
-    out1 = _mm_or_si128(p1, c.alpha);
+    // B0..B7 R0..R7 and G0..G7 with eight bytes 3, interleaved into pixels.
+    const __m128i br = _mm_packus_epi16(blue, red);
+    const __m128i ga = _mm_packus_epi16(green, c.alpha);
+    const __m128i bg = _mm_unpacklo_epi8(br, ga);
+    const __m128i ra = _mm_unpackhi_epi8(br, ga);
+    out0 = _mm_unpacklo_epi16(bg, ra);
+    out1 = _mm_unpackhi_epi16(bg, ra);
 }
 
 // Four 32-bit pixels whose byte 3 is 0 to their twelve colour bytes, at the
@@ -126,7 +111,7 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
                       pair(q0, q2),
                       {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
                        _mm_set1_epi16(k.offsetPaired[1][2])},
-                      _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
+                      _mm_set1_epi16(alphaFill)};
     byStores([&](auto streamed) {
         forEachStoredLine<16, decltype(streamed)::value>(
             src, dst, width, lines, srcPitch, dstPitch, V::pixelBytes,
@@ -150,15 +135,12 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
     const bool aligned = alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
                          multipleOf16(uint32_t(dstPitch));
     const uint32_t n = countOf(lines);
-    if (aligned && PixelBytes == 4 && alphaFill == 255)
-        convertRows<Variant<Yuy2, PixelBytes, true, true>>(src, dst, width, n, srcPitch, dstPitch,
-                                                           k, alphaFill);
-    else if (aligned)
-        convertRows<Variant<Yuy2, PixelBytes, true, false>>(src, dst, width, n, srcPitch, dstPitch,
-                                                            k, alphaFill);
+    if (aligned)
+        convertRows<Variant<Yuy2, PixelBytes, true>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                     alphaFill);
     else
-        convertRows<Variant<Yuy2, PixelBytes, false, false>>(src, dst, width, n, srcPitch, dstPitch,
-                                                             k, alphaFill);
+        convertRows<Variant<Yuy2, PixelBytes, false>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                      alphaFill);
 }
 
 }  // namespace

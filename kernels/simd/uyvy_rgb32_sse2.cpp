@@ -16,35 +16,42 @@ struct Sse2Words {
     __m128i lumaPre;       // p1 = preOffset[1] >> 7
     __m128i chromaPre;     // (p0, p2) per pair
     __m128i post[3];       // postOffset[r], eight times
-    __m128i alpha;         // alphaFill in byte 3 of each pixel
+    __m128i alpha;         // alphaFill, eight words
 };
 
 // Loop variants, chosen once per call: post words added (studio-range
 // destinations) or a rounding half in their place; aligned or unaligned
-// memory; and, aligned without post words, a copy for alphaFill 255 that
-// only sets byte 3.
-template <bool Post, bool Aligned, bool Opaque>
+// memory.
+template <bool Post, bool Aligned>
 struct Variant {
     static constexpr bool post = Post;
     static constexpr bool aligned = Aligned;
-    static constexpr bool opaque = Opaque;
 };
 
 // The 32-bit sums of one output row for 8 pixels (two registers of four) as
 // eight words: with post words ((S >> 9) saturated + post) >> 4, otherwise
-// ((S + 4096) >> 13) saturated.
+// ((S + 4096) >> 13) saturated, the 4096 already in S (chromaTerms).
 template <class V>
 TLX_SIMD_INLINE __m128i rowWords(__m128i s0, __m128i s1, __m128i post) {
     if constexpr (V::post) {
         const __m128i t = _mm_packs_epi32(_mm_srai_epi32(s0, 9), _mm_srai_epi32(s1, 9));
         return _mm_srai_epi16(_mm_add_epi16(t, post), 4);
     } else {
-        // The half that the full-range post words carry (0.5 x 16 = 8): without
-        // it every byte would be floored, and studio white would come out 254.
-        const __m128i half = _mm_set1_epi32(4096);
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(s0, half), 13),
-                               _mm_srai_epi32(_mm_add_epi32(s1, half), 13));
+        return _mm_packs_epi32(_mm_srai_epi32(s0, 13), _mm_srai_epi32(s1, 13));
     }
+}
+
+// A row's chroma terms, one per pair. Without post words each takes the
+// half that the full-range post words carry (0.5 x 16 = 8, 4096 before the
+// shift): without it every byte would be floored, and studio white would
+// come out 254. Added once per pair, it is the same sum as added per pixel.
+template <class V>
+TLX_SIMD_INLINE __m128i chromaTerms(__m128i chroma, __m128i weights) {
+    const __m128i t = _mm_madd_epi16(chroma, weights);
+    if constexpr (V::post)
+        return t;
+    else
+        return _mm_add_epi32(t, _mm_set1_epi32(4096));
 }
 
 // Eight pixels (32 bytes B, G, R, A) from 16 source bytes (four pair words).
@@ -58,28 +65,23 @@ TLX_SIMD_INLINE void convert8(__m128i v, const Sse2Words& c, __m128i& out0, __m1
     const __m128i l0 = _mm_unpacklo_epi16(lo, hi);
     const __m128i l1 = _mm_unpackhi_epi16(lo, hi);
     // Chroma products once per pair, then repeated for the pair's two pixels.
-    const __m128i b = _mm_madd_epi16(chroma, c.cbWeights);
-    const __m128i g = _mm_madd_epi16(chroma, c.greenWeights);
-    const __m128i r = _mm_madd_epi16(chroma, c.crWeights);
+    const __m128i b = chromaTerms<V>(chroma, c.cbWeights);
+    const __m128i g = chromaTerms<V>(chroma, c.greenWeights);
+    const __m128i r = chromaTerms<V>(chroma, c.crWeights);
     const __m128i blue = rowWords<V>(_mm_add_epi32(l0, _mm_unpacklo_epi32(b, b)),
                                      _mm_add_epi32(l1, _mm_unpackhi_epi32(b, b)), c.post[0]);
     const __m128i green = rowWords<V>(_mm_add_epi32(l0, _mm_unpacklo_epi32(g, g)),
                                       _mm_add_epi32(l1, _mm_unpackhi_epi32(g, g)), c.post[1]);
     const __m128i red = rowWords<V>(_mm_add_epi32(l0, _mm_unpacklo_epi32(r, r)),
                                     _mm_add_epi32(l1, _mm_unpackhi_epi32(r, r)), c.post[2]);
-    const __m128i bg = _mm_packus_epi16(blue, green);  // B0..B7, G0..G7
-    const __m128i rr = _mm_packus_epi16(red, red);
-    const __m128i bgPixels = _mm_unpacklo_epi8(bg, _mm_srli_si128(bg, 8));
-    const __m128i rrPixels = _mm_unpacklo_epi8(rr, rr);  // byte 3 a copy of R until merged
-    __m128i p0 = _mm_unpacklo_epi16(bgPixels, rrPixels);
-    __m128i p1 = _mm_unpackhi_epi16(bgPixels, rrPixels);
-    if constexpr (!V::opaque) {
-        const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
-        p0 = _mm_and_si128(p0, keep);
-        p1 = _mm_and_si128(p1, keep);
-    }
-    out0 = _mm_or_si128(p0, c.alpha);
-    out1 = _mm_or_si128(p1, c.alpha);
+    // B0..B7 R0..R7 and G0..G7 with eight alphaFill bytes, interleaved
+    // into pixels.
+    const __m128i br = _mm_packus_epi16(blue, red);
+    const __m128i ga = _mm_packus_epi16(green, c.alpha);
+    const __m128i bg = _mm_unpacklo_epi8(br, ga);
+    const __m128i ra = _mm_unpackhi_epi8(br, ga);
+    out0 = _mm_unpacklo_epi16(bg, ra);
+    out1 = _mm_unpackhi_epi16(bg, ra);
 }
 
 template <class V>
@@ -99,7 +101,7 @@ __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* ds
         _mm_set1_epi32(int32_t(uint32_t(uint16_t(p0)) | uint32_t(uint16_t(p2)) << 16)),
         {_mm_set1_epi16(k.offsetPaired[1][0]), _mm_set1_epi16(k.offsetPaired[1][1]),
          _mm_set1_epi16(k.offsetPaired[1][2])},
-        _mm_set1_epi32(int32_t(uint32_t(alphaFill) << 24))};
+        _mm_set1_epi16(alphaFill)};
     byStores([&](auto streamed) {
         forEachStoredLine<16, decltype(streamed)::value>(
             src, dst, width, lines, srcPitch, dstPitch, 4,
@@ -134,20 +136,13 @@ void kernUyvyToRgb32Sse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_
                          multipleOf16(uint32_t(dstPitch));
     const uint32_t n = countOf(lines);
     if (post && aligned)
-        convertRows<Variant<true, true, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                alphaFill);
+        convertRows<Variant<true, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
     else if (post)
-        convertRows<Variant<true, false, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                 alphaFill);
-    else if (aligned && alphaFill == 255)
-        convertRows<Variant<false, true, true>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                alphaFill);
+        convertRows<Variant<true, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
     else if (aligned)
-        convertRows<Variant<false, true, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                 alphaFill);
+        convertRows<Variant<false, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
     else
-        convertRows<Variant<false, false, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                  alphaFill);
+        convertRows<Variant<false, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
 }
 
 }  // namespace tlx

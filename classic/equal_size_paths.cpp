@@ -56,4 +56,11 @@ bool destinationsApart(std::initializer_list<PlaneBytes> destinations,
     return true;
 }
 
+ptrdiff_t equalSizeSteps(ptrdiff_t units, ptrdiff_t step, const PlaneBytes& destination,
+                         std::initializer_list<PlaneBytes> sources) {
+    if (units < step || !equalSizePathsEnabled() || !destinationApart(destination, sources))
+        return 0;
+    return units - units % step;
+}
+
 }  // namespace tlx

@@ -42,6 +42,12 @@ bool destinationApart(const PlaneBytes& destination, std::initializer_list<Plane
 bool destinationsApart(std::initializer_list<PlaneBytes> destinations,
                        std::initializer_list<PlaneBytes> sources);
 
+// The units of each line (pixels, pairs) an equal-size path takes: `units`
+// rounded down to a multiple of `step`, or 0 where the paths are off or the
+// destination overlaps itself or a source.
+ptrdiff_t equalSizeSteps(ptrdiff_t units, ptrdiff_t step, const PlaneBytes& destination,
+                         std::initializer_list<PlaneBytes> sources);
+
 // One line of planar 4:2:2 in the integer form (luma word 5): `pixels` (a
 // multiple of 8) pixels as B, G, R and the alpha plane's byte, or 0 where
 // alpha is null.
@@ -119,6 +125,11 @@ ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptr
 // Yuva pixels each, the pair's chroma in both, every alpha byte `alpha`.
 void packedLineToYuvaSse2(const uint8_t* in, uint8_t* out, uint8_t alpha, ptrdiff_t pairs,
                           bool uyvy);
+
+// The first `pairs` rounded down to 8 pixel pairs of a line as packed 4:2:2
+// (Yuy2, or Uyvy): luma 2k and 2k + 1 with chroma k, or (quarter) k / 2.
+void packLineSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                  ptrdiff_t pairs, bool uyvy, bool quarter);
 
 // Every 0 of `count` bytes raised to 1.
 void liftZeroBytesSse2(uint8_t* bytes, int64_t count);

@@ -8,6 +8,7 @@
 #include "classic/alpha_steps.h"
 #include "classic/converters.h"
 #include "classic/engine_bridge.h"
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
@@ -40,12 +41,22 @@ int32_t repackPlanar420(FrameDesc* s, FrameDesc* d) {
     completePlanes(s);
     const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
     const int32_t chromaPitch = chromaPitchOf(*s);
+    const int64_t lines = 2 * int64_t{s->height / 2};
+    const ptrdiff_t stepped = equalSizeSteps(pairs, 8, {d->plane0, d->pitch, lines, 4 * pairs},
+                                             {{s->plane0, s->pitch, lines, 2 * pairs},
+                                              {s->plane1, chromaPitch, lines / 2, pairs},
+                                              {s->plane2, chromaPitch, lines / 2, pairs}});
     for (int32_t k = 0; k < s->height / 2; ++k) {
         const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
         const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);
-        for (int32_t line = 2 * k; line <= 2 * k + 1; ++line)
-            packPairs<Order>(lineAt(s->plane0, s->pitch, line), cb, cr,
-                             lineAt(d->plane0, d->pitch, line), pairs);
+        for (int32_t line = 2 * k; line <= 2 * k + 1; ++line) {
+            const uint8_t* y = lineAt(s->plane0, s->pitch, line);
+            uint8_t* out = lineAt(d->plane0, d->pitch, line);
+            if (stepped > 0)
+                packLineSse2(y, cb, cr, out, stepped, Order == PackedOrder::kUyvy, false);
+            packPairs<Order>(y + 2 * stepped, cb + stepped, cr + stepped, out + 4 * stepped,
+                             pairs - stepped);
+        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "classic/converters.h"
+#include "classic/equal_size_paths.h"
 #include "classic/frame_lines.h"
 #include "classic/packed422_rows.h"
 #include "classic/planar_to_packed.h"
@@ -46,10 +47,19 @@ int32_t planar422ToPacked(FrameDesc* s, const FrameDesc* d) {
     completePlanes(s);
     const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
     const int32_t chromaPitch = chromaPitchOf(*s);
+    const int64_t lines = s->height;
+    const ptrdiff_t stepped = equalSizeSteps(pairs, 8, {d->plane0, d->pitch, lines, 4 * pairs},
+                                             {{s->plane0, s->pitch, lines, 2 * pairs},
+                                              {s->plane1, chromaPitch, lines, pairs},
+                                              {s->plane2, chromaPitch, lines, pairs}});
     for (int32_t line = 0; line < s->height; ++line) {
-        packPairs<Order>(lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
-                         lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line),
-                         pairs);
+        const uint8_t* y = lineAt(s->plane0, s->pitch, line);
+        const uint8_t* cb = lineAt(s->plane1, chromaPitch, line);
+        const uint8_t* cr = lineAt(s->plane2, chromaPitch, line);
+        uint8_t* out = lineAt(d->plane0, d->pitch, line);
+        if (stepped > 0) packLineSse2(y, cb, cr, out, stepped, Order == PackedOrder::kUyvy, false);
+        packPairs<Order>(y + 2 * stepped, cb + stepped, cr + stepped, out + 4 * stepped,
+                         pairs - stepped);
     }
     return 0;
 }
@@ -63,10 +73,21 @@ int32_t planar411ToPacked(FrameDesc* s, FrameDesc* d) {
     completePlanes(s);
     const ptrdiff_t groups = s->width / 4;
     const int32_t chromaPitch = chromaPitchOf(*s);
+    const int64_t lines = s->height;
+    // Pairs in steps of 8, so whole groups.
+    const ptrdiff_t stepped =
+        equalSizeSteps(2 * groups, 8, {d->plane0, d->pitch, lines, 8 * groups},
+                       {{s->plane0, s->pitch, lines, 4 * groups},
+                        {s->plane1, chromaPitch, lines, groups},
+                        {s->plane2, chromaPitch, lines, groups}});
     for (int32_t line = 0; line < s->height; ++line) {
-        packGroups411<Order>(
-            lineAt(s->plane0, s->pitch, line), lineAt(s->plane1, chromaPitch, line),
-            lineAt(s->plane2, chromaPitch, line), lineAt(d->plane0, d->pitch, line), groups);
+        const uint8_t* y = lineAt(s->plane0, s->pitch, line);
+        const uint8_t* cb = lineAt(s->plane1, chromaPitch, line);
+        const uint8_t* cr = lineAt(s->plane2, chromaPitch, line);
+        uint8_t* out = lineAt(d->plane0, d->pitch, line);
+        if (stepped > 0) packLineSse2(y, cb, cr, out, stepped, Order == PackedOrder::kUyvy, true);
+        packGroups411<Order>(y + 2 * stepped, cb + stepped / 2, cr + stepped / 2, out + 4 * stepped,
+                             groups - stepped / 2);
     }
     return 0;
 }

@@ -274,4 +274,22 @@ void planarLineToYuy2Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr
     }
 }
 
+void packLineSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
+                  ptrdiff_t pairs, bool uyvy, bool quarter) {
+    for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        const __m128i luma = load16(y + 2 * k);
+        __m128i chroma;
+        if (quarter) {
+            const __m128i samples = _mm_unpacklo_epi8(load4(cb + k / 2), load4(cr + k / 2));
+            chroma = _mm_unpacklo_epi16(samples, samples);
+        } else {
+            chroma = _mm_unpacklo_epi8(load8(cb + k), load8(cr + k));
+        }
+        store16(out + 4 * k,
+                uyvy ? _mm_unpacklo_epi8(chroma, luma) : _mm_unpacklo_epi8(luma, chroma));
+        store16(out + 4 * k + 16,
+                uyvy ? _mm_unpackhi_epi8(chroma, luma) : _mm_unpackhi_epi8(luma, chroma));
+    }
+}
+
 }  // namespace tlx

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "classic/converters.h"
 #include "classic/equal_size_paths.h"
@@ -19,16 +18,6 @@ namespace {
 
 // The interpolating converters keep one expanded chroma line on the stack.
 constexpr int32_t kMaxInterpolatedWidth = 1920;
-
-// The units of a line (pixels, or pairs) the SSE2 steps take, a multiple of
-// `step`: none where the paths are off or the destination overlaps itself
-// or a source, since the steps write in another order than the loops.
-ptrdiff_t inSteps(ptrdiff_t step, ptrdiff_t units, const PlaneBytes& destination,
-                  std::initializer_list<PlaneBytes> sources) {
-    if (units < step || !equalSizePathsEnabled() || !destinationApart(destination, sources))
-        return 0;
-    return units - units % step;
-}
 
 // One pixel as one little-endian word (bytes Y, Cb, Cr, A), which the
 // compiler widens and stores a vector at a time.
@@ -49,8 +38,9 @@ int32_t unpackPackedToYuva(const FrameDesc* s, const FrameDesc* d) {
     const uint8_t a = alphaValueOf(*d);
     const ptrdiff_t pairs = d->width / 2;
     const int64_t lines = d->height;
-    const ptrdiff_t stepped = inSteps(4, pairs, {d->plane0, d->pitch, lines, 8 * int64_t{pairs}},
-                                      {{s->plane0, s->pitch, lines, 4 * int64_t{pairs}}});
+    const ptrdiff_t stepped =
+        equalSizeSteps(pairs, 4, {d->plane0, d->pitch, lines, 8 * int64_t{pairs}},
+                       {{s->plane0, s->pitch, lines, 4 * int64_t{pairs}}});
     for (int32_t line = 0; line < d->height; ++line) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, line);
         uint8_t* out = lineAt(d->plane0, d->pitch, line);
@@ -129,10 +119,11 @@ int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
     alignas(64) uint8_t cr[kMaxInterpolatedWidth];
     const bool steps = equalSizePathsEnabled();
     const int64_t chromaLines = lines, chromaBytes = samples;
-    const ptrdiff_t stepped = inSteps(16, pixels, {d->plane0, d->pitch, lines, 4 * int64_t{pixels}},
-                                      {{s->plane0, s->pitch, lines, pixels},
-                                       {s->plane1, chromaPitch, chromaLines, chromaBytes},
-                                       {s->plane2, chromaPitch, chromaLines, chromaBytes}});
+    const ptrdiff_t stepped =
+        equalSizeSteps(pixels, 16, {d->plane0, d->pitch, lines, 4 * int64_t{pixels}},
+                       {{s->plane0, s->pitch, lines, pixels},
+                        {s->plane1, chromaPitch, chromaLines, chromaBytes},
+                        {s->plane2, chromaPitch, chromaLines, chromaBytes}});
     for (uint32_t line = 0; line < lines; ++line) {
         expand(lineAt(s->plane1, chromaPitch, line), cb, samples, steps);
         expand(lineAt(s->plane2, chromaPitch, line), cr, samples, steps);
@@ -158,10 +149,11 @@ int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
     const ptrdiff_t pixels = 8 * ptrdiff_t(s->width / 8);
     const int32_t chromaPitch = chromaPitchOf(*s);
     const int64_t lines = 2 * int64_t{s->height / 2};
-    const ptrdiff_t stepped = inSteps(16, pixels, {d->plane0, d->pitch, lines, 4 * int64_t{pixels}},
-                                      {{s->plane0, s->pitch, lines, pixels},
-                                       {s->plane1, chromaPitch, lines / 2, pixels / 2},
-                                       {s->plane2, chromaPitch, lines / 2, pixels / 2}});
+    const ptrdiff_t stepped =
+        equalSizeSteps(pixels, 16, {d->plane0, d->pitch, lines, 4 * int64_t{pixels}},
+                       {{s->plane0, s->pitch, lines, pixels},
+                        {s->plane1, chromaPitch, lines / 2, pixels / 2},
+                        {s->plane2, chromaPitch, lines / 2, pixels / 2}});
     for (int32_t k = 0; k < s->height / 2; ++k) {
         const uint8_t* cb = lineAt(s->plane1, chromaPitch, k);
         const uint8_t* cr = lineAt(s->plane2, chromaPitch, k);

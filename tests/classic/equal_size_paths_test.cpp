@@ -80,6 +80,12 @@ const Pair kPairs[] = {
     {"4:1:1 to Yuva", kPlanar411, kYuva, 4, 10000},
     {"Yuy2 to Yuva", kYuy2, kYuva, 4, 0},
     {"Uyvy to Yuva", kUyvy, kYuva, 4, 10000},
+    {"4:2:0 to Yuy2", kPlanar420, kYuy2, 2, 0, 1, false, true},
+    {"4:2:0 to Uyvy", kPlanar420, kUyvy, 2, 10000, 1, false, true},
+    {"4:2:2 to Yuy2", kPlanar422, kYuy2, 2, 0, 1, false, true},
+    {"4:2:2 to Uyvy", kPlanar422, kUyvy, 2, 10000, 1, false, true},
+    {"4:1:1 to Yuy2", kPlanar411, kYuy2, 2, 10000, 1, false, true},
+    {"4:1:1 to Uyvy", kPlanar411, kUyvy, 2, 0, 1, false, true},
 };
 
 struct Shape {

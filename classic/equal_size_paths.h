@@ -120,6 +120,12 @@ void yuvaLineFromPairsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 // first m no step took.
 ptrdiff_t expand422StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+// The same samples expanded in registers and written with luma (pixel 2m or
+// 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`.
+ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                               uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
+ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                               uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 
 // The first `pairs` rounded down to 4 pairs of a Yuy2 (or Uyvy) line as two
 // Yuva pixels each, the pair's chroma in both, every alpha byte `alpha`.

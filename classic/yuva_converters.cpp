@@ -54,12 +54,17 @@ int32_t unpackPackedToYuva(const FrameDesc* s, const FrameDesc* d) {
     return 0;
 }
 
-// Luma with chroma lines already expanded to one sample per pixel; the
-// first `stepped` pixels in SSE2 steps.
+// Pixels begin..end-1 of luma with chroma lines already expanded to one
+// sample per pixel; whole steps of 16 from `begin` in SSE2 where `steps`.
 void mergeYuva(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t a, uint8_t* out,
-               ptrdiff_t pixels, ptrdiff_t stepped) {
-    if (stepped > 0) yuvaLineSse2(y, cb, cr, a, out, stepped);
-    for (ptrdiff_t x = stepped; x < pixels; ++x) storeYuva(out + 4 * x, y[x], cb[x], cr[x], a);
+               ptrdiff_t begin, ptrdiff_t end, bool steps) {
+    ptrdiff_t x = begin;
+    if (steps && end - begin >= 16) {
+        const ptrdiff_t whole = (end - begin) & ~ptrdiff_t{15};
+        yuvaLineSse2(y + x, cb + x, cr + x, a, out + 4 * x, whole);
+        x += whole;
+    }
+    for (; x < end; ++x) storeYuva(out + 4 * x, y[x], cb[x], cr[x], a);
 }
 
 // The tap sum of four samples around a position between c[m] and c[m + 1],
@@ -71,42 +76,74 @@ inline uint8_t interpolate(const uint8_t* c, ptrdiff_t m) {
     return static_cast<uint8_t>(std::clamp(((sum + 1024) >> 5) - 32, 0, 255));
 }
 
+// The samples at each end of a line that are repeated, not interpolated.
+constexpr ptrdiff_t kRepeated422 = 4, kRepeated411 = 2;
+
+// The interpolated samples of a line: those from `head` up to `tail`.
+struct Interpolated {
+    ptrdiff_t head, tail;
+};
+Interpolated interpolatedOf(ptrdiff_t samples, ptrdiff_t repeated) {
+    const ptrdiff_t head = std::min(repeated, samples);
+    return {head, std::max(head, samples - repeated)};
+}
+
 // 4:2:2 samples c[0..samples) to two per sample: the first and last four
-// samples repeated, the others followed by their half-position value.
-void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples, bool steps) {
-    const ptrdiff_t head = std::min<ptrdiff_t>(4, samples);
-    const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 4);
-    for (ptrdiff_t m = 0; m < head; ++m) out[2 * m] = out[2 * m + 1] = c[m];
-    for (ptrdiff_t m = steps ? expand422StepsSse2(c, out, head, tail) : head; m < tail; ++m) {
-        out[2 * m] = c[m];
-        out[2 * m + 1] = interpolate<-2, 18, 18, -2>(c, m);
-    }
-    for (ptrdiff_t m = tail; m < samples; ++m) out[2 * m] = out[2 * m + 1] = c[m];
+// samples repeated, the others followed by their half-position value; the
+// samples skipFrom..skipTo-1 left to the caller, the rest in SSE2 steps
+// where `steps`.
+void expand422(const uint8_t* c, uint8_t* out, ptrdiff_t samples, bool steps, ptrdiff_t skipFrom,
+               ptrdiff_t skipTo) {
+    const Interpolated r = interpolatedOf(samples, kRepeated422);
+    for (ptrdiff_t m = 0; m < r.head; ++m) out[2 * m] = out[2 * m + 1] = c[m];
+    ptrdiff_t m = r.head;
+    const auto upTo = [&](ptrdiff_t end) {
+        if (steps) m = expand422StepsSse2(c, out, m, end);
+        for (; m < end; ++m) {
+            out[2 * m] = c[m];
+            out[2 * m + 1] = interpolate<-2, 18, 18, -2>(c, m);
+        }
+    };
+    upTo(skipFrom);
+    m = std::max(m, skipTo);
+    upTo(r.tail);
+    for (ptrdiff_t m = r.tail; m < samples; ++m) out[2 * m] = out[2 * m + 1] = c[m];
 }
 
 // 4:1:1 samples to four per sample: the first and last two samples repeated,
 // the others followed by their quarter, half and three-quarter values.
-void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples, bool steps) {
-    const ptrdiff_t head = std::min<ptrdiff_t>(2, samples);
-    const ptrdiff_t tail = std::max<ptrdiff_t>(head, samples - 2);
+void expand411(const uint8_t* c, uint8_t* out, ptrdiff_t samples, bool steps, ptrdiff_t skipFrom,
+               ptrdiff_t skipTo) {
+    const Interpolated r = interpolatedOf(samples, kRepeated411);
     auto repeat = [&](ptrdiff_t m) {
         out[4 * m] = out[4 * m + 1] = out[4 * m + 2] = out[4 * m + 3] = c[m];
     };
-    for (ptrdiff_t m = 0; m < head; ++m) repeat(m);
-    for (ptrdiff_t m = steps ? expand411StepsSse2(c, out, head, tail) : head; m < tail; ++m) {
-        out[4 * m] = c[m];
-        out[4 * m + 1] = interpolate<-2, 27, 8, -1>(c, m);
-        out[4 * m + 2] = interpolate<-2, 18, 18, -2>(c, m);
-        out[4 * m + 3] = interpolate<-1, 8, 27, -2>(c, m);
-    }
-    for (ptrdiff_t m = tail; m < samples; ++m) repeat(m);
+    for (ptrdiff_t m = 0; m < r.head; ++m) repeat(m);
+    ptrdiff_t m = r.head;
+    const auto upTo = [&](ptrdiff_t end) {
+        if (steps) m = expand411StepsSse2(c, out, m, end);
+        for (; m < end; ++m) {
+            out[4 * m] = c[m];
+            out[4 * m + 1] = interpolate<-2, 27, 8, -1>(c, m);
+            out[4 * m + 2] = interpolate<-2, 18, 18, -2>(c, m);
+            out[4 * m + 3] = interpolate<-1, 8, 27, -2>(c, m);
+        }
+    };
+    upTo(skipFrom);
+    m = std::max(m, skipTo);
+    upTo(r.tail);
+    for (ptrdiff_t m = r.tail; m < samples; ++m) repeat(m);
 }
+
+using ExpandFn = void (*)(const uint8_t*, uint8_t*, ptrdiff_t, bool, ptrdiff_t, ptrdiff_t);
+using FusedFn = ptrdiff_t (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t, uint8_t*,
+                              ptrdiff_t, ptrdiff_t);
 
 // Groups of GroupPixels pixels, each group's chroma samples expanded along
 // the line; lines by the magnitude of the source height.
 template <int32_t ChromaDivisor, int32_t GroupPixels>
-int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
-                          void (*expand)(const uint8_t*, uint8_t*, ptrdiff_t, bool)) {
+int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d, ExpandFn expand, FusedFn fused,
+                          ptrdiff_t repeated) {
     if (s->width > kMaxInterpolatedWidth || !sameSize(s, d)) return E_FAIL;
     completePlanes(s);
     const uint32_t lines = absInt32(s->height);
@@ -124,11 +161,24 @@ int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d,
                        {{s->plane0, s->pitch, lines, pixels},
                         {s->plane1, chromaPitch, chromaLines, chromaBytes},
                         {s->plane2, chromaPitch, chromaLines, chromaBytes}});
+    // Samples from..to-1 (whole steps of 8 that read only interpolated
+    // samples' neighbours) go straight from the planes to the destination.
+    const Interpolated r = interpolatedOf(samples, repeated);
+    ptrdiff_t from = r.head, to = r.head;
+    if (stepped > 0) {
+        from = std::min((r.head + 7) & ~ptrdiff_t{7}, r.tail);
+        to = from + ((r.tail - from) & ~ptrdiff_t{7});
+    }
     for (uint32_t line = 0; line < lines; ++line) {
-        expand(lineAt(s->plane1, chromaPitch, line), cb, samples, steps);
-        expand(lineAt(s->plane2, chromaPitch, line), cr, samples, steps);
-        mergeYuva(lineAt(s->plane0, s->pitch, line), cb, cr, a, lineAt(d->plane0, d->pitch, line),
-                  pixels, stepped);
+        const uint8_t* y = lineAt(s->plane0, s->pitch, line);
+        const uint8_t* cbLine = lineAt(s->plane1, chromaPitch, line);
+        const uint8_t* crLine = lineAt(s->plane2, chromaPitch, line);
+        uint8_t* out = lineAt(d->plane0, d->pitch, line);
+        expand(cbLine, cb, samples, steps, from, to);
+        expand(crLine, cr, samples, steps, from, to);
+        if (to > from) fused(y, cbLine, crLine, a, out, from, to);
+        mergeYuva(y, cb, cr, a, out, 0, ChromaDivisor * from, stepped > 0);
+        mergeYuva(y, cb, cr, a, out, ChromaDivisor * to, pixels, stepped > 0);
     }
     return 0;
 }
@@ -171,10 +221,10 @@ int32_t convPlanar420ToYuva(FrameDesc* s, FrameDesc* d) {
 }
 
 int32_t convPlanar422ToYuva(FrameDesc* s, FrameDesc* d) {
-    return interpolateToYuva<2, 8>(s, d, &expand422);
+    return interpolateToYuva<2, 8>(s, d, &expand422, &yuvaFrom422StepsSse2, kRepeated422);
 }
 int32_t convPlanar411ToYuva(FrameDesc* s, FrameDesc* d) {
-    return interpolateToYuva<4, 16>(s, d, &expand411);
+    return interpolateToYuva<4, 16>(s, d, &expand411, &yuvaFrom411StepsSse2, kRepeated411);
 }
 
 int32_t convPlanar420ToYuvaHq(FrameDesc* s, FrameDesc* d) {

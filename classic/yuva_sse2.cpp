@@ -72,30 +72,69 @@ void yuvaLineFromPairsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* c
     }
 }
 
+namespace {
+
+// Samples m .. m+7 of a 4:2:2 chroma line each followed by its half-position
+// value: 16 bytes.
+inline __m128i expand422At(const uint8_t* c, ptrdiff_t m) {
+    const __m128i at = load8(c + m);
+    const __m128i half = halfTaps(widen(load8(c + m - 1)), widen(at), widen(load8(c + m + 1)),
+                                  widen(load8(c + m + 2)));
+    return _mm_unpacklo_epi8(at, half);
+}
+
+// Samples m .. m+7 of a 4:1:1 chroma line each followed by its quarter, half
+// and three-quarter values: 32 bytes in two registers.
+inline void expand411At(const uint8_t* c, ptrdiff_t m, __m128i* low, __m128i* high) {
+    const __m128i at = load8(c + m);
+    const __m128i w0 = widen(load8(c + m - 1)), w1 = widen(at);
+    const __m128i w2 = widen(load8(c + m + 1)), w3 = widen(load8(c + m + 2));
+    const __m128i quarter = taps<-2, 27, 8, -1>(w0, w1, w2, w3);
+    const __m128i half = halfTaps(w0, w1, w2, w3);
+    const __m128i three = taps<-1, 8, 27, -2>(w0, w1, w2, w3);
+    const __m128i first = _mm_unpacklo_epi8(at, quarter), second = _mm_unpacklo_epi8(half, three);
+    *low = _mm_unpacklo_epi16(first, second);
+    *high = _mm_unpackhi_epi16(first, second);
+}
+
+}  // namespace
+
 ptrdiff_t expand422StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to) {
     ptrdiff_t m = from;
-    for (; m + 8 <= to; m += 8) {
-        const __m128i at = load8(c + m);
-        const __m128i half = halfTaps(widen(load8(c + m - 1)), widen(at), widen(load8(c + m + 1)),
-                                      widen(load8(c + m + 2)));
-        store16(out + 2 * m, _mm_unpacklo_epi8(at, half));
-    }
+    for (; m + 8 <= to; m += 8) store16(out + 2 * m, expand422At(c, m));
     return m;
 }
 
 ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to) {
     ptrdiff_t m = from;
     for (; m + 8 <= to; m += 8) {
-        const __m128i at = load8(c + m);
-        const __m128i w0 = widen(load8(c + m - 1)), w1 = widen(at);
-        const __m128i w2 = widen(load8(c + m + 1)), w3 = widen(load8(c + m + 2));
-        const __m128i quarter = taps<-2, 27, 8, -1>(w0, w1, w2, w3);
-        const __m128i half = halfTaps(w0, w1, w2, w3);
-        const __m128i three = taps<-1, 8, 27, -2>(w0, w1, w2, w3);
-        const __m128i first = _mm_unpacklo_epi8(at, quarter),
-                      second = _mm_unpacklo_epi8(half, three);
-        store16(out + 4 * m, _mm_unpacklo_epi16(first, second));
-        store16(out + 4 * m + 16, _mm_unpackhi_epi16(first, second));
+        __m128i low, high;
+        expand411At(c, m, &low, &high);
+        store16(out + 4 * m, low);
+        store16(out + 4 * m + 16, high);
+    }
+    return m;
+}
+
+ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                               uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to) {
+    const __m128i a = _mm_set1_epi8(char(alpha));
+    ptrdiff_t m = from;
+    for (; m + 8 <= to; m += 8)
+        storeYuva16(out + 8 * m, load16(y + 2 * m), expand422At(cb, m), expand422At(cr, m), a);
+    return m;
+}
+
+ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                               uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to) {
+    const __m128i a = _mm_set1_epi8(char(alpha));
+    ptrdiff_t m = from;
+    for (; m + 8 <= to; m += 8) {
+        __m128i cbLow, cbHigh, crLow, crHigh;
+        expand411At(cb, m, &cbLow, &cbHigh);
+        expand411At(cr, m, &crLow, &crHigh);
+        storeYuva16(out + 16 * m, load16(y + 4 * m), cbLow, crLow, a);
+        storeYuva16(out + 16 * m + 64, load16(y + 4 * m + 16), cbHigh, crHigh, a);
     }
     return m;
 }

@@ -51,26 +51,11 @@ TLX_SIMD_INLINE void rowsWide(const uint8_t* src, uint8_t* dst, int32_t width, u
         {pairedWords(k.coefPaired[0]), pairedWords(k.coefPaired[1]), pairedWords(k.coefPaired[2])},
         pairedWords(k.offsetPaired[0]),
         pairedWords(k.offsetPaired[1])};
-    const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
-        int32_t x = 0;
-        for (; x0 - x >= 8; x += 8) {
-            const uint8_t* p = in + 4 * (ptrdiff_t)x;
-            uint8_t* o = out + 4 * (ptrdiff_t)x;
-            Ops::prefetch(prefetchAddress(p, 32));
-            stores.put(o, transformFour(load128(p), c));
-            stores.put(o + 16, transformFour(load128(p + 16), c));
-        }
-        for (; x0 - x >= 4; x += 4)
-            stores.put(out + 4 * (ptrdiff_t)x, transformFour(load128(in + 4 * (ptrdiff_t)x), c));
-        if (x < x0)
-            storeLow64(out + 4 * (ptrdiff_t)x, transformFour(loadLow64(in + 4 * (ptrdiff_t)x), c));
-        tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);
-    }
-    Ops::fence();
+    forEachWidePixelLine<Ops>(
+        src, dst, width, lines, srcPitch, dstPitch, [&c](__m128i q) { return transformFour(q, c); },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            tailRowPacked32(in, out, x0, width, k.matrix, k.offsets);
+        });
 }
 
 struct Packed32Matrix {

@@ -38,11 +38,6 @@ __attribute__((target("sse2"))) void matrixRows(const uint8_t* src, uint8_t* dst
     _mm_empty();
 }
 
-bool alignedPlanes(const uint8_t* src, const uint8_t* dst, int32_t srcPitch, int32_t dstPitch) {
-    return alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
-           multipleOf16(uint32_t(dstPitch));
-}
-
 // The block arrives by value; the loops read its paired words from an
 // aligned copy of their own.
 template <class Run>
@@ -60,7 +55,7 @@ void kernPacked32ToPacked32MatrixSse2(const uint8_t* src, uint8_t* dst, int32_t 
                                       KernelCoefs coefs) {
     using namespace simd;
     withOwnCoefs(coefs, [&](const KernelCoefs& k) {
-        if (alignedPlanes(src, dst, srcPitch, dstPitch))
+        if (planesAligned(src, dst, srcPitch, dstPitch))
             matrixRows<true>(src, dst, width, countOf(lines), srcPitch, dstPitch, k);
         else
             matrixRows<false>(src, dst, width, countOf(lines), srcPitch, dstPitch, k);

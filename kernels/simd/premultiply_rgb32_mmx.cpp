@@ -27,28 +27,12 @@ constexpr int32_t kStep = kIntegerSse<Ops> ? 8 : 2;
 template <class Ops>
 TLX_SIMD_INLINE void premultiplyRowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
                                          uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
-    const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
-        int32_t x = 0;
-        for (; x0 - x >= 8; x += 8) {
-            const uint8_t* p = in + 4 * (ptrdiff_t)x;
-            Ops::prefetch(prefetchAddress(p, 32));
-            const __m128i q0 = load128(p), q1 = load128(p + 16);
-            stores.put(out + 4 * (ptrdiff_t)x, scaleFourByAlpha<Ops>(q0));
-            stores.put(out + 4 * (ptrdiff_t)x + 16, scaleFourByAlpha<Ops>(q1));
-        }
-        for (; x0 - x >= 4; x += 4)
-            stores.put(out + 4 * (ptrdiff_t)x,
-                       scaleFourByAlpha<Ops>(load128(in + 4 * (ptrdiff_t)x)));
-        if (x < x0)
-            storeLow64(out + 4 * (ptrdiff_t)x,
-                       scaleFourByAlpha<Ops>(loadLow64(in + 4 * (ptrdiff_t)x)));
-        scaleRgb32Pixels<scalar::premultiplyRgbRounded>(in, out, x0, width);
-    }
-    Ops::fence();
+    forEachWidePixelLine<Ops>(
+        src, dst, width, lines, srcPitch, dstPitch,
+        [](__m128i q) { return scaleFourByAlpha<Ops>(q); },
+        [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+            scaleRgb32Pixels<scalar::premultiplyRgbRounded>(in, out, x0, width);
+        });
 }
 
 struct PremultiplyRgb32 {

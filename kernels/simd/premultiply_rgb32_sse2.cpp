@@ -9,19 +9,6 @@ namespace tlx {
 namespace simd {
 namespace {
 
-bool planesAligned(const uint8_t* src, const uint8_t* dst, int32_t srcPitch, int32_t dstPitch) {
-    return alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
-           multipleOf16(uint32_t(dstPitch));
-}
-
-template <bool Aligned>
-TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
-    if constexpr (Aligned)
-        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-    else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
 // Words (B, G, R, A) of two pixels times (A, A, A, 255), then t / 255 to the
 // nearest integer as (u + (u >> 8)) >> 8 with u = t + 128.
 __attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i premultiplyWords(__m128i px) {

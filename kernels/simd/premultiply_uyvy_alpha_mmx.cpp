@@ -38,49 +38,8 @@ __attribute__((target("sse"))) TLX_SIMD_INLINE __m64 premultiplyFour(__m64 uyvy,
     return _mm_packs_pu16(first, second);
 }
 
-// 16 pixels per step: four UYVY quadwords and two of alpha bytes, all read
-// before the step's stores.
-__attribute__((target("sse"), noinline)) void premultiplyRows(
-    const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, int32_t width, uint32_t lines,
-    int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch) {
-    const int32_t x0 = groupEnd(width, 16);
-    const __m64 zero = _mm_setzero_si64();
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        const uint8_t* inAlpha = srcAlpha + byteRowOffset(y, srcAlphaPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += 16) {
-            __m64 q[4];
-            for (int i = 0; i < 4; ++i) q[i] = load64(in + 2 * (ptrdiff_t)x + 8 * i);
-            const __m64 a0 = load64(inAlpha + x);
-            const __m64 a1 = load64(inAlpha + x + 8);
-            const __m64 alpha[4] = {_mm_unpacklo_pi8(a0, zero), _mm_unpackhi_pi8(a0, zero),
-                                    _mm_unpacklo_pi8(a1, zero), _mm_unpackhi_pi8(a1, zero)};
-            for (int i = 0; i < 4; ++i)
-                store64(out + 2 * (ptrdiff_t)x + 8 * i, premultiplyFour(q[i], alpha[i]));
-        }
-        _mm_empty();
-        scaleUyvyAlphaPixels<scalar::premultiplyYuvSample>(in, inAlpha, out, x0, width);
-    }
-    _mm_empty();
-}
-
 // The loop at full width (x86-64): four pair words per register, the same
-// products.
-TLX_SIMD_INLINE __m128i roundProducts(__m128i p) {
-    const __m128i q = _mm_add_epi32(p, _mm_set1_epi32(128));
-    return _mm_srai_epi32(_mm_add_epi32(q, _mm_srai_epi32(q, 8)), 8);
-}
-
-TLX_SIMD_INLINE __m128i premultiplyPairs(__m128i samples, __m128i alpha) {
-    const __m128i base = _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
-    const __m128i d = _mm_sub_epi16(samples, base);
-    const __m128i lo = _mm_mullo_epi16(d, alpha);
-    const __m128i hi = _mm_mulhi_epi16(d, alpha);
-    return _mm_add_epi16(_mm_packs_epi32(roundProducts(_mm_unpacklo_epi16(lo, hi)),
-                                         roundProducts(_mm_unpackhi_epi16(lo, hi))),
-                         base);
-}
+// products (premultiplyUyvyWords, as in the SSE2 kernel).
 
 // (A0, A0, A0, A1, A2, A2, A2, A3) from the dwords (A01, A01, A23, A23).
 TLX_SIMD_INLINE __m128i pairAlphas(__m128i d) {
@@ -91,10 +50,10 @@ TLX_SIMD_INLINE __m128i pairAlphas(__m128i d) {
 // Eight pixels: one register of pair words, the words of their alpha bytes.
 TLX_SIMD_INLINE __m128i premultiplyEight(__m128i uyvy, __m128i alpha) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i first = premultiplyPairs(_mm_unpacklo_epi8(uyvy, zero),
-                                           pairAlphas(_mm_unpacklo_epi32(alpha, alpha)));
-    const __m128i second = premultiplyPairs(_mm_unpackhi_epi8(uyvy, zero),
-                                            pairAlphas(_mm_unpackhi_epi32(alpha, alpha)));
+    const __m128i first = premultiplyUyvyWords(_mm_unpacklo_epi8(uyvy, zero),
+                                               pairAlphas(_mm_unpacklo_epi32(alpha, alpha)));
+    const __m128i second = premultiplyUyvyWords(_mm_unpackhi_epi8(uyvy, zero),
+                                                pairAlphas(_mm_unpackhi_epi32(alpha, alpha)));
     return _mm_packus_epi16(first, second);
 }
 
@@ -141,7 +100,8 @@ void kernUyvyAlphaToUyvyAlphaPremulMmx(const uint8_t* src, const uint8_t* srcAlp
     if (kWideLoops && wideLoopsEnabled())
         premultiplyRowsWide(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch);
     else
-        premultiplyRows(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch);
+        scaleUyvyAlphaRows<premultiplyFour, scalar::premultiplyYuvSample>(
+            src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch);
     copyAlphaPlane(srcAlpha, dstAlpha, width, lines, srcAlphaPitch, dstAlphaPitch);
     _mm_empty();
 }

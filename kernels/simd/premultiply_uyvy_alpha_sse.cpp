@@ -38,33 +38,6 @@ __attribute__((target("sse"))) TLX_SIMD_INLINE __m64 unpremultiplyFour(__m64 uyv
     return _mm_packs_pu16(first, second);
 }
 
-// 16 pixels per step: four UYVY quadwords and two of alpha bytes, all read
-// before the step's ordinary stores.
-__attribute__((target("sse"), noinline)) void unpremultiplyRows(
-    const uint8_t* src, const uint8_t* srcAlpha, uint8_t* dst, int32_t width, uint32_t lines,
-    int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch) {
-    const int32_t x0 = groupEnd(width, 16);
-    const __m64 zero = _mm_setzero_si64();
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* in = src + byteRowOffset(y, srcPitch);
-        const uint8_t* inAlpha = srcAlpha + byteRowOffset(y, srcAlphaPitch);
-        uint8_t* out = dst + byteRowOffset(y, dstPitch);
-        for (int32_t x = 0; x < x0; x += 16) {
-            __m64 q[4];
-            for (int i = 0; i < 4; ++i) q[i] = load64(in + 2 * (ptrdiff_t)x + 8 * i);
-            const __m64 a0 = load64(inAlpha + x);
-            const __m64 a1 = load64(inAlpha + x + 8);
-            const __m64 alpha[4] = {_mm_unpacklo_pi8(a0, zero), _mm_unpackhi_pi8(a0, zero),
-                                    _mm_unpacklo_pi8(a1, zero), _mm_unpackhi_pi8(a1, zero)};
-            for (int i = 0; i < 4; ++i)
-                store64(out + 2 * (ptrdiff_t)x + 8 * i, unpremultiplyFour(q[i], alpha[i]));
-        }
-        _mm_empty();
-        scaleUyvyAlphaPixels<scalar::unpremultiplyYuvSample>(in, inAlpha, out, x0, width);
-    }
-    _mm_empty();
-}
-
 }  // namespace
 }  // namespace simd
 
@@ -73,7 +46,8 @@ void kernUyvyAlphaToUyvyAlphaUnpremulSse(const uint8_t* src, const uint8_t* srcA
                                          int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
                                          int32_t dstAlphaPitch) {
     using namespace simd;
-    unpremultiplyRows(src, srcAlpha, dst, width, countOf(lines), srcPitch, srcAlphaPitch, dstPitch);
+    scaleUyvyAlphaRows<unpremultiplyFour, scalar::unpremultiplyYuvSample>(
+        src, srcAlpha, dst, width, countOf(lines), srcPitch, srcAlphaPitch, dstPitch);
     copyAlphaPlane(srcAlpha, dstAlpha, width, lines, srcAlphaPitch, dstAlphaPitch);
     _mm_empty();
 }

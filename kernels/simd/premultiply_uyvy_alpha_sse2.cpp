@@ -8,40 +8,6 @@ namespace tlx {
 namespace simd {
 namespace {
 
-bool uyvyPlanesAligned(const uint8_t* src, const uint8_t* dst, int32_t srcPitch, int32_t dstPitch) {
-    return alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
-           multipleOf16(uint32_t(dstPitch));
-}
-
-template <bool Aligned>
-TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
-    if constexpr (Aligned)
-        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-    else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-__attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i uyvyBases() {
-    return _mm_set_epi16(16, 128, 16, 128, 16, 128, 16, 128);
-}
-
-// (q + (q >> 8)) >> 8 with q = p + 128, on four signed 32-bit products.
-__attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i roundProducts(__m128i p) {
-    const __m128i q = _mm_add_epi32(p, _mm_set1_epi32(128));
-    return _mm_srai_epi32(_mm_add_epi32(q, _mm_srai_epi32(q, 8)), 8);
-}
-
-// Eight words (two pair words) times their alpha words, about the bases.
-__attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i premultiplyWords(__m128i samples,
-                                                                         __m128i alpha) {
-    const __m128i d = _mm_sub_epi16(samples, uyvyBases());
-    const __m128i lo = _mm_mullo_epi16(d, alpha);
-    const __m128i hi = _mm_mulhi_epi16(d, alpha);
-    const __m128i r = _mm_packs_epi32(roundProducts(_mm_unpacklo_epi16(lo, hi)),
-                                      roundProducts(_mm_unpackhi_epi16(lo, hi)));
-    return _mm_add_epi16(r, uyvyBases());
-}
-
 // The alpha words of four pixels (a0 a1 a2 a3 in the low half, say) as
 // (a0, a0, a0, a1, a2, a2, a2, a3).
 __attribute__((target("sse2"))) TLX_SIMD_INLINE __m128i spreadAlpha(__m128i fourTwice) {
@@ -65,10 +31,10 @@ __attribute__((target("sse2"))) void premultiplyRows(const uint8_t* src, const u
             const __m128i v = load16<Aligned>(in + 2 * (ptrdiff_t)x);
             const __m128i a = _mm_unpacklo_epi8(
                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(inAlpha + x)), zero);
-            const __m128i first =
-                premultiplyWords(_mm_unpacklo_epi8(v, zero), spreadAlpha(_mm_unpacklo_epi64(a, a)));
-            const __m128i second =
-                premultiplyWords(_mm_unpackhi_epi8(v, zero), spreadAlpha(_mm_unpackhi_epi64(a, a)));
+            const __m128i first = premultiplyUyvyWords(_mm_unpacklo_epi8(v, zero),
+                                                       spreadAlpha(_mm_unpacklo_epi64(a, a)));
+            const __m128i second = premultiplyUyvyWords(_mm_unpackhi_epi8(v, zero),
+                                                        spreadAlpha(_mm_unpackhi_epi64(a, a)));
             store16<Aligned>(out + 2 * (ptrdiff_t)x, _mm_packus_epi16(first, second));
         }
         scaleUyvyAlphaPixels<scalar::premultiplyYuvSample>(in, inAlpha, out, x0, width);
@@ -145,7 +111,7 @@ void kernUyvyAlphaToUyvyAlphaPremulSse2(const uint8_t* src, const uint8_t* srcAl
                                         int32_t srcPitch, int32_t srcAlphaPitch, int32_t dstPitch,
                                         int32_t dstAlphaPitch) {
     using namespace simd;
-    if (uyvyPlanesAligned(src, dst, srcPitch, dstPitch))
+    if (planesAligned(src, dst, srcPitch, dstPitch))
         premultiply<true>(src, srcAlpha, dst, dstAlpha, width, lines, srcPitch, srcAlphaPitch,
                           dstPitch, dstAlphaPitch);
     else

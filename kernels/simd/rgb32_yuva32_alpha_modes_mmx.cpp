@@ -2,6 +2,7 @@
 
 #include "kernels/scalar/kernel_frame.h"
 #include "kernels/simd/alpha_scale_ops.h"
+#include "kernels/simd/clipped_rgb_steps.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/packed32_matrix_steps.h"
 #include "kernels/simd/rgb32_yuva32_alpha_modes.h"
@@ -24,46 +25,11 @@ constexpr bool premultiplies(AlphaMode m) {
     return m == AlphaMode::kPremultiply || m == AlphaMode::kInvertPremultiply;
 }
 
-struct ModeWords {
-    __m64 row[3];  // coef rows 0 to 2 over (B, G, R, A)
-    __m64 pre;     // preOffset, 1/128 sample
-    __m64 post;    // postOffset, 1/16 sample
-};
-
-// Each word limited to lo..hi (the alpha lane's limits enclose every value):
-// pmaxsw / pminsw, or compare and select in plain MMX.
-template <class Ops>
-TLX_SIMD_INLINE __m64 clipWords(__m64 v) {
-    const __m64 lo = _mm_set_pi16(0, 2048, 2048, 2048);
-    const __m64 hi = _mm_set_pi16(32767, 30080, 30080, 30080);
-    if constexpr (std::is_same_v<Ops, IntegerSse>) {
-        return _mm_min_pi16(_mm_max_pi16(v, lo), hi);
-    } else {
-        const __m64 below = _mm_cmpgt_pi16(lo, v);
-        v = _mm_or_si64(_mm_and_si64(below, lo), _mm_andnot_si64(below, v));
-        const __m64 above = _mm_cmpgt_pi16(v, hi);
-        return _mm_or_si64(_mm_and_si64(above, hi), _mm_andnot_si64(above, v));
-    }
-}
-
-// The result words (u0, u1, u2, u3) of one pixel's words (128 x byte).
-template <class Ops>
-TLX_SIMD_INLINE __m64 resultWords(__m64 scaled, const ModeWords& c) {
-    const __m64 w = _mm_add_pi16(clipWords<Ops>(scaled), c.pre);
-    const __m64 s01 = addPairSums(_mm_madd_pi16(w, c.row[0]), _mm_madd_pi16(w, c.row[1]));
-    const __m64 s2 = addPairSums(_mm_madd_pi16(w, c.row[2]), _mm_setzero_si64());
-    const __m64 colour = _mm_packs_pi32(_mm_srai_pi32(s01, 16), _mm_srai_pi32(s2, 16));
-    const __m64 alphaLane = _mm_set_pi16(-1, 0, 0, 0);
-    const __m64 t = _mm_or_si64(_mm_andnot_si64(alphaLane, colour),
-                                _mm_and_si64(alphaLane, _mm_srai_pi16(w, 3)));
-    return _mm_srai_pi16(_mm_add_pi16(t, c.post), 4);
-}
-
 // Two pixels (8 bytes) with the mode's alpha treatment.
 template <AlphaMode M, class Ops>
-TLX_SIMD_INLINE __m64 convertTwo(__m64 q, const ModeWords& c) {
-    __m64 bytes =
-        _mm_packs_pu16(resultWords<Ops>(widen128Low(q), c), resultWords<Ops>(widen128High(q), c));
+TLX_SIMD_INLINE __m64 convertTwo(__m64 q, const ClippedRgbWords& c) {
+    __m64 bytes = _mm_packs_pu16(clippedRgbResult<Ops>(widen128Low(q), c),
+                                 clippedRgbResult<Ops>(widen128High(q), c));
     if constexpr (inverts(M)) {
         const __m64 alphaBytes = _mm_set1_pi32(int32_t(0xFF000000u));
         bytes = _mm_or_si64(_mm_andnot_si64(alphaBytes, bytes), _mm_andnot_si64(bytes, alphaBytes));
@@ -72,48 +38,13 @@ TLX_SIMD_INLINE __m64 convertTwo(__m64 q, const ModeWords& c) {
     return bytes;
 }
 
-// The same at full width (x86-64): two pixels' words per register.
-struct ModeWordsWide {
-    __m128i row[3];
-    __m128i pre, post;
-};
-
-template <class Ops>
-TLX_SIMD_INLINE __m128i clipWords(__m128i v) {
-    const __m128i lo = _mm_set_epi16(0, 2048, 2048, 2048, 0, 2048, 2048, 2048);
-    const __m128i hi = _mm_set_epi16(32767, 30080, 30080, 30080, 32767, 30080, 30080, 30080);
-    if constexpr (Ops::kIntegerSse) {
-        return _mm_min_epi16(_mm_max_epi16(v, lo), hi);
-    } else {
-        const __m128i below = _mm_cmpgt_epi16(lo, v);
-        v = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, v));
-        const __m128i above = _mm_cmpgt_epi16(v, hi);
-        return _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, v));
-    }
-}
-
-template <class Ops>
-TLX_SIMD_INLINE __m128i resultWords(__m128i scaled, const ModeWordsWide& c) {
-    using matrix32::rowSums;
-    const __m128i w = _mm_add_epi16(clipWords<Ops>(scaled), c.pre);
-    const __m128i m0 = _mm_madd_epi16(w, c.row[0]);
-    const __m128i m1 = _mm_madd_epi16(w, c.row[1]);
-    const __m128i m2 = _mm_madd_epi16(w, c.row[2]);
-    const __m128i colour = _mm_packs_epi32(_mm_srai_epi32(rowSums<true>(m0, m1, m2), 16),
-                                           _mm_srai_epi32(rowSums<false>(m0, m1, m2), 16));
-    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i t = _mm_or_si128(_mm_andnot_si128(alphaLane, colour),
-                                   _mm_and_si128(alphaLane, _mm_srai_epi16(w, 3)));
-    return _mm_srai_epi16(_mm_add_epi16(t, c.post), 4);
-}
-
 // Four pixels (16 bytes).
 template <AlphaMode M, class Ops>
-TLX_SIMD_INLINE __m128i convertFour(__m128i q, const ModeWordsWide& c) {
+TLX_SIMD_INLINE __m128i convertFour(__m128i q, const ClippedRgbWordsWide& c) {
     const __m128i zero = _mm_setzero_si128();
     const auto widen = [](__m128i w) { return _mm_srli_epi16(w, 1); };
-    __m128i bytes = _mm_packus_epi16(resultWords<Ops>(widen(_mm_unpacklo_epi8(zero, q)), c),
-                                     resultWords<Ops>(widen(_mm_unpackhi_epi8(zero, q)), c));
+    __m128i bytes = _mm_packus_epi16(clippedRgbResult<Ops>(widen(_mm_unpacklo_epi8(zero, q)), c),
+                                     clippedRgbResult<Ops>(widen(_mm_unpackhi_epi8(zero, q)), c));
     if constexpr (inverts(M)) bytes = _mm_xor_si128(bytes, _mm_set1_epi32(int32_t(0xFF000000u)));
     if constexpr (premultiplies(M)) bytes = scaleFourByAlpha<Ops>(bytes);
     return bytes;
@@ -161,35 +92,16 @@ struct AlphaModeRows {
     static TLX_SIMD_INLINE void rowsWide(const uint8_t* src, uint8_t* dst, int32_t width,
                                          uint32_t lines, int32_t srcPitch, int32_t dstPitch,
                                          const KernelCoefs& k) {
-        const auto twice = [](const int16_t w[4]) { return wordsTwice(w); };
-        const ModeWordsWide c{{twice(k.coef[0]), twice(k.coef[1]), twice(k.coef[2])},
-                              twice(k.preOffset),
-                              twice(k.postOffset)};
-        const int32_t x0 = groupEnd(width, kStep<typename Ops::Narrow>);
-        for (uint32_t y = 0; y < lines; ++y) {
-            const uint8_t* in = src + byteRowOffset(y, srcPitch);
-            uint8_t* out = dst + byteRowOffset(y, dstPitch);
-            const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
-            int32_t x = 0;
-            for (; x0 - x >= 8; x += 8) {
-                const uint8_t* p = in + 4 * (ptrdiff_t)x;
-                Ops::prefetch(prefetchAddress(p, 32));
-                const __m128i q0 = load128(p), q1 = load128(p + 16);
-                stores.put(out + 4 * (ptrdiff_t)x, convertFour<M, Ops>(q0, c));
-                stores.put(out + 4 * (ptrdiff_t)x + 16, convertFour<M, Ops>(q1, c));
-            }
-            for (; x0 - x >= 4; x += 4)
-                stores.put(out + 4 * (ptrdiff_t)x,
-                           convertFour<M, Ops>(load128(in + 4 * (ptrdiff_t)x), c));
-            if (x < x0)
-                storeLow64(out + 4 * (ptrdiff_t)x,
-                           convertFour<M, Ops>(loadLow64(in + 4 * (ptrdiff_t)x), c));
-            for (x = x0; x < width; ++x)
-                scalar::store32(
-                    out + 4 * (ptrdiff_t)x,
-                    tailPixel<M>(scalar::load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
-        }
-        Ops::fence();
+        const ClippedRgbWordsWide c = clippedRgbWordsWide(k);
+        forEachWidePixelLine<Ops>(
+            src, dst, width, lines, srcPitch, dstPitch,
+            [&c](__m128i q) { return convertFour<M, Ops>(q, c); },
+            [&](const uint8_t* in, uint8_t* out, int32_t x0) {
+                for (int32_t x = x0; x < width; ++x)
+                    scalar::store32(
+                        out + 4 * (ptrdiff_t)x,
+                        tailPixel<M>(scalar::load32(in + 4 * (ptrdiff_t)x), k.matrix, k.offsets));
+            });
     }
 
     template <class Ops>
@@ -199,9 +111,7 @@ struct AlphaModeRows {
         // Static: clang takes the lambda's array bound for a use of the
         // variable, which the lambda does not capture.
         static constexpr int32_t G = kStep<Ops>;
-        const ModeWords c{{loadWords(k.coef[0]), loadWords(k.coef[1]), loadWords(k.coef[2])},
-                          loadWords(k.preOffset),
-                          loadWords(k.postOffset)};
+        const ClippedRgbWords c = clippedRgbWords(k);
         forEachLine<G>(
             src, dst, width, lines, srcPitch, dstPitch,
             [&c](const uint8_t* in, uint8_t* out, int32_t x) {

@@ -43,17 +43,8 @@ struct Rgb32ToYuy2Tail {
 struct Rgb24ToUyvyTail {
     __attribute__((noinline)) static void run(const uint8_t* in, uint8_t* out, int32_t x0,
                                               int32_t width, const KernelCoefs& k) {
-        for (int32_t x = x0; x < width; ++x) {
-            const uint32_t yuv = tailYuv(in + 3 * (ptrdiff_t)x, k, true);
-            uint8_t* pair = out + 4 * (ptrdiff_t)(x >> 1);
-            if (x & 1) {
-                pair[3] = uint8_t(byteOf(yuv, 1));
-            } else {
-                pair[0] = uint8_t(byteOf(yuv, 0));
-                pair[1] = uint8_t(byteOf(yuv, 1));
-                pair[2] = uint8_t(byteOf(yuv, 2));
-            }
-        }
+        for (int32_t x = x0; x < width; ++x)
+            storeUyvyPixel(out, x, tailYuv(in + 3 * (ptrdiff_t)x, k, true));
     }
 };
 

@@ -118,10 +118,6 @@ void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t wi
     }
 }
 
-namespace {
-
-// An even pixel writes Cb, Y, Cr (bytes 0 to 2 of its pair word), an odd
-// pixel only its Y (byte 3).
 void storeUyvyPixel(uint8_t* dst, int32_t x, uint32_t yuv) {
     uint8_t* pair = dst + 4 * (ptrdiff_t)(x >> 1);
     if (x & 1) {
@@ -132,8 +128,6 @@ void storeUyvyPixel(uint8_t* dst, int32_t x, uint32_t yuv) {
         pair[2] = uint8_t(byteOf(yuv, 2));
     }
 }
-
-}  // namespace
 
 void tailRowRgb32ToUyvy(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
                         const double m[4][4], const double o[2][4]) {

@@ -40,6 +40,11 @@ void tailRowPlanar420ToRgb32(const uint8_t* luma, const uint8_t* cb, const uint8
 void tailRowUyvyToRgb32(const uint8_t* src, uint8_t* dst, int32_t x0, int32_t width,
                         uint8_t alphaFill, const double m[4][4], const double o[2][4]);
 
+// Pixel x's transform result yuv (Cb, Y, Cr in bytes 0 to 2) into its UYVY
+// pair word: an even pixel writes Cb, Y, Cr (bytes 0 to 2), an odd pixel
+// only its Y (byte 3).
+void storeUyvyPixel(uint8_t* dst, int32_t x, uint32_t yuv);
+
 // RGB32 to UYVY, each pixel alone: an even pixel writes Cb, Y, Cr (bytes 0
 // to 2 of its pair word), an odd pixel only its Y (byte 3), so a pair
 // finished here takes its chroma from its even pixel.

@@ -19,12 +19,28 @@ constexpr bool multipleOf16(uintptr_t v) { return (v & 15) == 0; }
 
 inline bool alignedTo16(const void* p) { return multipleOf16(reinterpret_cast<uintptr_t>(p)); }
 
+// Both planes start on 16 bytes and every line of both does: the aligned
+// loop's condition.
+inline bool planesAligned(const uint8_t* src, const uint8_t* dst, int32_t srcPitch,
+                          int32_t dstPitch) {
+    return alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
+           multipleOf16(uint32_t(dstPitch));
+}
+
 template <bool Aligned>
 TLX_SIMD_INLINE __m128i load16(const uint8_t* p) {
     if constexpr (Aligned)
         return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
     else
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+template <bool Aligned>
+TLX_SIMD_INLINE void store16(uint8_t* p, __m128i v) {
+    if constexpr (Aligned)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 // Two non-temporal 8-byte stores through MMX registers (the line's loop is

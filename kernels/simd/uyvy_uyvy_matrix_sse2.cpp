@@ -66,8 +66,7 @@ void kernUyvyToUyvyMatrixSse2(const uint8_t* src, uint8_t* dst, int32_t width, i
     KernelCoefs k;
     copyCoefs(k, coefs);
     const UyvyMatrixWords words = uyvyMatrixWords(k);
-    const bool aligned = alignedTo16(src) && alignedTo16(dst) && multipleOf16(uint32_t(srcPitch)) &&
-                         multipleOf16(uint32_t(dstPitch));
+    const bool aligned = planesAligned(src, dst, srcPitch, dstPitch);
     const uint32_t n = countOf(lines);
     if (aligned)
         convertRows<true>(src, dst, width, n, srcPitch, dstPitch, k, words);

@@ -151,6 +151,41 @@ struct StoresOf<Ops, std::void_t<typename Ops::Stores>> {
 template <class Ops>
 using LineStoresOf = typename StoresOf<Ops>::type;
 
+// The full-width line loop of the kernels over 32-bit pixels whose one-group
+// loops take 8 pixels (integer SSE) or 2 (plain MMX): eight pixels per
+// iteration in two registers, then four, then the plain copy's last two, so
+// that each copy leaves its tail where its one-group loop does; every load of
+// a step before its stores. four(q) converts the four pixels of q (its low
+// two for the last two), tail(in, out, x0) the rest of the line. Lines step
+// by whole 32-bit units of the pitches where WholeUnits.
+template <class Ops, bool WholeUnits = false, class Four, class Tail>
+TLX_SIMD_INLINE void forEachWidePixelLine(const uint8_t* src, uint8_t* dst, int32_t width,
+                                          uint32_t lines, int32_t srcPitch, int32_t dstPitch,
+                                          Four&& four, Tail&& tail) {
+    const auto rowOffset = [](uint32_t y, int32_t pitch) {
+        return WholeUnits ? scalar::unitRowOffset(y, pitch) : byteRowOffset(y, pitch);
+    };
+    const int32_t x0 = groupEnd(width, Ops::kIntegerSse ? 8 : 2);
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* in = src + rowOffset(y, srcPitch);
+        uint8_t* out = dst + rowOffset(y, dstPitch);
+        const LineStoresOf<Ops> stores(out, 4 * size_t(x0));
+        int32_t x = 0;
+        for (; x0 - x >= 8; x += 8) {
+            const uint8_t* p = in + 4 * (ptrdiff_t)x;
+            Ops::prefetch(prefetchAddress(p, 32));
+            const __m128i q0 = load128(p), q1 = load128(p + 16);
+            stores.put(out + 4 * (ptrdiff_t)x, four(q0));
+            stores.put(out + 4 * (ptrdiff_t)x + 16, four(q1));
+        }
+        for (; x0 - x >= 4; x += 4)
+            stores.put(out + 4 * (ptrdiff_t)x, four(load128(in + 4 * (ptrdiff_t)x)));
+        if (x < x0) storeLow64(out + 4 * (ptrdiff_t)x, four(loadLow64(in + 4 * (ptrdiff_t)x)));
+        tail(in, out, x0);
+    }
+    Ops::fence();
+}
+
 template <class Kernel, class... A>
 __attribute__((target("sse2"), noinline)) void plainWideCopy(const A&... a) {
     Kernel::template rows<PlainWide>(a...);

@@ -84,8 +84,7 @@ void kernUyvyAlphaToYuva32LumaSse2(const uint8_t* src, const uint8_t* srcAlpha, 
     using namespace simd;
     const uint32_t n = countOf(lines);
     // A bottom-up source (negative pitch) never takes the SSE2 steps.
-    const bool sse2 = useSse2 && alignedTo16(src) && alignedTo16(dst) &&
-                      multipleOf16(uint32_t(srcPitch)) && multipleOf16(uint32_t(dstPitch)) &&
+    const bool sse2 = useSse2 && planesAligned(src, dst, srcPitch, dstPitch) &&
                       int64_t(srcPitch) >= 2 * ((int64_t(width) + 7) / 8 * 8);
     if (sse2) {
         lumaFirstRowsSse2(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch);

@@ -38,14 +38,6 @@ std::string describe(const KernelRun& r) {
     return s;
 }
 
-int32_t machineClass() {
-    const int32_t saved = cpuClassCapForTests();
-    setCpuClassCapForTests(kCpuSse2);
-    const int32_t c = engineCpuInfo().getCpuClass();
-    setCpuClassCapForTests(saved);
-    return c;
-}
-
 // Planes 16-byte aligned with pitches of whole 16 bytes where their lines
 // allow it, which SIMD kernels may test for and take faster loads on.
 std::vector<KernelCase> alignedCases() {

@@ -198,12 +198,18 @@ std::vector<KernelCase> offGridPitchCases() {
     return cases;
 }
 
-std::vector<int32_t> reachableClasses() {
-    std::vector<int32_t> classes;
+int32_t machineClass() {
     const int32_t saved = cpuClassCapForTests();
     setCpuClassCapForTests(kCpuSse2);
-    for (int32_t c = kCpuMmx; c <= engineCpuInfo().getCpuClass(); ++c) classes.push_back(c);
+    const int32_t c = engineCpuInfo().getCpuClass();
     setCpuClassCapForTests(saved);
+    return c;
+}
+
+std::vector<int32_t> reachableClasses() {
+    std::vector<int32_t> classes;
+    const int32_t top = machineClass();
+    for (int32_t c = kCpuMmx; c <= top; ++c) classes.push_back(c);
     return classes;
 }
 

@@ -98,6 +98,8 @@ void forCases(const std::vector<KernelCase>& cases,
 // widths below one step of 16, one step, and steps with a rest.
 std::vector<KernelCase> offGridPitchCases();
 
+// The processor class of this machine, whatever the cap.
+int32_t machineClass();
 // Every processor class this machine can be capped to, lowest first.
 std::vector<int32_t> reachableClasses();
 

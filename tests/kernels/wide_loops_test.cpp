@@ -13,17 +13,10 @@
 
 #include "kernels/kernel_registry.h"
 #include "kernels/simd/call_settings.h"
+#include "kernels/simd_oracle.h"
 
 namespace tlx::test {
 namespace {
-
-int32_t machineClass() {
-    const int32_t saved = cpuClassCapForTests();
-    setCpuClassCapForTests(kCpuSse2);
-    const int32_t c = engineCpuInfo().getCpuClass();
-    setCpuClassCapForTests(saved);
-    return c;
-}
 
 // Lines of whole cache lines and more, 16-byte aligned, both ways up.
 std::vector<KernelCase> streamingCases() {

@@ -10,16 +10,13 @@ namespace simd {
 namespace {
 
 // The source's byte order, the destination's pixel size, and the loop
-// variant chosen once per call: aligned or unaligned memory and, for 32-bit
-// pixels with an alphaFill of 255 in the aligned loop, a copy that sets
-// byte 3 without clearing it first.
-template <bool Yuy2, int PixelBytes, bool Aligned, bool Opaque>
+// variant chosen once per call: aligned or unaligned memory.
+template <bool Yuy2, int PixelBytes, bool Aligned>
 struct Variant {
     static constexpr bool yuy2 = Yuy2;
     static constexpr int pixelBytes = PixelBytes;
     static constexpr bool post = true;
     static constexpr bool aligned = Aligned;
-    static constexpr bool opaque = Opaque;
 };
 
 // Four 32-bit pixels whose byte 3 is 0 to their twelve colour bytes, at the
@@ -75,15 +72,12 @@ void convert(const uint8_t* src, uint8_t* dst, int32_t width, int32_t lines, int
     copyCoefs(k, coefs);
     const bool aligned = planesAligned(src, dst, srcPitch, dstPitch);
     const uint32_t n = countOf(lines);
-    if (aligned && PixelBytes == 4 && alphaFill == 255)
-        convertRows<Variant<Yuy2, PixelBytes, true, true>>(src, dst, width, n, srcPitch, dstPitch,
-                                                           k, alphaFill);
-    else if (aligned)
-        convertRows<Variant<Yuy2, PixelBytes, true, false>>(src, dst, width, n, srcPitch, dstPitch,
-                                                            k, alphaFill);
+    if (aligned)
+        convertRows<Variant<Yuy2, PixelBytes, true>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                     alphaFill);
     else
-        convertRows<Variant<Yuy2, PixelBytes, false, false>>(src, dst, width, n, srcPitch, dstPitch,
-                                                             k, alphaFill);
+        convertRows<Variant<Yuy2, PixelBytes, false>>(src, dst, width, n, srcPitch, dstPitch, k,
+                                                      alphaFill);
 }
 
 }  // namespace

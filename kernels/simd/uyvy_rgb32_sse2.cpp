@@ -11,15 +11,13 @@ namespace {
 
 // Loop variants, chosen once per call: post words added (studio-range
 // destinations) or a rounding half in their place; aligned or unaligned
-// memory; and, aligned without post words, a copy for alphaFill 255 that
-// only sets byte 3.
-template <bool Post, bool Aligned, bool Opaque>
+// memory.
+template <bool Post, bool Aligned>
 struct Variant {
     static constexpr bool yuy2 = false;
     static constexpr int pixelBytes = 4;
     static constexpr bool post = Post;
     static constexpr bool aligned = Aligned;
-    static constexpr bool opaque = Opaque;
 };
 
 template <class V>
@@ -60,20 +58,13 @@ void kernUyvyToRgb32Sse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_
     const bool aligned = planesAligned(src, dst, srcPitch, dstPitch);
     const uint32_t n = countOf(lines);
     if (post && aligned)
-        convertRows<Variant<true, true, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                alphaFill);
+        convertRows<Variant<true, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
     else if (post)
-        convertRows<Variant<true, false, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                 alphaFill);
-    else if (aligned && alphaFill == 255)
-        convertRows<Variant<false, true, true>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                alphaFill);
+        convertRows<Variant<true, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
     else if (aligned)
-        convertRows<Variant<false, true, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                 alphaFill);
+        convertRows<Variant<false, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
     else
-        convertRows<Variant<false, false, false>>(src, dst, width, n, srcPitch, dstPitch, k,
-                                                  alphaFill);
+        convertRows<Variant<false, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
 }
 
 }  // namespace tlx

@@ -35,6 +35,7 @@ constexpr Side kRgb565{TLX_CS_RGB565, TLX_LAYOUT_PACKED, 2};
 constexpr Side kBlock422{TLX_CS_BLOCK422, TLX_LAYOUT_PACKED, 0};
 constexpr Side kYuy2{TLX_CS_YUV422, TLX_LAYOUT_PACKED, 2};
 constexpr Side kUyvy{TLX_CS_YUV422, TLX_LAYOUT_UYVY, 2};
+constexpr Side kYuva{TLX_CS_YUVA444, TLX_LAYOUT_PACKED, 4};
 
 size_t bytesOf(const Side& s, int32_t w, int32_t h) {
     if (s.bytesPerPixel != 0) return size_t(s.bytesPerPixel) * w * h;
@@ -119,5 +120,9 @@ BENCHMARK_CAPTURE(convert, I411ToBlock422, kI411, kBlock422, 10000)->Apply(sizes
 BENCHMARK_CAPTURE(convert, I422ToBlock422, kI422, kBlock422, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I411ToYuy2, kI411, kYuy2, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I411ToUyvy, kI411, kUyvy, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToYuy2, kYuva, kYuy2, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToUyvy, kYuva, kUyvy, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToI422, kYuva, kI422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToI420, kYuva, kI420, 10000)->Apply(sizes);
 
 }  // namespace

@@ -161,4 +161,11 @@ void roundingMeanLinesDoubledSse2(const uint8_t* top, const uint8_t* bottom, uin
 void blockSpansSse2(const uint8_t* cb, const uint8_t* cr, uint8_t* out, uint8_t* second,
                     ptrdiff_t spans, bool doubled);
 
+// Packed Y, Cb, Cr, A into packed 4:2:2 (Yuy2, or Uyvy) or planar 4:2:2 on
+// the first `pairs` rounded down to 8 pixel pairs of a line: both lumas, the
+// pair's chroma the rounding mean of its two samples, alpha dropped.
+void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy);
+void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
+                             ptrdiff_t pairs);
+
 }  // namespace tlx

@@ -111,6 +111,7 @@ BENCHMARK_CAPTURE(convert, Bgr24ToI411, kBgr24, kI411, 10000)->Apply(sizes);
 // Repacks: chroma relayouts between the planar forms and into Block422, and
 // planar into packed 4:2:2.
 BENCHMARK_CAPTURE(convert, I420ToI411, kI420, kI411, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I420ToI422, kI420, kI422, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I411ToI420, kI411, kI420, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I411ToI422, kI411, kI422, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, I422ToI411, kI422, kI411, 10000)->Apply(sizes);

@@ -32,10 +32,15 @@ constexpr Side kI422{TLX_CS_YUV422, TLX_LAYOUT_PLANAR3, 0};
 constexpr Side kBgra{TLX_CS_RGB32, TLX_LAYOUT_PACKED, 4};
 constexpr Side kBgr24{TLX_CS_RGB24, TLX_LAYOUT_PACKED, 3};
 constexpr Side kRgb565{TLX_CS_RGB565, TLX_LAYOUT_PACKED, 2};
+constexpr Side kBlock422{TLX_CS_BLOCK422, TLX_LAYOUT_PACKED, 0};
+constexpr Side kYuy2{TLX_CS_YUV422, TLX_LAYOUT_PACKED, 2};
+constexpr Side kUyvy{TLX_CS_YUV422, TLX_LAYOUT_UYVY, 2};
+constexpr Side kYuva{TLX_CS_YUVA444, TLX_LAYOUT_PACKED, 4};
 
 size_t bytesOf(const Side& s, int32_t w, int32_t h) {
     if (s.bytesPerPixel != 0) return size_t(s.bytesPerPixel) * w * h;
     const size_t luma = size_t(w) * h;
+    if (s.colourSpace == TLX_CS_BLOCK422) return 2 * luma;
     return luma + 2 * (s.colourSpace == TLX_CS_YUV422   ? luma / 2
                        : s.colourSpace == TLX_CS_YUV411 ? luma / 4
                                                         : luma / 4);
@@ -102,5 +107,23 @@ BENCHMARK_CAPTURE(convert, BgraToI420OwnRoad, kBgra, kI420, 10000, true)->Apply(
 BENCHMARK_CAPTURE(convert, Bgr24ToI420OwnRoad, kBgr24, kI420, 10000, true)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, BgraToI422OwnRoad, kBgra, kI422, 10000, true)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, Bgr24ToI411, kBgr24, kI411, 10000)->Apply(sizes);
+
+// Repacks: chroma relayouts between the planar forms and into Block422, and
+// planar into packed 4:2:2.
+BENCHMARK_CAPTURE(convert, I420ToI411, kI420, kI411, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I420ToI422, kI420, kI422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I411ToI420, kI411, kI420, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I411ToI422, kI411, kI422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I422ToI411, kI422, kI411, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I422ToI420, kI422, kI420, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I420ToBlock422, kI420, kBlock422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I411ToBlock422, kI411, kBlock422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I422ToBlock422, kI422, kBlock422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I411ToYuy2, kI411, kYuy2, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I411ToUyvy, kI411, kUyvy, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToYuy2, kYuva, kYuy2, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToUyvy, kYuva, kUyvy, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToI422, kYuva, kI422, 10000)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, YuvaToI420, kYuva, kI420, 10000)->Apply(sizes);
 
 }  // namespace

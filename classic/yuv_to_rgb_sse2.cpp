@@ -276,7 +276,28 @@ void planarLineToYuy2Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr
 
 void packLineSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
                   ptrdiff_t pairs, bool uyvy, bool quarter) {
-    for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+    // Sixteen pairs per step, the chroma of all of them from one load of each
+    // plane; a last step of 8.
+    auto store = [&](uint8_t* o, __m128i luma, __m128i chroma) {
+        store16(o, uyvy ? _mm_unpacklo_epi8(chroma, luma) : _mm_unpacklo_epi8(luma, chroma));
+        store16(o + 16, uyvy ? _mm_unpackhi_epi8(chroma, luma) : _mm_unpackhi_epi8(luma, chroma));
+    };
+    ptrdiff_t k = 0;
+    for (; k + 16 <= pairs; k += 16) {
+        __m128i low, high;
+        if (quarter) {
+            const __m128i samples = _mm_unpacklo_epi8(load8(cb + k / 2), load8(cr + k / 2));
+            low = _mm_unpacklo_epi16(samples, samples);
+            high = _mm_unpackhi_epi16(samples, samples);
+        } else {
+            const __m128i b = load16(cb + k), r = load16(cr + k);
+            low = _mm_unpacklo_epi8(b, r);
+            high = _mm_unpackhi_epi8(b, r);
+        }
+        store(out + 4 * k, load16(y + 2 * k), low);
+        store(out + 4 * k + 32, load16(y + 2 * k + 16), high);
+    }
+    for (; k + 8 <= pairs; k += 8) {
         const __m128i luma = load16(y + 2 * k);
         __m128i chroma;
         if (quarter) {

@@ -68,20 +68,6 @@ TLX_SSE2 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pa
     }
 }
 
-TLX_SSE2 void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
-                                      ptrdiff_t pairs) {
-    const __m128i low = _mm_set1_epi16(0xFF);
-    for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
-        const __m128i a = yuvaPairs8(in + 8 * k, false), b = yuvaPairs8(in + 8 * k + 32, false);
-        store16(y + 2 * k, _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
-        const __m128i chroma = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-        const __m128i cbcr =
-            _mm_packus_epi16(_mm_and_si128(chroma, low), _mm_srli_epi16(chroma, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cb + k), cbcr);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cr + k), _mm_unpackhi_epi64(cbcr, cbcr));
-    }
-}
-
 TLX_SSE2 void halvePairsSse2(const uint8_t* in, uint8_t* out, uint8_t* second, ptrdiff_t samples) {
     for (ptrdiff_t i = 0; i + 16 <= samples; i += 16) {
         const __m128i a = load16(in + 2 * i), b = load16(in + 2 * i + 16);
@@ -89,10 +75,6 @@ TLX_SSE2 void halvePairsSse2(const uint8_t* in, uint8_t* out, uint8_t* second, p
         store16(out + i, means);
         if (second != nullptr) store16(second + i, means);
     }
-}
-
-TLX_SSE2 void doubleSamplesSse2(const uint8_t* in, uint8_t* out, ptrdiff_t samples) {
-    for (ptrdiff_t i = 0; i + 16 <= samples; i += 16) storeDoubled(out + 2 * i, load16(in + i));
 }
 
 TLX_SSE2 void truncatingMeanLinesSse2(const uint8_t* top, const uint8_t* bottom, uint8_t* out,

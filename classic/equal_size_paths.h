@@ -147,13 +147,12 @@ void planarLineToYuy2Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr
 
 // The chroma relayout lines, on the first `samples` (`spans`) rounded down to
 // a whole step: out[i] = (in[2i] + in[2i + 1]) >> 1 (steps of 16 outputs);
-// out[2i] = out[2i + 1] = in[i] (16 inputs); out[i] = (top[i] + bottom[i])
-// >> 1 (16); out[2i] = out[2i + 1] = (top[i] + bottom[i] + 1) >> 1 (16
-// inputs); Block422 spans of 16 bytes, 8 Cb then 8 Cr samples, or (doubled)
-// 4 of each written twice (steps of 2 spans, or 4 doubled). A `second` line,
-// where not null, gets the same bytes as `out` (not for doubled spans).
+// out[i] = (top[i] + bottom[i]) >> 1 (16); out[2i] = out[2i + 1] = (top[i] +
+// bottom[i] + 1) >> 1 (16 inputs); Block422 spans of 16 bytes, 8 Cb then 8
+// Cr samples, or (doubled) 4 of each written twice (steps of 2 spans, or 4
+// doubled). A `second` line, where not null, gets the same bytes as `out`
+// (not for doubled spans).
 void halvePairsSse2(const uint8_t* in, uint8_t* out, uint8_t* second, ptrdiff_t samples);
-void doubleSamplesSse2(const uint8_t* in, uint8_t* out, ptrdiff_t samples);
 void truncatingMeanLinesSse2(const uint8_t* top, const uint8_t* bottom, uint8_t* out,
                              ptrdiff_t samples);
 void roundingMeanLinesDoubledSse2(const uint8_t* top, const uint8_t* bottom, uint8_t* out,
@@ -161,11 +160,9 @@ void roundingMeanLinesDoubledSse2(const uint8_t* top, const uint8_t* bottom, uin
 void blockSpansSse2(const uint8_t* cb, const uint8_t* cr, uint8_t* out, uint8_t* second,
                     ptrdiff_t spans, bool doubled);
 
-// Packed Y, Cb, Cr, A into packed 4:2:2 (Yuy2, or Uyvy) or planar 4:2:2 on
-// the first `pairs` rounded down to 8 pixel pairs of a line: both lumas, the
-// pair's chroma the rounding mean of its two samples, alpha dropped.
+// Packed Y, Cb, Cr, A into packed 4:2:2 (Yuy2, or Uyvy) on the first
+// `pairs` rounded down to 8 pixel pairs of a line: both lumas, the pair's
+// chroma the rounding mean of its two samples, alpha dropped.
 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy);
-void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
-                             ptrdiff_t pairs);
 
 }  // namespace tlx

@@ -208,12 +208,8 @@ int32_t convPlanar420ToBlock422(FrameDesc* s, FrameDesc* d) {
 int32_t convPlanar411ToPlanar422(FrameDesc* s, FrameDesc* d) {
     if (!startPlanar(s, d)) return E_NOTIMPL;
     const ptrdiff_t samples = 4 * ptrdiff_t(s->width / kSpan);  // 4:1:1 samples of the whole spans
-    const int64_t lines = s->height;
-    const ptrdiff_t stepped = chromaSteps(samples, 16, s, d, lines, samples, lines, 2 * samples);
-    sameChromaLines(s, d, [&](const uint8_t* in, uint8_t* out) {
-        if (stepped > 0) doubleSamplesSse2(in, out, stepped);
-        doubleSamples(in + stepped, out + 2 * stepped, samples - stepped);
-    });
+    sameChromaLines(s, d,
+                    [&](const uint8_t* in, uint8_t* out) { doubleSamples(in, out, samples); });
     return 0;
 }
 

@@ -88,7 +88,6 @@ const Pair kPairs[] = {
     {"4:1:1 to Uyvy", kPlanar411, kUyvy, 2, 0, 1, false, true},
     {"4:2:0 to 4:1:1", kPlanar420, kPlanar411, 0, 0, 1, true},
     {"4:1:1 to 4:2:0", kPlanar411, kPlanar420, 0, 10000, 1, true},
-    {"4:1:1 to 4:2:2", kPlanar411, kPlanar422, 0, 5000, 1, true},
     {"4:2:2 to 4:1:1", kPlanar422, kPlanar411, 0, 10000, 1, true},
     {"4:2:2 to 4:2:0", kPlanar422, kPlanar420, 0, 0, 1, true},
     {"4:2:0 to Block422", kPlanar420, kBlock422, 0, 10000, 1, true},
@@ -96,8 +95,6 @@ const Pair kPairs[] = {
     {"4:1:1 to Block422", kPlanar411, kBlock422, 0, 5000, 1, true},
     {"Yuva to Yuy2", kYuva, kYuy2, 2, 10000, 1, true, true},
     {"Yuva to Uyvy", kYuva, kUyvy, 2, 0, 1, true, true},
-    {"Yuva to 4:2:2", kYuva, kPlanar422, 0, 10000, 1, true},
-    {"Yuva to 4:2:0", kYuva, kPlanar420, 0, 0, 1, true},
 };
 
 struct Shape {

@@ -10,18 +10,15 @@
 #include <cstdint>
 
 #include "classic/equal_size_paths.h"
+#include "classic/sse2_memory.h"
 
 namespace tlx {
 namespace {
 
-#define TLX_SSE2 __attribute__((target("sse2")))
+using sse2::load16;
+using sse2::store16;
 
-TLX_SSE2 inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-TLX_SSE2 inline void store16(uint8_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
+#define TLX_SSE2 __attribute__((target("sse2")))
 
 // (a + b) >> 1 per byte: the rounding mean less the carry it rounded up.
 TLX_SSE2 inline __m128i truncatingMean(__m128i a, __m128i b) {

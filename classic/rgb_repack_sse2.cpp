@@ -9,14 +9,14 @@
 #include <cstdint>
 
 #include "classic/equal_size_paths.h"
+#include "classic/sse2_memory.h"
 
 namespace tlx {
 namespace {
 
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using sse2::load16;
+using sse2::store16;
+
 inline __m128 asFloats(__m128i v) { return _mm_castsi128_ps(v); }
 inline __m128i asInts(__m128 v) { return _mm_castps_si128(v); }
 

@@ -9,30 +9,17 @@
 #include <cstring>
 
 #include "classic/equal_size_paths.h"
+#include "classic/sse2_memory.h"
 
 namespace tlx {
 namespace {
 
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline __m128i load8(const uint8_t* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
-inline __m128i load4(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return _mm_cvtsi32_si128(v);
-}
-inline void store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-inline void store4(uint8_t* p, __m128i v) {
-    const int32_t w = _mm_cvtsi128_si32(v);
-    std::memcpy(p, &w, sizeof w);
-}
-inline void store2(uint8_t* p, __m128i v) {
-    const uint16_t w = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &w, sizeof w);
-}
+using sse2::load16;
+using sse2::load4;
+using sse2::load8;
+using sse2::store2;
+using sse2::store4;
+using sse2::store8;
 
 // 32-bit lanes i and j of a and of b, as (a_i, a_j, b_i, b_j).
 template <int I, int J>

@@ -12,23 +12,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "classic/sse2_memory.h"
 #include "colour/coef_set.h"
 
 namespace tlx::sse2 {
 
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i load8(const uint8_t* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
-inline __m128i load4(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return _mm_cvtsi32_si128(v);
-}
-inline void store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 // One of the CoefSet's 64-bit words in both halves.
 inline __m128i word(uint64_t w) { return _mm_set1_epi64x(static_cast<long long>(w)); }
 

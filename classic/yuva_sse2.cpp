@@ -7,17 +7,15 @@
 #include <cstdint>
 
 #include "classic/equal_size_paths.h"
+#include "classic/sse2_memory.h"
 
 namespace tlx {
 namespace {
 
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline __m128i load8(const uint8_t* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
-inline void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+using sse2::load16;
+using sse2::load8;
+using sse2::store16;
+
 inline __m128i widen(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
 
 // Sixteen pixels' Y, Cb, Cr and A bytes as 64 bytes of Yuva.

@@ -10,23 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/guarded_pages.h"
+
 namespace tlx::fuzz {
 
-enum class GuardSide {
-    kAfter,   // the block's last byte lies against the guard page after it
-    kBefore,  // its first byte follows the guard page before it
-};
+using GuardSide = testing::GuardEnd;
 
-class GuardedBlock {
+class GuardedBlock : public testing::GuardedPages {
 public:
     GuardedBlock(size_t bytes, uint32_t seed, GuardSide side);
-    ~GuardedBlock();
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-
-    uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    bool holds(const uint8_t* p) const { return p >= pages_ && p < pages_ + pageBytes_; }
 
     void setReadOnly(bool readOnly);
     // Bytes [p, p + n) (inside the block) may change in the next call.
@@ -41,12 +33,6 @@ public:
     void check(const char* what) const;
 
 private:
-    uint8_t* mapping_ = nullptr;
-    size_t mappingBytes_ = 0;
-    uint8_t* pages_ = nullptr;
-    size_t pageBytes_ = 0;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
     std::vector<uint8_t> reference_;
     std::vector<uint8_t> allowed_;
 };

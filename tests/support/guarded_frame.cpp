@@ -12,8 +12,6 @@
 namespace tlx::testing {
 namespace {
 
-size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
-
 // A plane laid out top-down from `start` bytes into its block.
 struct Region {
     int slot;
@@ -83,34 +81,6 @@ std::vector<Region> regionsOf(const FrameDesc& f) {
 }
 
 }  // namespace
-
-GuardedBlock::GuardedBlock(size_t bytes, uint32_t seed, GuardEnd end) : size_(bytes) {
-    const size_t page = pageSize();
-    const size_t dataPages = (bytes + page - 1) / page + (bytes == 0 ? 1 : 0);
-    mappingBytes_ = (dataPages + 2) * page;
-    void* m = mmap(nullptr, mappingBytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::runtime_error("mmap failed");
-    mapping_ = static_cast<uint8_t*>(m);
-    if (mprotect(mapping_ + page, dataPages * page, PROT_READ | PROT_WRITE) != 0)
-        throw std::runtime_error("mprotect failed");
-    // The last byte lies against the guard page after the data pages.
-    pages_ = mapping_ + page;
-    pageBytes_ = dataPages * page;
-    data_ = end == GuardEnd::kAfter ? pages_ + pageBytes_ - bytes : pages_;
-    uint32_t state = seed * 2654435761u + 12345u;
-    for (uint8_t* p = pages_; p < pages_ + pageBytes_; ++p) {
-        state = state * 1664525u + 1013904223u;
-        *p = static_cast<uint8_t>(state >> 24);
-    }
-}
-
-GuardedBlock::~GuardedBlock() {
-    if (mapping_ != nullptr) munmap(mapping_, mappingBytes_);
-}
-
-void GuardedBlock::setReadOnly(bool readOnly) {
-    mprotect(pages_, pageBytes_, readOnly ? PROT_READ : PROT_READ | PROT_WRITE);
-}
 
 GuardedFrame::GuardedFrame(const FrameDesc& shape, PlaneStorage storage, uint32_t seed,
                            GuardEnd end)

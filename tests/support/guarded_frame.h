@@ -33,39 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "support/guarded_pages.h"
 #include "tlxconv.h"
 #include "tlxconv_picture.h"
 
 namespace tlx::testing {
 
-enum class GuardEnd {
-    kAfter,   // the block's last byte lies against the guard page after it
-    kBefore,  // its first byte follows the guard page before it
-};
-
-class GuardedBlock {
-public:
-    GuardedBlock(size_t bytes, uint32_t seed, GuardEnd end = GuardEnd::kAfter);
-    ~GuardedBlock();
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-
-    uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    void setReadOnly(bool readOnly);
-    // The accessible pages that hold the block; the bytes of them outside
-    // the block are not the frame's either.
-    uint8_t* pages() const { return pages_; }
-    size_t pageBytes() const { return pageBytes_; }
-
-private:
-    uint8_t* mapping_ = nullptr;
-    size_t mappingBytes_ = 0;
-    uint8_t* pages_ = nullptr;
-    size_t pageBytes_ = 0;
-    uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-};
+using GuardedBlock = GuardedPages;
 
 // One plane of a frame: its top line, the signed distance between lines,
 // the bytes of each line that are pixels, and its lines.

@@ -32,10 +32,10 @@ namespace {
 // with noise.
 class BenchSide {
 public:
-    explicit BenchSide(const std::vector<PlaneSpec>& slots) {
+    explicit BenchSide(const std::vector<PlaneGeometry>& slots) {
         uint32_t seed = 0x9E3779B9u;
         for (size_t i = 0; i < slots.size() && i < 4; ++i) {
-            const PlaneSpec& p = slots[i];
+            const PlaneGeometry& p = slots[i];
             if (p.aliasOf >= 0) {
                 set.planes[i] = set.planes[p.aliasOf];
                 set.pitches[i] = set.pitches[p.aliasOf];

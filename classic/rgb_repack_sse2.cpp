@@ -16,6 +16,7 @@ namespace {
 
 using sse2::load16;
 using sse2::store16;
+using sse2::storeUnitsInterleaved3;
 
 inline __m128 asFloats(__m128i v) { return _mm_castsi128_ps(v); }
 inline __m128i asInts(__m128 v) { return _mm_castps_si128(v); }
@@ -45,18 +46,9 @@ void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels) {
         const __m128i a = _mm_or_si128(_mm_and_si128(p0, low24), _mm_slli_epi32(p1, 24));
         const __m128i b =
             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p1, 8), low16), _mm_slli_epi32(p2, 16));
-        const __m128 c = asFloats(
-            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p2, 16), low8), _mm_slli_epi32(p3, 8)));
-        // The units in the order A0 B0 C0 A1 B1 C1 ...
-        const __m128 ab0 = asFloats(_mm_unpacklo_epi32(a, b));  // A0 B0 A1 B1
-        const __m128 ab2 = asFloats(_mm_unpackhi_epi32(a, b));  // A2 B2 A3 B3
-        const __m128 c0a1 = _mm_shuffle_ps(c, ab0, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m128 b1c1 = _mm_shuffle_ps(ab0, c, _MM_SHUFFLE(1, 1, 3, 3));
-        const __m128 c2a3 = _mm_shuffle_ps(c, ab2, _MM_SHUFFLE(2, 2, 2, 2));
-        const __m128 b3c3 = _mm_shuffle_ps(ab2, c, _MM_SHUFFLE(3, 3, 3, 3));
-        store16(out, asInts(_mm_shuffle_ps(ab0, c0a1, _MM_SHUFFLE(2, 0, 1, 0))));
-        store16(out + 16, asInts(_mm_shuffle_ps(b1c1, ab2, _MM_SHUFFLE(1, 0, 2, 0))));
-        store16(out + 32, asInts(_mm_shuffle_ps(c2a3, b3c3, _MM_SHUFFLE(2, 0, 2, 0))));
+        const __m128i c =
+            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p2, 16), low8), _mm_slli_epi32(p3, 8));
+        storeUnitsInterleaved3(out, a, b, c);
     }
 }
 

@@ -31,4 +31,19 @@ inline void store2(uint8_t* p, __m128i v) {
     std::memcpy(p, &w, sizeof w);
 }
 
+// Stores the 32-bit units of a, b and c interleaved, a0 b0 c0 a1 b1 c1 ...,
+// as 48 bytes: the last step of packing 24-bit pixels.
+inline void storeUnitsInterleaved3(uint8_t* out, __m128i a, __m128i b, __m128i c) {
+    const __m128 cf = _mm_castsi128_ps(c);
+    const __m128 ab0 = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b));  // a0 b0 a1 b1
+    const __m128 ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));  // a2 b2 a3 b3
+    const __m128 c0a1 = _mm_shuffle_ps(cf, ab0, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 b1c1 = _mm_shuffle_ps(ab0, cf, _MM_SHUFFLE(1, 1, 3, 3));
+    const __m128 c2a3 = _mm_shuffle_ps(cf, ab2, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 b3c3 = _mm_shuffle_ps(ab2, cf, _MM_SHUFFLE(3, 3, 3, 3));
+    store16(out, _mm_castps_si128(_mm_shuffle_ps(ab0, c0a1, _MM_SHUFFLE(2, 0, 1, 0))));
+    store16(out + 16, _mm_castps_si128(_mm_shuffle_ps(b1c1, ab2, _MM_SHUFFLE(1, 0, 2, 0))));
+    store16(out + 32, _mm_castps_si128(_mm_shuffle_ps(c2a3, b3c3, _MM_SHUFFLE(2, 0, 2, 0))));
+}
+
 }  // namespace tlx::sse2

@@ -259,17 +259,8 @@ inline void storeBgr24(uint8_t* out, const EvenOdd& p) {
     const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_set1_epi32(int32_t(0xFFFF0000u));
     const __m128i a = _mm_or_si128(_mm_and_si128(bg, low), _mm_slli_epi32(rb, 16));
     const __m128i b = _mm_or_si128(_mm_and_si128(gr, low), _mm_and_si128(bg, high));
-    const __m128 c =
-        _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(rb, 16), _mm_and_si128(gr, high)));
-    const __m128 ab0 = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b));  // A0 B0 A1 B1
-    const __m128 ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));  // A2 B2 A3 B3
-    const __m128 c0a1 = _mm_shuffle_ps(c, ab0, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128 b1c1 = _mm_shuffle_ps(ab0, c, _MM_SHUFFLE(1, 1, 3, 3));
-    const __m128 c2a3 = _mm_shuffle_ps(c, ab2, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128 b3c3 = _mm_shuffle_ps(ab2, c, _MM_SHUFFLE(3, 3, 3, 3));
-    store16(out, _mm_castps_si128(_mm_shuffle_ps(ab0, c0a1, _MM_SHUFFLE(2, 0, 1, 0))));
-    store16(out + 16, _mm_castps_si128(_mm_shuffle_ps(b1c1, ab2, _MM_SHUFFLE(1, 0, 2, 0))));
-    store16(out + 32, _mm_castps_si128(_mm_shuffle_ps(c2a3, b3c3, _MM_SHUFFLE(2, 0, 2, 0))));
+    const __m128i c = _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_and_si128(gr, high));
+    storeUnitsInterleaved3(out, a, b, c);
 }
 
 }  // namespace tlx::sse2

@@ -103,7 +103,7 @@ bool planarCode(int32_t code) {
 
 // One 32-bit word per pixel.
 bool packed32(int32_t code) {
-    const test::PlaneSpec p = test::enginePlanes(code, 2, 1)[0];
+    const test::PlaneGeometry p = test::enginePlanes(code, 2, 1)[0];
     return p.unit == 4 && p.rowBytes == 8;
 }
 

@@ -277,8 +277,8 @@ TEST(PerPixel, LinesAtTheirOwnPitch) {
             test::Placement where;
             where.bottomUp = bottomUp;
             where.gap = gap;
-            const test::PlaneSpec rgbLine = test::PlaneSpec::bytes(4 * w, l);
-            const test::PlaneSpec uyvyLine = test::PlaneSpec::bytes(4 * ((w + 1) / 2), l);
+            const test::PlaneGeometry rgbLine = test::PlaneGeometry::bytes(4 * w, l);
+            const test::PlaneGeometry uyvyLine = test::PlaneGeometry::bytes(4 * ((w + 1) / 2), l);
             test::TestPicture src("source", {rgbLine}, where, rng);
             test::TestPicture mid("Uyvy", {uyvyLine}, test::otherEnd(where), rng);
             test::TestPicture dst("destination", {rgbLine}, where, rng);

@@ -22,7 +22,7 @@ namespace tlx {
 namespace {
 
 using test::Image;
-using test::PlaneSpec;
+using test::PlaneGeometry;
 using test::Rng;
 using test::TestPicture;
 
@@ -117,12 +117,12 @@ TEST_F(RawEntry, SingleBuffersHoldThePlanesBackToBack) {
 
                 // The same pictures as single buffers, ending at guard pages.
                 const auto side = [&](int32_t f, const TestPicture& p) {
-                    const std::vector<PlaneSpec> spec =
-                        planar(f)
-                            ? std::vector<PlaneSpec>{PlaneSpec::bytes(bufferBytes(f, w, l), 1)}
-                            : std::vector<PlaneSpec>{test::enginePlanes(f, w, l)[0]};
+                    const std::vector<PlaneGeometry> geometry =
+                        planar(f) ? std::vector<PlaneGeometry>{PlaneGeometry::bytes(
+                                        bufferBytes(f, w, l), 1)}
+                                  : std::vector<PlaneGeometry>{test::enginePlanes(f, w, l)[0]};
                     auto out =
-                        std::make_unique<TestPicture>("buffer", spec, test::Placement{}, rng);
+                        std::make_unique<TestPicture>("buffer", geometry, test::Placement{}, rng);
                     out->load(0, planar(f) ? joinPlanes(f, w, l, p.images()) : p.images()[0]);
                     return out;
                 };

@@ -30,7 +30,7 @@ namespace {
 
 using test::Image;
 using test::Placement;
-using test::PlaneSpec;
+using test::PlaneGeometry;
 using test::Rng;
 using test::TestPicture;
 using Pair = std::pair<int, int>;
@@ -528,8 +528,8 @@ Slots planesOf(int format, int32_t w, int32_t l) {
 bool isPlanar(int format) { return format >= kFmtPlanar420 && format <= kFmtPlanar411; }
 
 // A single buffer of a planar layout with the pitch equal to the width.
-PlaneSpec flatBuffer(int format, int32_t w, int32_t l) {
-    return PlaneSpec::bytes(format == kFmtPlanar422 ? 2 * w * l : w * l * 3 / 2, 1);
+PlaneGeometry flatBuffer(int format, int32_t w, int32_t l) {
+    return PlaneGeometry::bytes(format == kFmtPlanar422 ? 2 * w * l : w * l * 3 / 2, 1);
 }
 
 std::unique_ptr<TestPicture> copyOf(const char* name, const TestPicture& from, const Slots& s,

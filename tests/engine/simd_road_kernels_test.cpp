@@ -71,7 +71,7 @@ namespace {
 
 using test::Image;
 using test::Placement;
-using test::PlaneSpec;
+using test::PlaneGeometry;
 using test::Rng;
 using test::TestPicture;
 using Images = std::array<Image, 4>;
@@ -403,7 +403,7 @@ bool isBt709(int32_t code) { return code >= kFmtUyvy709 && code <= kFmtUyvyAlpha
 // Planes of a pw x pl picture; unit 1, so a pitch need not be a multiple of 4.
 std::unique_ptr<TestPicture> planesFor(const char* name, Layout layout, int32_t pw, int32_t pl,
                                        const Placement& at, Rng& rng) {
-    using S = PlaneSpec;
+    using S = PlaneGeometry;
     using List = std::initializer_list<S>;
     switch (layout) {
     case Layout::kRgb32:

@@ -77,11 +77,11 @@ TEST(Harness, CasesCoverEveryWidthAndLineCount) {
 TEST(Harness, PictureFailingPartWayFreesWhatItMade) {
     Rng rng = Rng::forTest();
     const size_t before = GuardedPlane::live();
-    EXPECT_THROW(
-        TestPicture("broken",
-                    {PlaneSpec::bytes(64, 4), PlaneSpec::bytes(32, 2), PlaneSpec{6, 2, 4, -1}},
-                    Placement{}, rng),
-        std::invalid_argument);
+    EXPECT_THROW(TestPicture("broken",
+                             {PlaneGeometry::bytes(64, 4), PlaneGeometry::bytes(32, 2),
+                              PlaneGeometry{6, 2, 4, -1}},
+                             Placement{}, rng),
+                 std::invalid_argument);
     EXPECT_EQ(GuardedPlane::live(), before);
 }
 

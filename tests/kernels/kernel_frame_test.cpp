@@ -60,7 +60,7 @@ TEST(TransformPixel32, AlphaTakesOnlyTheTwoAlphaOffsets) {
 struct Planar420Fixture {
     Rng rng = Rng::forTest();
     TestPicture pic{"planar",
-                    {bytePlane(5, 3), PlaneSpec::bytes(3, 2), PlaneSpec::bytes(3, 2)},
+                    {bytePlane(5, 3), PlaneGeometry::bytes(3, 2), PlaneGeometry::bytes(3, 2)},
                     Placement{},
                     rng};
 };
@@ -145,7 +145,8 @@ TEST(GuardedStores, InterlacedBlockStoresOnlyItsInsideLuma) {
     Rng rng = Rng::forTest();
     // 3 x 3 picture: the block at (2, 0) reaches column 3 and line 2 of its
     // field; only (2, 0) and (2, 2) are inside.
-    TestPicture pic("interlaced", {bytePlane(3, 3), PlaneSpec::bytes(2, 2), PlaneSpec::bytes(2, 2)},
+    TestPicture pic("interlaced",
+                    {bytePlane(3, 3), PlaneGeometry::bytes(2, 2), PlaneGeometry::bytes(2, 2)},
                     Placement{}, rng);
     pic.randomize(rng);
     auto expected = pic.images();

@@ -221,9 +221,9 @@ Sides sidesOf(const KernelVersion& version, int32_t width, int32_t lines) {
     Sides s = version.family->sides(width, lines);
     const Handover h = version.handover;
     if (h.source != Flat::kNone)
-        s.src = {PlaneSpec::bytes(flatShape(h.source, width, lines).bytes, 1)};
+        s.src = {PlaneGeometry::bytes(flatShape(h.source, width, lines).bytes, 1)};
     if (h.destination != Flat::kNone)
-        s.dst = {PlaneSpec::bytes(flatShape(h.destination, width, lines).bytes, 1)};
+        s.dst = {PlaneGeometry::bytes(flatShape(h.destination, width, lines).bytes, 1)};
     if (h.inPlace) s.src.clear();
     if (h.noDestinationAlpha && s.dst.size() > 3) s.dst.resize(3);
     return s;

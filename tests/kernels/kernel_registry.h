@@ -56,8 +56,8 @@ using Oracle = std::function<void(const Images& in, Images& expected, const Kern
 // The planes of both sides for a picture of width x lines (slots Y, Cb, Cr,
 // alpha; a packed side uses slot 0, its alpha plane slot 3).
 struct Sides {
-    std::vector<PlaneSpec> src;
-    std::vector<PlaneSpec> dst;
+    std::vector<PlaneGeometry> src;
+    std::vector<PlaneGeometry> dst;
 };
 using SidesFn = Sides (*)(int32_t width, int32_t lines);
 // One plane of 32-bit words on each side.

@@ -347,15 +347,15 @@ void refYuva32ToUyvy(const Image& in, std::array<Image, 4>& out, int32_t w, int3
         }
 }
 
-PlaneSpec rgb32Plane(int32_t w, int32_t l) { return PlaneSpec::units(w, l); }
-PlaneSpec rgb24Plane(int32_t w, int32_t l) { return PlaneSpec::bytes(3 * w, l); }
-PlaneSpec packed422Plane(int32_t w, int32_t l) { return PlaneSpec::units((w + 1) / 2, l); }
-PlaneSpec bytePlane(int32_t w, int32_t l) { return PlaneSpec::bytes(w, l); }
-PlaneSpec chroma420Plane(int32_t w, int32_t l) {
-    return PlaneSpec::bytes((w + 1) / 2, (l + 1) / 2);
+PlaneGeometry rgb32Plane(int32_t w, int32_t l) { return PlaneGeometry::units(w, l); }
+PlaneGeometry rgb24Plane(int32_t w, int32_t l) { return PlaneGeometry::bytes(3 * w, l); }
+PlaneGeometry packed422Plane(int32_t w, int32_t l) { return PlaneGeometry::units((w + 1) / 2, l); }
+PlaneGeometry bytePlane(int32_t w, int32_t l) { return PlaneGeometry::bytes(w, l); }
+PlaneGeometry chroma420Plane(int32_t w, int32_t l) {
+    return PlaneGeometry::bytes((w + 1) / 2, (l + 1) / 2);
 }
-PlaneSpec chroma422Plane(int32_t w, int32_t l) { return PlaneSpec::bytes((w + 1) / 2, l); }
-PlaneSpec chroma411Plane(int32_t w, int32_t l) { return PlaneSpec::bytes((w + 3) / 4, l); }
+PlaneGeometry chroma422Plane(int32_t w, int32_t l) { return PlaneGeometry::bytes((w + 1) / 2, l); }
+PlaneGeometry chroma411Plane(int32_t w, int32_t l) { return PlaneGeometry::bytes((w + 3) / 4, l); }
 
 int32_t refRoundHalfAway(double v) {
     return int32_t(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
@@ -420,7 +420,7 @@ FlatShape flat411(int32_t w, int32_t l) { return {w * l, w * l + w * l / 4, w / 
 void expectFlatEqualsPlanar(Rng& rng, int32_t w, int32_t l, const FlatShape& shape,
                             const PlanarCall& planar, const FlatCall& flat) {
     SCOPED_TRACE("single buffer " + std::to_string(w) + " x " + std::to_string(l));
-    TestPicture buffer("flat buffer", {PlaneSpec::bytes(shape.bytes, 1)}, Placement{}, rng);
+    TestPicture buffer("flat buffer", {PlaneGeometry::bytes(shape.bytes, 1)}, Placement{}, rng);
     buffer.randomize(rng);
     Image copy = buffer.images()[0];
     uint8_t* base = copy.bytes.data();

@@ -153,13 +153,13 @@ void refPlanar420ToPacked(const std::array<Image, 4>& in, std::array<Image, 4>& 
                           int32_t w, int32_t l);
 
 // Plane shapes.
-PlaneSpec rgb32Plane(int32_t w, int32_t l);
-PlaneSpec rgb24Plane(int32_t w, int32_t l);
-PlaneSpec packed422Plane(int32_t w, int32_t l);
-PlaneSpec bytePlane(int32_t w, int32_t l);
-PlaneSpec chroma420Plane(int32_t w, int32_t l);  // (w + 1) / 2 x (l + 1) / 2
-PlaneSpec chroma422Plane(int32_t w, int32_t l);  // (w + 1) / 2 x l
-PlaneSpec chroma411Plane(int32_t w, int32_t l);  // (w + 3) / 4 x l
+PlaneGeometry rgb32Plane(int32_t w, int32_t l);
+PlaneGeometry rgb24Plane(int32_t w, int32_t l);
+PlaneGeometry packed422Plane(int32_t w, int32_t l);
+PlaneGeometry bytePlane(int32_t w, int32_t l);
+PlaneGeometry chroma420Plane(int32_t w, int32_t l);  // (w + 1) / 2 x (l + 1) / 2
+PlaneGeometry chroma422Plane(int32_t w, int32_t l);  // (w + 1) / 2 x l
+PlaneGeometry chroma411Plane(int32_t w, int32_t l);  // (w + 3) / 4 x l
 
 // Alpha rules, from their statements.
 int32_t refRoundHalfAway(double v);

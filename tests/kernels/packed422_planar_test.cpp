@@ -15,11 +15,11 @@ using Images = std::array<Image, 4>;
 TEST(Block422, RoundTripRestoresWholeGroups) {
     Rng rng = Rng::forTest();
     const int32_t w = 32, l = 3;
-    TestPicture block("block", {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, Placement{},
-                      rng);
+    TestPicture block("block", {bytePlane(w, l), bytePlane(w, l), PlaneGeometry::alias(1)},
+                      Placement{}, rng);
     TestPicture uyvy("uyvy", {packed422Plane(w, l)}, Placement{true}, rng);
-    TestPicture back("back", {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}, Placement{},
-                     rng);
+    TestPicture back("back", {bytePlane(w, l), bytePlane(w, l), PlaneGeometry::alias(1)},
+                     Placement{}, rng);
     block.randomize(rng);
     kernBlock422ToUyvy(block.srcPlanes(), uyvy.plane(0), w, l, block.pitches(), uyvy.pitch(0));
     kernUyvyToBlock422(uyvy.plane(0), back.planes(), w, l, uyvy.pitch(0), back.pitches());

@@ -43,7 +43,7 @@ void refFixed601(const Images& in, Images& out, const KernelRun& r) {
 }
 
 Sides packed10(int32_t w, int32_t l) {
-    return {{packed422Plane(w, l)}, {PlaneSpec::bytes((w + 7) / 8 * 20, l)}};
+    return {{packed422Plane(w, l)}, {PlaneGeometry::bytes((w + 7) / 8 * 20, l)}};
 }
 // Its status word (whether the width suited it) has a hand test.
 const RegisterKernels kUyvyToUyvy10{{"UyvyToUyvy10", packed10, {}},

@@ -86,7 +86,7 @@ Sides rgb32ToPlanar411(int32_t w, int32_t l) {
     return {{rgb32Plane(w, l)}, {bytePlane(w, l), chroma411Plane(w, l), chroma411Plane(w, l)}};
 }
 Sides rgb32ToBlock422(int32_t w, int32_t l) {
-    return {{rgb32Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)}};
+    return {{rgb32Plane(w, l)}, {bytePlane(w, l), bytePlane(w, l), PlaneGeometry::alias(1)}};
 }
 
 const RegisterKernels kPlanar420InterlacedToRgb32{

@@ -61,8 +61,8 @@ void runCase(const KernelVersion& v, size_t bytes, const KernelCase& c, Rng& rng
     SCOPED_TRACE(describe(run));
     Sides s = sidesOf(v, c.width, c.lines);
     if (bytePitches)
-        for (std::vector<PlaneSpec>* side : {&s.src, &s.dst})
-            for (PlaneSpec& p : *side) p.unit = 1;
+        for (std::vector<PlaneGeometry>* side : {&s.src, &s.dst})
+            for (PlaneGeometry& p : *side) p.unit = 1;
     TestPicture src("source", s.src, c.placement, rng);
     TestPicture dst("destination", s.dst, otherEnd(c.placement), rng);
     src.randomize(rng);

@@ -25,8 +25,8 @@ void refSwap(const Images& in, Images& out, const KernelRun& r) {
 }
 
 // Block422's one chroma line serves slots 1 and 2 (Cb and Cr columns).
-std::vector<PlaneSpec> block422(int32_t w, int32_t l) {
-    return {bytePlane(w, l), bytePlane(w, l), PlaneSpec::alias(1)};
+std::vector<PlaneGeometry> block422(int32_t w, int32_t l) {
+    return {bytePlane(w, l), bytePlane(w, l), PlaneGeometry::alias(1)};
 }
 
 Sides uyvyToBlock(int32_t w, int32_t l) { return {{packed422Plane(w, l)}, block422(w, l)}; }

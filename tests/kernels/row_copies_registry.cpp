@@ -17,7 +17,9 @@ void refCopy(const Images& in, Images& out, const KernelRun& r) {
         for (int32_t x = 0; x < 4 * r.width; ++x) out[0].at(x, y) = in[0].at(x, y);
 }
 
-Sides units(int32_t n, int32_t l) { return {{PlaneSpec::units(n, l)}, {PlaneSpec::units(n, l)}}; }
+Sides units(int32_t n, int32_t l) {
+    return {{PlaneGeometry::units(n, l)}, {PlaneGeometry::units(n, l)}};
+}
 
 // (useMmxExt, stream): the plain copy whatever the stream byte; the
 // integer-SSE copy with non-temporal or ordinary stores.

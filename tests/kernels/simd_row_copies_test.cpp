@@ -32,9 +32,9 @@ TEST(SimdRowCopies, MmxCopyForEveryFlagAndAlignment) {
                                      ", useMmxExt " + std::to_string(flag) + ", stream " +
                                      std::to_string(stream));
                         const int32_t l = 3;
-                        TestPicture src("source", {PlaneSpec::units(n, l)},
+                        TestPicture src("source", {PlaneGeometry::units(n, l)},
                                         Placement{false, Anchor::Start, srcOff, 8}, rng);
-                        TestPicture dst("destination", {PlaneSpec::units(n, l)},
+                        TestPicture dst("destination", {PlaneGeometry::units(n, l)},
                                         Placement{false, Anchor::Start, dstOff, 8}, rng);
                         src.randomize(rng);
                         dst.randomize(rng);
@@ -52,7 +52,7 @@ TEST(SimdRowCopies, MmxCopyForEveryFlagAndAlignment) {
 
 TEST(SimdRowCopies, MmxCopyOfANullPlaneDoesNothing) {
     Rng rng = Rng::forTest();
-    TestPicture pic("plane", {PlaneSpec::units(8, 2)}, Placement{}, rng);
+    TestPicture pic("plane", {PlaneGeometry::units(8, 2)}, Placement{}, rng);
     pic.randomize(rng);
     const Images before = pic.images();
     for (uint8_t flag : flagValues()) {

@@ -33,7 +33,7 @@ void refUnpremulSse(const Images& in, Images& out, const KernelRun& r) {
 }
 
 Sides sides(int32_t w, int32_t l) {
-    return {{packed422Plane(w, l), PlaneSpec::none(), PlaneSpec::none(), bytePlane(w, l)},
+    return {{packed422Plane(w, l), PlaneGeometry::none(), PlaneGeometry::none(), bytePlane(w, l)},
             {rgb32Plane(w, l)}};
 }
 

@@ -18,7 +18,7 @@ void refMmx(const Images& in, Images& out, const KernelRun& r) {
 
 Sides sides(int32_t w, int32_t l) {
     return {{rgb32Plane(w, l)},
-            {packed422Plane(w, l), PlaneSpec::none(), PlaneSpec::none(), bytePlane(w, l)}};
+            {packed422Plane(w, l), PlaneGeometry::none(), PlaneGeometry::none(), bytePlane(w, l)}};
 }
 
 const RegisterKernels kRegistered{

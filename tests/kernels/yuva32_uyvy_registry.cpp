@@ -26,7 +26,7 @@ void refLumaFirst(const Images& in, Images& out, const KernelRun& r) {
     refUyvyAlphaToYuva32Luma(in, out, r.width, r.lines);
 }
 
-std::vector<PlaneSpec> uyvyAlpha(int32_t w, int32_t l) {
+std::vector<PlaneGeometry> uyvyAlpha(int32_t w, int32_t l) {
     return {packed422Plane(w, l), {}, {}, bytePlane(w, l)};
 }
 

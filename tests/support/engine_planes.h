@@ -14,11 +14,11 @@
 
 namespace tlx::test {
 
-using EngineSlots = std::array<PlaneSpec, 4>;
+using EngineSlots = std::array<PlaneGeometry, 4>;
 
 // Codes without planes (no layout) get none.
 inline EngineSlots enginePlanes(int32_t format, int32_t w, int32_t l) {
-    const PlaneSpec none = PlaneSpec::none();
+    const PlaneGeometry none = PlaneGeometry::none();
     const int32_t pairsPerLine = (w + 1) / 2;
     switch (format) {
     case kFmtRgb32:
@@ -31,12 +31,12 @@ inline EngineSlots enginePlanes(int32_t format, int32_t w, int32_t l) {
     case kFmtYuva32Premul:
     case kFmtRgb32PremulUsage2:
     case kFmtYuva32LumaPremul:
-    case kFmtYuva32_709: return {PlaneSpec::units(w, l), none, none, none};
+    case kFmtYuva32_709: return {PlaneGeometry::units(w, l), none, none, none};
     case kFmtUyvy:
     case kFmtYuy2:
     case kFmtUyvyGrey:
     case kFmtUyvy709:
-    case kFmtUyvyGrey709: return {PlaneSpec::units(pairsPerLine, l), none, none, none};
+    case kFmtUyvyGrey709: return {PlaneGeometry::units(pairsPerLine, l), none, none, none};
     case kFmtUyvyAlphaPremul:
     case kFmtUyvyAlpha:
     case kFmtUyvyAlphaGrey:
@@ -45,27 +45,28 @@ inline EngineSlots enginePlanes(int32_t format, int32_t w, int32_t l) {
     case kFmtUyvyAlphaPremul709:
     case kFmtUyvyAlphaGrey709:
     case kFmtUyvyAlphaGreyPremul709:
-        return {PlaneSpec::units(pairsPerLine, l), none, none, PlaneSpec::bytes(w, l)};
+        return {PlaneGeometry::units(pairsPerLine, l), none, none, PlaneGeometry::bytes(w, l)};
     case kFmtRgb24:
     case kFmtYuv24:
-    case kFmtYuv24Luma: return {PlaneSpec::bytes(3 * w, l), none, none, none};
+    case kFmtYuv24Luma: return {PlaneGeometry::bytes(3 * w, l), none, none, none};
     case kFmtPlanar420:
     case kFmtPlanar420Interlaced: {
-        const PlaneSpec chroma = PlaneSpec::bytes(pairsPerLine, (l + 1) / 2);
-        return {PlaneSpec::bytes(w, l), chroma, chroma, none};
+        const PlaneGeometry chroma = PlaneGeometry::bytes(pairsPerLine, (l + 1) / 2);
+        return {PlaneGeometry::bytes(w, l), chroma, chroma, none};
     }
     case kFmtPlanar422:
-        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(pairsPerLine, l),
-                PlaneSpec::bytes(pairsPerLine, l), none};
+        return {PlaneGeometry::bytes(w, l), PlaneGeometry::bytes(pairsPerLine, l),
+                PlaneGeometry::bytes(pairsPerLine, l), none};
     case kFmtPlanar411:
-        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes((w + 3) / 4, l),
-                PlaneSpec::bytes((w + 3) / 4, l), none};
+        return {PlaneGeometry::bytes(w, l), PlaneGeometry::bytes((w + 3) / 4, l),
+                PlaneGeometry::bytes((w + 3) / 4, l), none};
     case kFmtBlock422:  // one chroma line as long as the luma line, behind slots 1 and 2
-        return {PlaneSpec::bytes(w, l), PlaneSpec::bytes(w, l), PlaneSpec::alias(1), none};
-    case kFmtAlphaOnly: return {PlaneSpec::bytes(w, l), none, none, none};
+        return {PlaneGeometry::bytes(w, l), PlaneGeometry::bytes(w, l), PlaneGeometry::alias(1),
+                none};
+    case kFmtAlphaOnly: return {PlaneGeometry::bytes(w, l), none, none, none};
     case kFmtUyvy10:
     case kFmtUyvy10_601:  // 20 bytes per 8 pixels
-        return {PlaneSpec::bytes((w + 7) / 8 * 20, l), none, none, none};
+        return {PlaneGeometry::bytes((w + 7) / 8 * 20, l), none, none, none};
     }
     return {none, none, none, none};
 }
@@ -74,7 +75,7 @@ inline EngineSlots enginePlanes(int32_t format, int32_t w, int32_t l) {
 inline std::unique_ptr<TestPicture> slotPicture(const char* name, const EngineSlots& s,
                                                 const Placement& where, Rng& rng) {
     auto out = std::make_unique<TestPicture>(
-        name, std::initializer_list<PlaneSpec>{s[0], s[1], s[2], s[3]}, where, rng);
+        name, std::initializer_list<PlaneGeometry>{s[0], s[1], s[2], s[3]}, where, rng);
     out->randomize(rng);
     return out;
 }

@@ -197,12 +197,12 @@ bool GuardedPlane::isPictureByte(size_t offset) const {
 }
 
 // ---------------------------------------------------------------------------
-TestPicture::TestPicture(const char* name, const std::vector<PlaneSpec>& slots,
+TestPicture::TestPicture(const char* name, const std::vector<PlaneGeometry>& slots,
                          const Placement& placement, Rng& rng)
     : name_(name) {
     if (slots.size() > 4) throw std::invalid_argument("more than four slots");
     int slot = 0;
-    for (const PlaneSpec& slotDesc : slots) {
+    for (const PlaneGeometry& slotDesc : slots) {
         if (slotDesc.aliasOf >= 0) {
             alias_[slot] = slotDesc.aliasOf;
             planes_[slot] = planes_[slotDesc.aliasOf];

@@ -11,7 +11,7 @@
 // Pictures
 //   Image                 rowBytes x lines bytes without padding; what oracles read
 //                         and write.
-//   PlaneSpec             one plane: bytes per line, lines, the unit its pitch and
+//   PlaneGeometry             one plane: bytes per line, lines, the unit its pitch and
 //                         origin must be a multiple of (4 for layouts of 32-bit
 //                         units), or an alias of an earlier slot (the one chroma
 //                         plane of Block422 behind slots 1 and 2).
@@ -119,16 +119,16 @@ struct Placement {
     int32_t gap = 16;       // guard bytes between consecutive lines
 };
 
-struct PlaneSpec {
+struct PlaneGeometry {
     int32_t rowBytes = -1;  // -1: empty slot
     int32_t lines = 0;
     int32_t unit = 1;      // pitch, gap and origin offset are multiples of this
     int32_t aliasOf = -1;  // the slot whose plane this slot designates
 
-    static PlaneSpec none() { return {}; }
-    static PlaneSpec bytes(int32_t rowBytes, int32_t lines) { return {rowBytes, lines, 1, -1}; }
-    static PlaneSpec units(int32_t count, int32_t lines) { return {4 * count, lines, 4, -1}; }
-    static PlaneSpec alias(int32_t slot) { return {-1, 0, 1, slot}; }
+    static PlaneGeometry none() { return {}; }
+    static PlaneGeometry bytes(int32_t rowBytes, int32_t lines) { return {rowBytes, lines, 1, -1}; }
+    static PlaneGeometry units(int32_t count, int32_t lines) { return {4 * count, lines, 4, -1}; }
+    static PlaneGeometry alias(int32_t slot) { return {-1, 0, 1, slot}; }
 };
 
 class GuardedPlane {
@@ -173,8 +173,8 @@ class TestPicture {
 public:
     // A plane that cannot be made throws; the planes made before it are
     // freed.
-    TestPicture(const char* name, const std::vector<PlaneSpec>& slots, const Placement& placement,
-                Rng& rng);
+    TestPicture(const char* name, const std::vector<PlaneGeometry>& slots,
+                const Placement& placement, Rng& rng);
     ~TestPicture();
     TestPicture(const TestPicture&) = delete;
     TestPicture& operator=(const TestPicture&) = delete;
@@ -256,8 +256,8 @@ inline Placement otherEnd(Placement p) {
 }
 
 template <class Oracle, class Call>
-void checkKernel(const KernelCase& c, Rng& rng, const std::vector<PlaneSpec>& sourceSlots,
-                 const std::vector<PlaneSpec>& destinationSlots, Oracle&& oracle, Call&& call) {
+void checkKernel(const KernelCase& c, Rng& rng, const std::vector<PlaneGeometry>& sourceSlots,
+                 const std::vector<PlaneGeometry>& destinationSlots, Oracle&& oracle, Call&& call) {
     TestPicture src("source", sourceSlots, c.placement, rng);
     TestPicture dst("destination", destinationSlots, otherEnd(c.placement), rng);
     src.randomize(rng);

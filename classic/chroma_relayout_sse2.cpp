@@ -37,6 +37,14 @@ TLX_SSE2 inline void storeDoubled(uint8_t* out, __m128i v) {
     store16(out + 16, _mm_unpackhi_epi8(v, v));
 }
 
+// Eight packed Y, Cb, Cr, A pixels (a, then b) as the per-byte rounding
+// means of their four pairs, one pair per 32-bit lane.
+TLX_SSE2 inline __m128i pairMeansOfPixels(__m128i a, __m128i b) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    return _mm_avg_epu8(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                        _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
 // Eight packed Y, Cb, Cr, A pixels as four pairs: Y0, Cb, Y1, Cr in Yuy2
 // order (or Cb, Y0, Cr, Y1), the chroma the rounding mean of the pair's two
 // samples.
@@ -62,6 +70,29 @@ TLX_SSE2 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pa
     for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
         store16(out + 4 * k, yuvaPairs8(in + 8 * k, uyvy));
         store16(out + 4 * k + 16, yuvaPairs8(in + 8 * k + 32, uyvy));
+    }
+}
+
+TLX_SSE2 void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
+                                      ptrdiff_t pairs) {
+    const __m128i byte0 = _mm_set1_epi32(0xFF), low = _mm_set1_epi16(0xFF);
+    for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        const uint8_t* p = in + 8 * k;
+        const __m128i p0 = load16(p), p1 = load16(p + 16), p2 = load16(p + 32), p3 = load16(p + 48);
+        // Each pixel's Y, from its 32-bit lane; the packs keep the order.
+        const __m128i luma =
+            _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(p0, byte0), _mm_and_si128(p1, byte0)),
+                             _mm_packs_epi32(_mm_and_si128(p2, byte0), _mm_and_si128(p3, byte0)));
+        store16(y + 2 * k, luma);
+        // Per pair: -, Cb, Cr, - as the rounding mean of its two pixels;
+        // Cb | Cr << 8 sign-extended to 32 bits packs to words unchanged.
+        const __m128i m0 = pairMeansOfPixels(p0, p1), m1 = pairMeansOfPixels(p2, p3);
+        const __m128i words = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(m0, 8), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(m1, 8), 16));
+        const __m128i chroma =
+            _mm_packus_epi16(_mm_and_si128(words, low), _mm_srli_epi16(words, 8));
+        sse2::store8(cb + k, chroma);
+        sse2::store8(cr + k, _mm_unpackhi_epi64(chroma, chroma));
     }
 }
 

@@ -88,19 +88,69 @@ void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t
         planar422Line<false>(set, y, cb, cr, nullptr, out, pixels);
 }
 
-void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
-                             const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper,
-                             uint8_t* outLower, int32_t groups, int64_t lastChromaColumn) {
-    const FiveBitForm form = FiveBitForm::of(set);
+namespace {
+
+// The five-bit form as the MMX loops make its products.
+struct FiveBitSteps {
+    FiveBitForm form;
+    Chroma16 chroma(__m128i cb, __m128i cr) const { return pairChroma(form, cb, cr); }
+    RgbBytes pixels(__m128i luma, const Chroma16& c) const { return pixels16(form, luma, c); }
+};
+
+// The same integers by the shortcut: the luma byte in the high byte of a
+// word times the factor, unsigned; the offset and the form's 16 added to the
+// chroma terms, shared by both lines, instead of to each luma word. All the
+// additions wrap, so their order does not matter. (Cb - 128) x 256 is the
+// byte in a word's high byte with its sign bit flipped, and the green sums
+// of those words are 256 times the form's, so 8 more bits go down.
+struct FiveBitShortcutSteps {
+    __m128i low, factor, offset;
+    PairCoefficients pairs;
+
+    FiveBitShortcutSteps(const CoefSet& set, const FiveBitShortcut& s)
+        : low(_mm_set1_epi8(static_cast<char>(s.low))),
+          factor(_mm_set1_epi16(static_cast<int16_t>(s.factor))),
+          offset(_mm_set1_epi16(s.offset)),
+          pairs(set.yuvToRgbFixed[3], set.yuvToRgbFixed[4]) {}
+
+    Chroma16 chroma(__m128i cb, __m128i cr) const {
+        const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi16(int16_t(0x8000));
+        const __m128i u = _mm_xor_si128(_mm_unpacklo_epi8(zero, cb), flip);
+        const __m128i v = _mm_xor_si128(_mm_unpacklo_epi8(zero, cr), flip);
+        const __m128i gLow =
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), pairs.green), 18);
+        const __m128i gHigh =
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), pairs.green), 18);
+        return spreadPairs({_mm_add_epi16(_mm_mulhi_epi16(u, pairs.blue), offset),
+                            _mm_add_epi16(_mm_packs_epi32(gLow, gHigh), offset),
+                            _mm_add_epi16(_mm_mulhi_epi16(v, pairs.red), offset)});
+    }
+    static RgbWords channels(__m128i y, const ChromaTerms& c) {
+        const __m128i fifth = _mm_set1_epi16(1 << 11);
+        return {_mm_mulhi_epi16(_mm_add_epi16(y, c.b), fifth),
+                _mm_mulhi_epi16(_mm_add_epi16(y, c.g), fifth),
+                _mm_mulhi_epi16(_mm_add_epi16(y, c.r), fifth)};
+    }
+    RgbBytes pixels(__m128i luma, const Chroma16& c) const {
+        return clampToBytes(
+            channels(_mm_mulhi_epu16(_mm_unpacklo_epi8(low, luma), factor), c.low),
+            channels(_mm_mulhi_epu16(_mm_unpackhi_epi8(low, luma), factor), c.high));
+    }
+};
+
+template <class Steps>
+void planar420Pair(const Steps& steps, const uint8_t* upper, const uint8_t* lower,
+                   const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper, uint8_t* outLower,
+                   int32_t groups, int64_t lastChromaColumn) {
     const __m128i zero = _mm_setzero_si128();
     // Steps whose 8 chroma samples all lie inside the line.
     const int64_t whole = std::min<int64_t>(groups / 4, (lastChromaColumn + 1) / 8);
     for (int64_t s = 0; s < whole; ++s) {
         const ptrdiff_t x = 16 * s, c = 8 * s;
         // One chroma transform serves both lines.
-        const Chroma16 chroma = pairChroma(form, load8(cb + c), load8(cr + c));
-        storeBgra(outUpper + 4 * x, pixels16(form, load16(upper + x), chroma), zero);
-        storeBgra(outLower + 4 * x, pixels16(form, load16(lower + x), chroma), zero);
+        const Chroma16 chroma = steps.chroma(load8(cb + c), load8(cr + c));
+        storeBgra(outUpper + 4 * x, steps.pixels(load16(upper + x), chroma), zero);
+        storeBgra(outLower + 4 * x, steps.pixels(load16(lower + x), chroma), zero);
     }
     for (int64_t k = 4 * whole; k < groups; k += 4) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, groups - k));
@@ -113,10 +163,58 @@ void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uin
             cbs[2 * i] = cb[c0], cbs[2 * i + 1] = cb[c1];
             crs[2 * i] = cr[c0], crs[2 * i + 1] = cr[c1];
         }
-        const Chroma16 chroma = pairChroma(form, load8(cbs), load8(crs));
-        storeBgraPart(outUpper + 16 * k, pixels16(form, load16(up), chroma), 4 * n);
-        storeBgraPart(outLower + 16 * k, pixels16(form, load16(down), chroma), 4 * n);
+        const Chroma16 chroma = steps.chroma(load8(cbs), load8(crs));
+        storeBgraPart(outUpper + 16 * k, steps.pixels(load16(up), chroma), 4 * n);
+        storeBgraPart(outLower + 16 * k, steps.pixels(load16(down), chroma), 4 * n);
     }
+}
+
+// The form's luma product of byte y with luma factor l.
+int64_t fiveBitLuma(int64_t y, int64_t l) {
+    const int64_t p = (y - 16) * 128 * l;
+    return p >= 0 ? p / 65536 : -((-p + 65535) / 65536);
+}
+
+int16_t lane(uint64_t word, int i) { return static_cast<int16_t>(word >> (16 * i)); }
+
+}  // namespace
+
+FiveBitShortcut fiveBitShortcutOf(const CoefSet& set) {
+    const FiveBitShortcut none{false, 0, 0, 0};
+    // Each green sum of words 256 times the form's fits 32 bits unless both
+    // factors of a pair are -32768.
+    const uint64_t green = set.yuvToRgbFixed[4];
+    for (int p = 0; p < 4; p += 2)
+        if (lane(green, p) == INT16_MIN && lane(green, p + 1) == INT16_MIN) return none;
+    // One factor for every lane; the unsigned multiply's factor is half of it.
+    const uint64_t luma = set.yuvToRgbFixed[0];
+    const int64_t l = lane(luma, 0);
+    for (int i = 1; i < 4; ++i)
+        if (lane(luma, i) != l) return none;
+    if (l < 0 || l % 2 != 0) return none;
+    const int64_t factor = l / 2;
+    for (int64_t low = 0; low < 256; ++low) {
+        const int64_t offset = fiveBitLuma(0, l) - low * factor / 65536;
+        bool every = true;
+        for (int64_t y = 0; y < 256 && every; ++y)
+            every = (256 * y + low) * factor / 65536 + offset == fiveBitLuma(y, l);
+        if (every)
+            return {true, static_cast<uint8_t>(low), static_cast<uint16_t>(factor),
+                    static_cast<int16_t>(static_cast<uint16_t>(offset + 16))};
+    }
+    return none;
+}
+
+void planar420PairToBgraSse2(const CoefSet& set, const FiveBitShortcut& shortcut,
+                             const uint8_t* upper, const uint8_t* lower, const uint8_t* cb,
+                             const uint8_t* cr, uint8_t* outUpper, uint8_t* outLower,
+                             int32_t groups, int64_t lastChromaColumn) {
+    if (shortcut.exact)
+        planar420Pair(FiveBitShortcutSteps(set, shortcut), upper, lower, cb, cr, outUpper, outLower,
+                      groups, lastChromaColumn);
+    else
+        planar420Pair(FiveBitSteps{FiveBitForm::of(set)}, upper, lower, cb, cr, outUpper, outLower,
+                      groups, lastChromaColumn);
 }
 
 void planar411LineToBgraSse2(const CoefSet& set, const uint8_t* luma, const uint8_t* cb,

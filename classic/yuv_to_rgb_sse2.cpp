@@ -59,15 +59,73 @@ inline void storeBgraPart(uint8_t* out, const RgbBytes& p, int32_t pixels) {
 
 namespace {
 
+// The integer form on sixteen pixels of planar 4:2:2 kept as their even and
+// odd pixels: the luma bytes parted by a mask and a multiply, and each
+// pair's chroma terms serving both its pixels as they stand, so that the
+// only unpacks are those that interleave the output. Pixel i multiplies with
+// lane i % 4 of the luma word, so even pixels take lanes 0 and 2 in turn and
+// odd ones lanes 1 and 3.
+struct Planar422EvenOdd {
+    IntegerForm form;
+    __m128i lumaEven, lumaOdd;
+
+    explicit Planar422EvenOdd(const CoefSet& set) : form(IntegerForm::of(set, 5)) {
+        const uint64_t w = set.yuvToRgbFixed[5];
+        const auto lanes = [w](int a, int b) {
+            return _mm_set1_epi32(static_cast<int32_t>(((w >> (16 * a)) & 0xFFFF) |
+                                                       ((w >> (16 * b)) & 0xFFFF) << 16));
+        };
+        lumaEven = lanes(0, 2);
+        lumaOdd = lanes(1, 3);
+    }
+
+    // The even and odd pixels' channels, clamped: B, G, R bytes of even
+    // pixels 0..7 in bytes 0..7 and of odd ones in bytes 8..15.
+    RgbBytes step(__m128i luma, __m128i cb, __m128i cr) const {
+        const __m128i sixteen = _mm_set1_epi16(16);
+        const __m128i even = _mm_and_si128(luma, _mm_set1_epi16(0xFF));
+        const __m128i odd = _mm_mulhi_epu16(luma, _mm_set1_epi16(1 << 8));
+        const __m128i ye = _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(even, sixteen)), lumaEven);
+        const __m128i yo = _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(odd, sixteen)), lumaOdd);
+        const ChromaTerms t = form.pairChroma(centred(cb), centred(cr));
+        return {_mm_packus_epi16(_mm_adds_epi16(ye, t.b), _mm_adds_epi16(yo, t.b)),
+                _mm_packus_epi16(_mm_adds_epi16(ye, t.g), _mm_adds_epi16(yo, t.g)),
+                _mm_packus_epi16(_mm_adds_epi16(ye, t.r), _mm_adds_epi16(yo, t.r))};
+    }
+};
+
+// Sixteen pixels as B, G, R, A from even and odd bytes (as Planar422EvenOdd
+// gives them, alpha parted the same way).
+inline void storeBgraEvenOdd(uint8_t* out, const RgbBytes& p, __m128i alpha) {
+    const __m128i bgEven = _mm_unpacklo_epi8(p.b, p.g), bgOdd = _mm_unpackhi_epi8(p.b, p.g);
+    const __m128i raEven = _mm_unpacklo_epi8(p.r, alpha), raOdd = _mm_unpackhi_epi8(p.r, alpha);
+    // Pixels 0, 2, 4, 6 and 8, 10, 12, 14; then the odd ones.
+    const __m128i even0 = _mm_unpacklo_epi16(bgEven, raEven);
+    const __m128i even1 = _mm_unpackhi_epi16(bgEven, raEven);
+    const __m128i odd0 = _mm_unpacklo_epi16(bgOdd, raOdd);
+    const __m128i odd1 = _mm_unpackhi_epi16(bgOdd, raOdd);
+    store16(out, _mm_unpacklo_epi32(even0, odd0));
+    store16(out + 16, _mm_unpackhi_epi32(even0, odd0));
+    store16(out + 32, _mm_unpacklo_epi32(even1, odd1));
+    store16(out + 48, _mm_unpackhi_epi32(even1, odd1));
+}
+
+// Sixteen alpha bytes as their even bytes, then their odd ones.
+inline __m128i evenOddBytes(__m128i v) {
+    return _mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), _mm_srli_epi16(v, 8));
+}
+
 template <bool HasAlpha>
 void planar422Line(const CoefSet& set, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                    const uint8_t* alpha, uint8_t* out, int32_t pixels) {
     const IntegerForm form = IntegerForm::of(set, 5);
-    int32_t x = 0;
-    for (; x + 16 <= pixels; x += 16) {
-        const RgbBytes p = planar422Step(form, load16(y + x), load8(cb + x / 2), load8(cr + x / 2));
-        storeBgra(out + 4 * x, p, HasAlpha ? load16(alpha + x) : _mm_setzero_si128());
-    }
+    const Planar422EvenOdd evenOdd(set);
+    const ptrdiff_t steps = pixels / 16;
+    for (ptrdiff_t s = 0; s < steps; ++s)
+        storeBgraEvenOdd(out + 64 * s,
+                         evenOdd.step(load16(y + 16 * s), load8(cb + 8 * s), load8(cr + 8 * s)),
+                         HasAlpha ? evenOddBytes(load16(alpha + 16 * s)) : _mm_setzero_si128());
+    const int32_t x = static_cast<int32_t>(16 * steps);
     if (x == pixels) return;
     // The last eight pixels of a line whose width is an odd multiple of 8.
     const RgbBytes p = planar422Step(form, load8(y + x), load4(cb + x / 2), load4(cr + x / 2));

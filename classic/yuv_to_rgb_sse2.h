@@ -56,10 +56,13 @@ inline RgbBytes clampToBytes(const RgbWords& low, const RgbWords& high) {
 
 // x << Bits (wrapping) as the low word of x * 2^Bits: the same word, on the
 // multipliers, which these steps leave idle more than the shifter, busy with
-// the unpacks and packs.
+// the unpacks and packs. The factor is hidden from the compiler, which would
+// turn the product back into the shift.
 template <int Bits>
 inline __m128i shiftUp(__m128i x) {
-    return _mm_mullo_epi16(x, _mm_set1_epi16(static_cast<int16_t>(1 << Bits)));
+    __m128i factor = _mm_set1_epi16(static_cast<int16_t>(1 << Bits));
+    __asm__("" : "+x"(factor));
+    return _mm_mullo_epi16(x, factor);
 }
 
 // The chroma words of a form for eight pairs in pair order, one word per

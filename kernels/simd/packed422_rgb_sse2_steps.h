@@ -52,10 +52,12 @@ __attribute__((target("sse2"))) inline Packed422RgbWords packed422RgbWords(const
     const auto pair = [](int16_t a, int16_t b) {
         return _mm_set1_epi32(int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
     };
-    // Every term below a few times 2^24: the 32-bit sums cannot wrap.
+    // Eight times the sums' constant part: each term below 2^27, the
+    // whole sum below 2^30, so nothing wraps.
     const int32_t y = k.coef[0][1] * q1;
     const auto constant = [&](int r, int32_t u, int32_t v) {
-        return _mm_set1_epi32(y + u * q0 + v * q2 + (post ? 512 * k.offsetPaired[1][r] : 4096));
+        const int32_t rounding = post ? 512 * k.offsetPaired[1][r] : 4096;
+        return _mm_set1_epi32(8 * (y + u * q0 + v * q2 + rounding));
     };
     return Packed422RgbWords{
         _mm_set1_epi16(k.coef[0][1]),
@@ -129,23 +131,32 @@ TLX_SIMD_INLINE void packed422ToRgb8Paired(__m128i v, const Packed422RgbWords& c
 }
 
 // The kFolded step: bytes, not biased words, multiply, so the pre-offsets
-// ride in the row constants with the rounding; the pairs' first and second
-// pixels are summed apart, each against its pair's chroma term as it stands,
-// and joined in the last interleave.
+// ride in the row constants with the rounding. Samples enter eight times
+// over (at most 2040, so every sum stays below 2^30), which puts
+// (S + constant) >> 13 in the upper word of each 32-bit sum: the pairs'
+// first and second pixels, summed apart against their pair's chroma term as
+// it stands, meet as the two words of one lane, no shift or pack between.
 template <class V>
 TLX_SIMD_INLINE void packed422ToRgb8Folded(__m128i v, const Packed422RgbWords& c, __m128i& out0,
                                            __m128i& out1) {
-    const __m128i low = _mm_and_si128(v, _mm_set1_epi16(0x00FF)), high = _mm_srli_epi16(v, 8);
+    // Eight times the low and the high byte of each word: multiplies, not
+    // shifts, which the rest of the step keeps busy.
+    const __m128i low =
+        _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(8));
+    const __m128i high =
+        _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(int16_t(0xFF00))), _mm_set1_epi16(2048));
     const __m128i luma = V::yuy2 ? low : high;    // (Y0, Y1) per pair
     const __m128i chroma = V::yuy2 ? high : low;  // (Cb, Cr) per pair
     const __m128i even = _mm_madd_epi16(luma, c.evenLuma);
     const __m128i odd = _mm_madd_epi16(luma, c.oddLuma);
+    const __m128i upper = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    // Words of pixels 0..7: each first pixel's upper word brought down
+    // beside its second pixel's.
     const auto row = [&](__m128i weights, __m128i constant) {
         const __m128i t = _mm_add_epi32(_mm_madd_epi16(chroma, weights), constant);
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(even, t), 13),
-                               _mm_srai_epi32(_mm_add_epi32(odd, t), 13));
+        return _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(even, t), 16),
+                            _mm_and_si128(_mm_add_epi32(odd, t), upper));
     };
-    // Words of pixels 0 2 4 6 1 3 5 7.
     const __m128i blue = row(c.blueWeights, c.rowConstant[0]);
     const __m128i green = row(c.greenWeights, c.rowConstant[1]);
     const __m128i red = row(c.redWeights, c.rowConstant[2]);
@@ -153,10 +164,8 @@ TLX_SIMD_INLINE void packed422ToRgb8Folded(__m128i v, const Packed422RgbWords& c
     const __m128i ga = _mm_packus_epi16(green, c.alpha);
     const __m128i bg = _mm_unpacklo_epi8(br, ga);
     const __m128i ra = _mm_unpackhi_epi8(br, ga);
-    const __m128i evens = _mm_unpacklo_epi16(bg, ra);
-    const __m128i odds = _mm_unpackhi_epi16(bg, ra);
-    out0 = _mm_unpacklo_epi32(evens, odds);
-    out1 = _mm_unpackhi_epi32(evens, odds);
+    out0 = _mm_unpacklo_epi16(bg, ra);
+    out1 = _mm_unpackhi_epi16(bg, ra);
 }
 
 // Eight pixels from 16 source bytes (four pair words, in YUY2 order where
@@ -180,6 +189,29 @@ TLX_SIMD_INLINE __m128i pack12(__m128i p) {
     return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
 }
 
+// Sixteen 32-bit pixels whose byte 3 is 0, four registers in pixel order, as
+// their 48 colour bytes in three registers. Each pixel pair is closed up to
+// six bytes at the bottom of its 64 bits (a + b 2^32 - b (2^32 - 2^24), the
+// multiply sparing a shift); the pairs 0 and 4, 1 and 5, 2 and 6, 3 and 7
+// then share registers, so that 64-bit shifts put every pair where its
+// bytes go in two of the three stores.
+TLX_SIMD_INLINE void pack48(const __m128i p[4], __m128i out[3]) {
+    const __m128i down = _mm_set1_epi32(int32_t(0xFF000000u));
+    __m128i c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = _mm_sub_epi64(p[i], _mm_mul_epu32(_mm_srli_epi64(p[i], 32), down));
+    const __m128i p04 = _mm_unpacklo_epi64(c[0], c[2]), p15 = _mm_unpackhi_epi64(c[0], c[2]);
+    const __m128i p26 = _mm_unpacklo_epi64(c[1], c[3]), p37 = _mm_unpackhi_epi64(c[1], c[3]);
+    // Bytes 0..7 of the first store and 8..15 of the second; 8..15 of the
+    // first and 0..7 of the third; 0..7 of the second and 8..15 of the third.
+    const __m128i u = _mm_or_si128(p04, _mm_slli_epi64(p15, 48));
+    const __m128i v = _mm_or_si128(_mm_srli_epi64(p15, 16), _mm_slli_epi64(p26, 32));
+    const __m128i w = _mm_or_si128(_mm_srli_epi64(p26, 32), _mm_slli_epi64(p37, 16));
+    out[0] = _mm_unpacklo_epi64(u, v);
+    out[1] = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(u), _mm_castsi128_pd(w)));
+    out[2] = _mm_unpackhi_epi64(v, w);
+}
+
 // Sixteen pixels from the 32 bytes of eight pair words, stored.
 template <class V, class Stores>
 TLX_SIMD_INLINE void packed422ToRgb16(const uint8_t* pairs, uint8_t* out,
@@ -189,6 +221,10 @@ TLX_SIMD_INLINE void packed422ToRgb16(const uint8_t* pairs, uint8_t* out,
     packed422ToRgb8<V>(load16<V::aligned>(pairs + 16), c, p[2], p[3]);
     if constexpr (V::pixelBytes == 4) {
         for (int i = 0; i < 4; ++i) stores.put(out + 16 * i, p[i]);
+    } else if constexpr (V::step == RgbStep::kFolded) {
+        __m128i bytes[3];
+        pack48(p, bytes);
+        for (int i = 0; i < 3; ++i) stores.put(out + 16 * i, bytes[i]);
     } else {
         for (__m128i& v : p) v = pack12(v);
         stores.put(out, _mm_or_si128(p[0], _mm_slli_si128(p[1], 12)));

@@ -52,7 +52,7 @@ __attribute__((target("sse2"))) inline Packed422RgbWords packed422RgbWords(const
     const auto pair = [](int16_t a, int16_t b) {
         return _mm_set1_epi32(int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
     };
-    // Eight times the sums' constant part: each term below 2^27, the
+    // Eight times the sums' constant part: no term above 2^27 in size, the
     // whole sum below 2^30, so nothing wraps.
     const int32_t y = k.coef[0][1] * q1;
     const auto constant = [&](int r, int32_t u, int32_t v) {
@@ -136,6 +136,8 @@ TLX_SIMD_INLINE void packed422ToRgb8Paired(__m128i v, const Packed422RgbWords& c
 // (S + constant) >> 13 in the upper word of each 32-bit sum: the pairs'
 // first and second pixels, summed apart against their pair's chroma term as
 // it stands, meet as the two words of one lane, no shift or pack between.
+// That word fits 16 bits, so the byte pack saturates it as the kPost and
+// kRound steps saturate theirs.
 template <class V>
 TLX_SIMD_INLINE void packed422ToRgb8Folded(__m128i v, const Packed422RgbWords& c, __m128i& out0,
                                            __m128i& out1) {

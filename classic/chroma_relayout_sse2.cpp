@@ -103,6 +103,11 @@ TLX_SSE2 void truncatingMeanLinesSse2(const uint8_t* top, const uint8_t* bottom,
                                       ptrdiff_t samples) {
     ptrdiff_t i = 0;
     for (; i + 64 <= samples; i += 64) {
+        // Asked for well ahead: on their own the prefetchers leave these
+        // two streams waiting on the outer cache (measured; the halving and
+        // Block422 loops measured slower with it).
+        _mm_prefetch(reinterpret_cast<const char*>(top + i + 1280), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(bottom + i + 1280), _MM_HINT_T0);
         const __m128i t0 = load16(top + i), t1 = load16(top + i + 16), t2 = load16(top + i + 32),
                       t3 = load16(top + i + 48);
         const __m128i b0 = load16(bottom + i), b1 = load16(bottom + i + 16),

@@ -41,16 +41,22 @@ inline __m128i halfTaps(__m128i before, __m128i at, __m128i after, __m128i next)
     return _mm_packus_epi16(v, v);
 }
 
-inline __m128i widenHigh(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-
 // Samples m .. m+15 of a 4:2:2 chroma line each followed by its
-// half-position value: 32 bytes in two registers.
+// half-position value: 32 bytes in two registers. The positions are taken
+// as words, even and odd apart, from the bytes of three loads (c[m - 1] ..
+// c[m + 18]), which leaves the packs and unpacks to the results.
 inline void expand422At16(const uint8_t* c, ptrdiff_t m, __m128i* low, __m128i* high) {
-    const __m128i before = load16(c + m - 1), at = load16(c + m), after = load16(c + m + 1),
-                  next = load16(c + m + 2);
-    const __m128i half = _mm_packus_epi16(
-        halfTapWords(widen(before), widen(at), widen(after), widen(next)),
-        halfTapWords(widenHigh(before), widenHigh(at), widenHigh(after), widenHigh(next)));
+    const __m128i byte = _mm_set1_epi16(0xFF);
+    const __m128i a = load16(c + m - 1), b = load16(c + m + 1), n = load16(c + m + 3);
+    const __m128i aLow = _mm_and_si128(a, byte), aHigh = _mm_srli_epi16(a, 8);
+    const __m128i bLow = _mm_and_si128(b, byte), bHigh = _mm_srli_epi16(b, 8);
+    // Word j: position m + 2j reads a's two bytes and b's, m + 2j + 1 one
+    // byte further.
+    const __m128i even = halfTapWords(aLow, aHigh, bLow, bHigh);
+    const __m128i odd = halfTapWords(aHigh, bLow, bHigh, _mm_and_si128(n, byte));
+    const __m128i half =
+        _mm_packus_epi16(_mm_unpacklo_epi16(even, odd), _mm_unpackhi_epi16(even, odd));
+    const __m128i at = load16(c + m);
     *low = _mm_unpacklo_epi8(at, half);
     *high = _mm_unpackhi_epi8(at, half);
 }

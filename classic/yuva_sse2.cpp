@@ -176,29 +176,50 @@ ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_
     return to;
 }
 
+namespace {
+
+// Four Yuy2 (or Uyvy) pairs, one per 32-bit lane, as eight Yuva pixels.
+template <bool Uyvy>
+inline void storePairsAsYuva(uint8_t* out, __m128i p, __m128i a) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    __m128i y0, y1, chroma;
+    if (Uyvy) {  // Cb Y0 Cr Y1
+        y0 = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
+        y1 = _mm_srli_epi32(p, 24);
+        chroma = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, byte), 8),
+                              _mm_and_si128(p, _mm_set1_epi32(0xFF0000)));
+    } else {  // Y0 Cb Y1 Cr
+        y0 = _mm_and_si128(p, byte);
+        y1 = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
+        chroma = _mm_or_si128(_mm_and_si128(p, _mm_set1_epi32(0xFF00)),
+                              _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xFF0000)));
+    }
+    const __m128i rest = _mm_or_si128(chroma, a);
+    const __m128i first = _mm_or_si128(y0, rest), second = _mm_or_si128(y1, rest);
+    store16(out, _mm_unpacklo_epi32(first, second));
+    store16(out + 16, _mm_unpackhi_epi32(first, second));
+}
+
+// Two registers of pairs a step, one more for a last odd one.
+template <bool Uyvy>
+void packedPairsToYuva(const uint8_t* in, uint8_t* out, uint8_t alpha, ptrdiff_t pairs) {
+    const __m128i a = _mm_set1_epi32(int32_t(uint32_t(alpha) << 24));
+    ptrdiff_t k = 0;
+    for (; k + 8 <= pairs; k += 8) {
+        storePairsAsYuva<Uyvy>(out + 8 * k, load16(in + 4 * k), a);
+        storePairsAsYuva<Uyvy>(out + 8 * k + 32, load16(in + 4 * k + 16), a);
+    }
+    if (k + 4 <= pairs) storePairsAsYuva<Uyvy>(out + 8 * k, load16(in + 4 * k), a);
+}
+
+}  // namespace
+
 void packedLineToYuvaSse2(const uint8_t* in, uint8_t* out, uint8_t alpha, ptrdiff_t pairs,
                           bool uyvy) {
-    const __m128i byte = _mm_set1_epi32(0xFF), a = _mm_set1_epi32(int32_t(uint32_t(alpha) << 24));
-    for (ptrdiff_t k = 0; k + 4 <= pairs; k += 4) {
-        // One pair per 32-bit lane: Y0 Cb Y1 Cr, or Cb Y0 Cr Y1.
-        const __m128i p = load16(in + 4 * k);
-        __m128i y0, y1, chroma;
-        if (uyvy) {
-            y0 = _mm_and_si128(_mm_srli_epi32(p, 8), byte);
-            y1 = _mm_srli_epi32(p, 24);
-            chroma = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, byte), 8),
-                                  _mm_and_si128(p, _mm_set1_epi32(0xFF0000)));
-        } else {
-            y0 = _mm_and_si128(p, byte);
-            y1 = _mm_and_si128(_mm_srli_epi32(p, 16), byte);
-            chroma = _mm_or_si128(_mm_and_si128(p, _mm_set1_epi32(0xFF00)),
-                                  _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xFF0000)));
-        }
-        const __m128i rest = _mm_or_si128(chroma, a);
-        const __m128i first = _mm_or_si128(y0, rest), second = _mm_or_si128(y1, rest);
-        store16(out + 8 * k, _mm_unpacklo_epi32(first, second));
-        store16(out + 8 * k + 16, _mm_unpackhi_epi32(first, second));
-    }
+    if (uyvy)
+        packedPairsToYuva<true>(in, out, alpha, pairs);
+    else
+        packedPairsToYuva<false>(in, out, alpha, pairs);
 }
 
 }  // namespace tlx

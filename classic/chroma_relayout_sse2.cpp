@@ -80,6 +80,9 @@ TLX_SSE2 void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb
                                       ptrdiff_t pairs) {
     const __m128i low = _mm_set1_epi16(0xFF);
     for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        // The one stream read, asked for well ahead (measured a little
+        // faster).
+        _mm_prefetch(reinterpret_cast<const char*>(in + 8 * k + 1280), _MM_HINT_T0);
         __m128i luma, words;
         yuvaLumaAndChroma16(in + 8 * k, &luma, &words);
         store16(y + 2 * k, luma);

@@ -91,33 +91,68 @@ inline __m128i expand422At(const uint8_t* c, ptrdiff_t m) {
     return _mm_unpacklo_epi8(at, half);
 }
 
+// The quarter, half and three-quarter sums of positions between samples at
+// and after (before and next the outer ones), shifted to bytes unclamped.
+// With b, c the samples either side of the position and a, d the outer
+// ones, the quarter sum -2a + 27b + 8c - d is 8 (b + c) - (a + d) + 19b - a
+// and the three-quarter one its mirror; every partial sum stays inside
+// 16-bit words, so each is the integer sum of the four products. The loops'
+// ((sum + 1024) >> 5) - 32 is sum >> 5: the bias is a whole 32 steps of the
+// shift.
+struct Taps411 {
+    __m128i quarter, half, three;
+};
+inline Taps411 taps411(__m128i before, __m128i at, __m128i after, __m128i next) {
+    const __m128i inner = _mm_add_epi16(at, after), outer = _mm_add_epi16(before, next);
+    const __m128i inner8 = _mm_slli_epi16(inner, 3);
+    const __m128i common = _mm_sub_epi16(inner8, outer), nineteen = _mm_set1_epi16(19);
+    return {_mm_srai_epi16(
+                _mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(at, nineteen)), before), 5),
+            _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(inner8, inner), outer), 4),
+            _mm_srai_epi16(
+                _mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(after, nineteen)), next), 5)};
+}
+
 // Samples m .. m+7 of a 4:1:1 chroma line each followed by its quarter, half
-// and three-quarter values: 32 bytes in two registers. With b, c the samples
-// either side of the position and a, d the outer ones, the quarter sum
-// -2a + 27b + 8c - d is 8 (b + c) - (a + d) + 19b - a and the three-quarter
-// one its mirror; every partial sum stays inside 16-bit words, so each is
-// the integer sum of the four products. The loops' ((sum + 1024) >> 5) - 32
-// is sum >> 5: the bias is a whole 32 steps of the shift.
+// and three-quarter values: 32 bytes in two registers.
 inline void expand411At(const uint8_t* c, ptrdiff_t m, __m128i* low, __m128i* high) {
     const __m128i at = widen(load8(c + m));
-    const __m128i w0 = widen(load8(c + m - 1)), w2 = widen(load8(c + m + 1)),
-                  w3 = widen(load8(c + m + 2));
-    const __m128i inner = _mm_add_epi16(at, w2), outer = _mm_add_epi16(w0, w3);
-    const __m128i inner8 = _mm_slli_epi16(inner, 3);
-    const __m128i half = _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(inner8, inner), outer), 4);
-    const __m128i common = _mm_sub_epi16(inner8, outer), nineteen = _mm_set1_epi16(19);
-    const __m128i quarter =
-        _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(at, nineteen)), w0), 5);
-    const __m128i three =
-        _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(w2, nineteen)), w3), 5);
+    const Taps411 t =
+        taps411(widen(load8(c + m - 1)), at, widen(load8(c + m + 1)), widen(load8(c + m + 2)));
     // Bytes: the samples then the half values, the quarter then the
     // three-quarter values, each clamped by the pack as the taps clamp.
-    const __m128i samplesHalf = _mm_packus_epi16(at, half);
-    const __m128i quarterThree = _mm_packus_epi16(quarter, three);
+    const __m128i samplesHalf = _mm_packus_epi16(at, t.half);
+    const __m128i quarterThree = _mm_packus_epi16(t.quarter, t.three);
     const __m128i first = _mm_unpacklo_epi8(samplesHalf, quarterThree);
     const __m128i second = _mm_unpackhi_epi8(samplesHalf, quarterThree);
     *low = _mm_unpacklo_epi16(first, second);
     *high = _mm_unpackhi_epi16(first, second);
+}
+
+// Words of even and odd positions as 16 bytes in order, clamped.
+inline __m128i inOrder(__m128i even, __m128i odd) {
+    return _mm_packus_epi16(_mm_unpacklo_epi16(even, odd), _mm_unpackhi_epi16(even, odd));
+}
+
+// Samples m .. m+15 of a 4:1:1 chroma line each followed by its quarter,
+// half and three-quarter values: 64 bytes in four registers, the positions
+// taken as words, even and odd apart, from three loads (c[m - 1] ..
+// c[m + 18]).
+inline void expand411At16(const uint8_t* c, ptrdiff_t m, __m128i out[4]) {
+    const __m128i byte = _mm_set1_epi16(0xFF);
+    const __m128i a = load16(c + m - 1), b = load16(c + m + 1), n = load16(c + m + 3);
+    const __m128i aLow = _mm_and_si128(a, byte), aHigh = _mm_srli_epi16(a, 8);
+    const __m128i bLow = _mm_and_si128(b, byte), bHigh = _mm_srli_epi16(b, 8);
+    const Taps411 even = taps411(aLow, aHigh, bLow, bHigh);
+    const Taps411 odd = taps411(aHigh, bLow, bHigh, _mm_and_si128(n, byte));
+    const __m128i at = load16(c + m), quarter = inOrder(even.quarter, odd.quarter);
+    const __m128i half = inOrder(even.half, odd.half), three = inOrder(even.three, odd.three);
+    const __m128i aq0 = _mm_unpacklo_epi8(at, quarter), ht0 = _mm_unpacklo_epi8(half, three);
+    const __m128i aq1 = _mm_unpackhi_epi8(at, quarter), ht1 = _mm_unpackhi_epi8(half, three);
+    out[0] = _mm_unpacklo_epi16(aq0, ht0);
+    out[1] = _mm_unpackhi_epi16(aq0, ht0);
+    out[2] = _mm_unpacklo_epi16(aq1, ht1);
+    out[3] = _mm_unpackhi_epi16(aq1, ht1);
 }
 
 }  // namespace
@@ -170,6 +205,15 @@ ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_
         storeYuva16(out + 16 * m + 64, load16(y + 4 * m + 16), cbHigh, crHigh, a);
     };
     ptrdiff_t m = from;
+    // Sixteen samples a step while its last load (to c[m + 18]) stays inside
+    // c[to + 1], as the steps of 8 do.
+    for (; m + 16 < to; m += 16) {
+        __m128i cbs[4], crs[4];
+        expand411At16(cb, m, cbs);
+        expand411At16(cr, m, crs);
+        for (int k = 0; k < 4; ++k)
+            storeYuva16(out + 16 * m + 64 * k, load16(y + 4 * m + 16 * k), cbs[k], crs[k], a);
+    }
     for (; m + 8 <= to; m += 8) step(m);
     if (m == to || to - from < 8) return m;
     step(to - 8);

@@ -64,6 +64,8 @@ TLX_SSE2 inline void yuvaLumaAndChroma16(const uint8_t* p, __m128i* luma, __m128
 
 TLX_SSE2 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy) {
     for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        // As the planar 4:2:2 step asks for its one stream.
+        _mm_prefetch(reinterpret_cast<const char*>(in + 8 * k + 1280), _MM_HINT_T0);
         __m128i luma, chroma;
         yuvaLumaAndChroma16(in + 8 * k, &luma, &chroma);
         if (uyvy) {

@@ -66,6 +66,8 @@ void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels) {
     // step writes again; the last keeps to its own bytes.
     int32_t x = 0;
     for (; x + 16 < pixels; x += 16, in += 64, out += 48) {
+        // The source asked for 20 steps ahead (measured a little faster).
+        _mm_prefetch(reinterpret_cast<const char*>(in + 1280), _MM_HINT_T0);
         storeBgr24FromPairs(out, load16(in));
         storeBgr24FromPairs(out + 12, load16(in + 16));
         storeBgr24FromPairs(out + 24, load16(in + 32));
@@ -91,6 +93,8 @@ void bgr24LineToBgraSse2(const uint8_t* in, uint8_t* out, int32_t pixels) {
     // Every step but the last reads 2 bytes past its 48, inside the line.
     int32_t x = 0;
     for (; x + 16 < pixels; x += 16, in += 48, out += 64) {
+        // The source asked for 20 steps ahead, as in the other direction.
+        _mm_prefetch(reinterpret_cast<const char*>(in + 960), _MM_HINT_T0);
         store16(out, bgraFromPairs(in));
         store16(out + 16, bgraFromPairs(in + 12));
         store16(out + 32, bgraFromPairs(in + 24));

@@ -1,8 +1,9 @@
 // The equal-size line loops of the classic Bgra32 / Bgr24 repacks in SSE2,
 // 16 pixels per step: four registers of 32-bit pixels against three of
 // 24-bit ones, or (every step but a line's last) 8-byte loads or stores of
-// two 24-bit pixels each, two per register, which spare the shuffles. Dropping or adding the fourth
-// byte of each pixel is the same in any order, so the bytes are those of the word-at-a-time loops.
+// two 24-bit pixels each, two per register, which spare the shuffles.
+// Dropping or adding the fourth byte of each pixel is the same in any order,
+// so the bytes are those of the word-at-a-time loops.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 

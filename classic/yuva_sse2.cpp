@@ -28,6 +28,23 @@ inline void storeYuva16(uint8_t* out, __m128i y, __m128i cb, __m128i cr, __m128i
     store16(out + 48, _mm_unpackhi_epi16(yc1, ca1));
 }
 
+// The 4:1:1 taps' products and shifts go to the multipliers, which those
+// steps leave idle more than the shifter, busy with the unpacks and packs
+// (measured; the 4:2:2 steps measured no faster so): a constant factor the
+// compiler cannot see, so a product stays a product, and x >> n (floor,
+// signed) as the high word of x * 2^(16 - n).
+inline __m128i factorWords(int16_t v) {
+    __m128i k = _mm_set1_epi16(v);
+    __asm__("" : "+x"(k));
+    return k;
+}
+template <int Bits>
+inline __m128i shiftDown(__m128i x) {
+    return _mm_mulhi_epi16(x, _mm_set1_epi16(int16_t(1 << (16 - Bits))));
+}
+// The high byte of each word, as the high word of the word times 2^8.
+inline __m128i highBytes(__m128i x) { return _mm_mulhi_epu16(x, _mm_set1_epi16(1 << 8)); }
+
 // The half-position taps -2, 18, 18, -2: the sum is twice 9 (at + after) -
 // (before + next), so its shift by 5 is that one's by 4.
 inline __m128i halfTapWords(__m128i before, __m128i at, __m128i after, __m128i next) {
@@ -104,13 +121,12 @@ struct Taps411 {
 };
 inline Taps411 taps411(__m128i before, __m128i at, __m128i after, __m128i next) {
     const __m128i inner = _mm_add_epi16(at, after), outer = _mm_add_epi16(before, next);
-    const __m128i inner8 = _mm_slli_epi16(inner, 3);
-    const __m128i common = _mm_sub_epi16(inner8, outer), nineteen = _mm_set1_epi16(19);
-    return {_mm_srai_epi16(
-                _mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(at, nineteen)), before), 5),
-            _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(inner8, inner), outer), 4),
-            _mm_srai_epi16(
-                _mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(after, nineteen)), next), 5)};
+    const __m128i inner8 = _mm_mullo_epi16(inner, factorWords(8));
+    const __m128i common = _mm_sub_epi16(inner8, outer), nineteen = factorWords(19);
+    return {
+        shiftDown<5>(_mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(at, nineteen)), before)),
+        shiftDown<4>(_mm_sub_epi16(_mm_add_epi16(inner8, inner), outer)),
+        shiftDown<5>(_mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(after, nineteen)), next))};
 }
 
 // Samples m .. m+7 of a 4:1:1 chroma line each followed by its quarter, half
@@ -141,8 +157,8 @@ inline __m128i inOrder(__m128i even, __m128i odd) {
 inline void expand411At16(const uint8_t* c, ptrdiff_t m, __m128i out[4]) {
     const __m128i byte = _mm_set1_epi16(0xFF);
     const __m128i a = load16(c + m - 1), b = load16(c + m + 1), n = load16(c + m + 3);
-    const __m128i aLow = _mm_and_si128(a, byte), aHigh = _mm_srli_epi16(a, 8);
-    const __m128i bLow = _mm_and_si128(b, byte), bHigh = _mm_srli_epi16(b, 8);
+    const __m128i aLow = _mm_and_si128(a, byte), aHigh = highBytes(a);
+    const __m128i bLow = _mm_and_si128(b, byte), bHigh = highBytes(b);
     const Taps411 even = taps411(aLow, aHigh, bLow, bHigh);
     const Taps411 odd = taps411(aHigh, bLow, bHigh, _mm_and_si128(n, byte));
     const __m128i at = load16(c + m), quarter = inOrder(even.quarter, odd.quarter);

@@ -55,7 +55,7 @@ inline void storeBgr24FromPairs(uint8_t* out, __m128i pixels) {
                       _mm_set_epi32(0xFFFF, int32_t(0xFF000000u), 0xFFFF, int32_t(0xFF000000u)));
     const __m128i lanes = _mm_or_si128(first, second);
     sse2::store8(out, lanes);
-    _mm_storeh_pd(reinterpret_cast<double*>(out + 6), _mm_castsi128_pd(lanes));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + 6), _mm_castsi128_ps(lanes));
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TLX_SSE2 inline void yuvaLumaAndChroma16(const uint8_t* p, __m128i* luma, __m128
 
 TLX_SSE2 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy) {
     for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        // As the planar 4:2:2 step asks for its one stream.
+        _mm_prefetch(reinterpret_cast<const char*>(in + 8 * k + 1280), _MM_HINT_T0);
         __m128i luma, chroma;
         yuvaLumaAndChroma16(in + 8 * k, &luma, &chroma);
         if (uyvy) {
@@ -80,6 +82,9 @@ TLX_SSE2 void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb
                                       ptrdiff_t pairs) {
     const __m128i low = _mm_set1_epi16(0xFF);
     for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        // The one stream read, asked for well ahead (measured a little
+        // faster).
+        _mm_prefetch(reinterpret_cast<const char*>(in + 8 * k + 1280), _MM_HINT_T0);
         __m128i luma, words;
         yuvaLumaAndChroma16(in + 8 * k, &luma, &words);
         store16(y + 2 * k, luma);
@@ -103,6 +108,11 @@ TLX_SSE2 void truncatingMeanLinesSse2(const uint8_t* top, const uint8_t* bottom,
                                       ptrdiff_t samples) {
     ptrdiff_t i = 0;
     for (; i + 64 <= samples; i += 64) {
+        // Asked for well ahead: on their own the prefetchers leave these
+        // two streams waiting on the outer cache (measured; the halving and
+        // Block422 loops measured slower with it).
+        _mm_prefetch(reinterpret_cast<const char*>(top + i + 1280), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(bottom + i + 1280), _MM_HINT_T0);
         const __m128i t0 = load16(top + i), t1 = load16(top + i + 16), t2 = load16(top + i + 32),
                       t3 = load16(top + i + 48);
         const __m128i b0 = load16(bottom + i), b1 = load16(bottom + i + 16),

@@ -139,7 +139,7 @@ ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptr
 // 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`; where
 // from..to spans a step but not a whole number of them, a last step ends at
 // `to` (writing some pixels again, with the same bytes), and `to` is the
-// first m not taken.
+// first m not taken. The 4:2:2 one reads up to c[to + 2].
 ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,

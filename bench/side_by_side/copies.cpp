@@ -16,6 +16,10 @@ MappedBytes::MappedBytes(size_t n) : size_((n + 4095) / 4096 * 4096) {
         std::exit(3);
     }
     data_ = static_cast<uint8_t*>(p);
+    // Every page written once now: a destination's first touch would
+    // otherwise fault its pages in inside the timed calls, and the cold ring
+    // is touched for the first time by the first rounds.
+    std::memset(data_, 0, size_);
 }
 
 MappedBytes::~MappedBytes() {

@@ -13,10 +13,11 @@
 
 namespace tlx::bench {
 
-// Memory mapped for a frame and unmapped with it, page-aligned. The frames
-// stay out of the heap, so the allocations the library makes while it
-// converts find the heap as a host's would, and rings of past cases are
-// given back.
+// Memory mapped for a frame and unmapped with it, page-aligned, every page
+// touched before it is handed out (zeroed), so no timed call pays for
+// faulting in a frame. The frames stay out of the heap, so the allocations
+// the library makes while it converts find the heap as a host's would, and
+// rings of past cases are given back.
 class MappedBytes {
 public:
     explicit MappedBytes(size_t n);

@@ -111,14 +111,15 @@ TLX_SIMD_INLINE void step420(const uint8_t* in0, const uint8_t* in1, uint8_t* lu
 // pair words per register. The Cb and Cr words of pairs 0..7 of a group,
 // (Cb, Cr) interleaved, come apart by packing and shifting, as in the plain
 // copy.
-TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], int groups, uint8_t* cb, uint8_t* cr) {
+template <int Groups>
+TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], uint8_t* cb, uint8_t* cr) {
     __m128i cbWords[2], crWords[2];
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < Groups; ++g) {
         const __m128i bytes = _mm_packus_epi16(words[g][0], words[g][1]);
         cbWords[g] = lowByteWords(bytes);
         crWords[g] = _mm_srli_epi16(bytes, 8);
     }
-    if (groups == 2) {
+    if constexpr (Groups == 2) {
         store128(cb, _mm_packus_epi16(cbWords[0], cbWords[1]));
         store128(cr, _mm_packus_epi16(crWords[0], crWords[1]));
     } else {
@@ -128,24 +129,23 @@ TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], int groups, uint8_t*
     }
 }
 
-template <class Bytes>
-TLX_SIMD_INLINE void step422Wide(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr,
-                                 int groups) {
+template <class Bytes, int Groups>
+TLX_SIMD_INLINE void step422Wide(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
     __m128i chroma[2][2];
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < Groups; ++g) {
         const __m128i a = load128(in + 32 * g), b = load128(in + 32 * g + 16);
         store128(luma + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a), Bytes::lumaWords(b)));
         chroma[g][0] = Bytes::chromaWords(a);
         chroma[g][1] = Bytes::chromaWords(b);
     }
-    storeChroma(chroma, groups, cb, cr);
+    storeChroma<Groups>(chroma, cb, cr);
 }
 
-template <class Bytes, class Ops>
+template <class Bytes, class Ops, int Groups>
 TLX_SIMD_INLINE void step420Wide(const uint8_t* in0, const uint8_t* in1, uint8_t* luma0,
-                                 uint8_t* luma1, uint8_t* cb, uint8_t* cr, int groups) {
+                                 uint8_t* luma1, uint8_t* cb, uint8_t* cr) {
     __m128i mean[2][2];
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < Groups; ++g) {
         const uint8_t* p0 = in0 + 32 * g;
         const uint8_t* p1 = in1 + 32 * g;
         Ops::prefetch(prefetchAddress(p0, 32));
@@ -159,7 +159,7 @@ TLX_SIMD_INLINE void step420Wide(const uint8_t* in0, const uint8_t* in1, uint8_t
         store128(luma0 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a[0]), Bytes::lumaWords(a[1])));
         store128(luma1 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(b[0]), Bytes::lumaWords(b[1])));
     }
-    storeChroma(mean, groups, cb, cr);
+    storeChroma<Groups>(mean, cb, cr);
 }
 
 // The rows of line y (luma and chroma line cy) from pixel x0 on, as the
@@ -250,9 +250,15 @@ TLX_SIMD_INLINE void rows422(const uint8_t* src, uint8_t* const planes[4], int32
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         const RowPlanes row = rowPlanes(planes, pitches, y, y, 0);
         if constexpr (Ops::kWide) {
-            for (int32_t x = 0; x < x0; x += 32)
-                step422Wide<Bytes>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
-                                   row.planes[2] + x / 2, x0 - x >= 32 ? 2 : 1);
+            // Whole pairs of groups, then the last odd group alone: the
+            // group count known at compile time keeps the step in registers.
+            int32_t x = 0;
+            for (; x0 - x >= 32; x += 32)
+                step422Wide<Bytes, 2>(in + 2 * (ptrdiff_t)x, row.planes[0] + x,
+                                      row.planes[1] + x / 2, row.planes[2] + x / 2);
+            if (x < x0)
+                step422Wide<Bytes, 1>(in + 2 * (ptrdiff_t)x, row.planes[0] + x,
+                                      row.planes[1] + x / 2, row.planes[2] + x / 2);
         } else {
             for (int32_t x = 0; x < x0; x += 16)
                 step422<Bytes, Ops>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
@@ -280,9 +286,13 @@ TLX_SIMD_INLINE void rows420(const uint8_t* src, uint8_t* const planes[4], int32
         uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
         uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
         if constexpr (Ops::kWide) {
-            for (int32_t x = 0; x < x0; x += 32)
-                step420Wide<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,
-                                        luma1 + x, cb + x / 2, cr + x / 2, x0 - x >= 32 ? 2 : 1);
+            int32_t x = 0;
+            for (; x0 - x >= 32; x += 32)
+                step420Wide<Bytes, Ops, 2>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x,
+                                           luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+            if (x < x0)
+                step420Wide<Bytes, Ops, 1>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x,
+                                           luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
         } else {
             for (int32_t x = 0; x < x0; x += 16)
                 step420<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,

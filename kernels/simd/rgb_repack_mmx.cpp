@@ -45,7 +45,7 @@ TLX_SIMD_INLINE void rgb32ToRgb24Wide(const uint8_t* p, uint8_t* o, bool two, co
 // second moves from byte 3 to byte 4 by one 64-bit shift, byte 3 and 7 take
 // the alpha. Fewer byte shuffles than spreading four pixels from the bottom
 // of a register: the shuffle unit bounds this loop.
-TLX_SIMD_INLINE __m128i spreadPairs(__m128i pairs, __m128i alpha) {
+[[maybe_unused]] TLX_SIMD_INLINE __m128i spreadPairs(__m128i pairs, __m128i alpha) {
     const __m128i first = _mm_set1_epi64x(0x00FFFFFF), second = _mm_set1_epi64x(0x00FFFFFF00000000);
     return _mm_or_si128(
         _mm_or_si128(_mm_and_si128(pairs, first), _mm_and_si128(_mm_slli_epi64(pairs, 8), second)),

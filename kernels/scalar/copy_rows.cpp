@@ -71,6 +71,14 @@ void kernFillRows8(uint8_t* dst, int32_t count, int32_t lines, int32_t dstPitch,
     const size_t rowBytes = countOf(count);
     if (rowBytes == 0) return;
     const uint32_t n = countOf(lines);
+    if (n == 0) return;
+    const size_t pitch = size_t(dstPitch < 0 ? -int64_t(dstPitch) : int64_t(dstPitch));
+    if (pitch == rowBytes) {
+        // Lines without gaps: one fill from the lowest line.
+        const Span d = spanOf(dst, rowBytes, n, dstPitch);
+        std::memset(reinterpret_cast<uint8_t*>(d.lo), value, size_t(d.hi - d.lo));
+        return;
+    }
     for (uint32_t y = 0; y < n; ++y) std::memset(dst + byteRowOffset(y, dstPitch), value, rowBytes);
 }
 

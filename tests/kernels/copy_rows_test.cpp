@@ -1,7 +1,8 @@
 // The row copies take memcpy where the two sides do not meet, one call for a
 // frame without gaps between its lines: frames packed tight (top-down and
 // bottom-up), with gaps, and sides that meet (a picture copied onto itself
-// or a line off), each against the line-by-line memmove the copies did.
+// or a line off), each against the line-by-line memmove the copies did;
+// the byte fill likewise, one memset for lines without gaps.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +68,19 @@ TEST(CopyRows, MemcpyWhereTheSidesDoNotMeetGivesTheLineByLineBytes) {
             fn(b.data() + c.srcAt, b.data() + c.dstAt, c);
             EXPECT_EQ(b, lineByLine(c));
         }
+    }
+}
+
+// The fill of lines without gaps is one memset; every case's destination,
+// against a fill line by line.
+TEST(CopyRows, FillOfLinesWithoutGapsGivesTheLineByLineBytes) {
+    for (const CopyCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = pattern(), ref = pattern();
+        for (int32_t y = 0; y < c.lines; ++y)
+            std::memset(ref.data() + c.dstAt + ptrdiff_t(y) * c.dstPitch, 0xA7, size_t(c.rowBytes));
+        kernFillRows8(b.data() + c.dstAt, c.rowBytes, c.lines, c.dstPitch, 0xA7);
+        EXPECT_EQ(b, ref);
     }
 }
 

@@ -136,7 +136,10 @@ void yuvaLineFromPairsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 ptrdiff_t expand422StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 // The same samples expanded in registers and written with luma (pixel 2m or
-// 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`.
+// 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`; where
+// from..to spans a step but not a whole number of them, a last step ends at
+// `to` (writing some pixels again, with the same bytes), and `to` is the
+// first m not taken.
 ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
@@ -179,5 +182,9 @@ void blockSpansSse2(const uint8_t* cb, const uint8_t* cr, uint8_t* out, uint8_t*
 // `pairs` rounded down to 8 pixel pairs of a line: both lumas, the pair's
 // chroma the rounding mean of its two samples, alpha dropped.
 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy);
+// The same pairs into planar 4:2:2: both lumas to `y`, the chroma means to
+// `cb` and `cr`.
+void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
+                             ptrdiff_t pairs);
 
 }  // namespace tlx

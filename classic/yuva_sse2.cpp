@@ -28,27 +28,31 @@ inline void storeYuva16(uint8_t* out, __m128i y, __m128i cb, __m128i cr, __m128i
     store16(out + 48, _mm_unpackhi_epi16(yc1, ca1));
 }
 
-// The four-tap sum at eight positions, each from samples m-1 .. m+2 as
-// words, as bytes 0..7 clamped by the pack. The loops' ((sum + 1024) >> 5)
-// - 32 is sum >> 5: the bias is a whole 32 steps of the shift.
-template <int T0, int T1, int T2, int T3>
-inline __m128i taps(__m128i before, __m128i at, __m128i after, __m128i next) {
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(before, _mm_set1_epi16(T0)),
-                                                    _mm_mullo_epi16(at, _mm_set1_epi16(T1))),
-                                      _mm_add_epi16(_mm_mullo_epi16(after, _mm_set1_epi16(T2)),
-                                                    _mm_mullo_epi16(next, _mm_set1_epi16(T3))));
-    const __m128i v = _mm_srai_epi16(sum, 5);
-    return _mm_packus_epi16(v, v);
-}
-
 // The half-position taps -2, 18, 18, -2: the sum is twice 9 (at + after) -
 // (before + next), so its shift by 5 is that one's by 4.
-inline __m128i halfTaps(__m128i before, __m128i at, __m128i after, __m128i next) {
+inline __m128i halfTapWords(__m128i before, __m128i at, __m128i after, __m128i next) {
     const __m128i inner = _mm_add_epi16(at, after);
     const __m128i t =
         _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(inner, 3), inner), _mm_add_epi16(before, next));
-    const __m128i v = _mm_srai_epi16(t, 4);
+    return _mm_srai_epi16(t, 4);
+}
+inline __m128i halfTaps(__m128i before, __m128i at, __m128i after, __m128i next) {
+    const __m128i v = halfTapWords(before, at, after, next);
     return _mm_packus_epi16(v, v);
+}
+
+inline __m128i widenHigh(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+
+// Samples m .. m+15 of a 4:2:2 chroma line each followed by its
+// half-position value: 32 bytes in two registers.
+inline void expand422At16(const uint8_t* c, ptrdiff_t m, __m128i* low, __m128i* high) {
+    const __m128i before = load16(c + m - 1), at = load16(c + m), after = load16(c + m + 1),
+                  next = load16(c + m + 2);
+    const __m128i half = _mm_packus_epi16(
+        halfTapWords(widen(before), widen(at), widen(after), widen(next)),
+        halfTapWords(widenHigh(before), widenHigh(at), widenHigh(after), widenHigh(next)));
+    *low = _mm_unpacklo_epi8(at, half);
+    *high = _mm_unpackhi_epi8(at, half);
 }
 
 }  // namespace
@@ -82,15 +86,30 @@ inline __m128i expand422At(const uint8_t* c, ptrdiff_t m) {
 }
 
 // Samples m .. m+7 of a 4:1:1 chroma line each followed by its quarter, half
-// and three-quarter values: 32 bytes in two registers.
+// and three-quarter values: 32 bytes in two registers. With b, c the samples
+// either side of the position and a, d the outer ones, the quarter sum
+// -2a + 27b + 8c - d is 8 (b + c) - (a + d) + 19b - a and the three-quarter
+// one its mirror; every partial sum stays inside 16-bit words, so each is
+// the integer sum of the four products. The loops' ((sum + 1024) >> 5) - 32
+// is sum >> 5: the bias is a whole 32 steps of the shift.
 inline void expand411At(const uint8_t* c, ptrdiff_t m, __m128i* low, __m128i* high) {
-    const __m128i at = load8(c + m);
-    const __m128i w0 = widen(load8(c + m - 1)), w1 = widen(at);
-    const __m128i w2 = widen(load8(c + m + 1)), w3 = widen(load8(c + m + 2));
-    const __m128i quarter = taps<-2, 27, 8, -1>(w0, w1, w2, w3);
-    const __m128i half = halfTaps(w0, w1, w2, w3);
-    const __m128i three = taps<-1, 8, 27, -2>(w0, w1, w2, w3);
-    const __m128i first = _mm_unpacklo_epi8(at, quarter), second = _mm_unpacklo_epi8(half, three);
+    const __m128i at = widen(load8(c + m));
+    const __m128i w0 = widen(load8(c + m - 1)), w2 = widen(load8(c + m + 1)),
+                  w3 = widen(load8(c + m + 2));
+    const __m128i inner = _mm_add_epi16(at, w2), outer = _mm_add_epi16(w0, w3);
+    const __m128i inner8 = _mm_slli_epi16(inner, 3);
+    const __m128i half = _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(inner8, inner), outer), 4);
+    const __m128i common = _mm_sub_epi16(inner8, outer), nineteen = _mm_set1_epi16(19);
+    const __m128i quarter =
+        _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(at, nineteen)), w0), 5);
+    const __m128i three =
+        _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(common, _mm_mullo_epi16(w2, nineteen)), w3), 5);
+    // Bytes: the samples then the half values, the quarter then the
+    // three-quarter values, each clamped by the pack as the taps clamp.
+    const __m128i samplesHalf = _mm_packus_epi16(at, half);
+    const __m128i quarterThree = _mm_packus_epi16(quarter, three);
+    const __m128i first = _mm_unpacklo_epi8(samplesHalf, quarterThree);
+    const __m128i second = _mm_unpackhi_epi8(samplesHalf, quarterThree);
     *low = _mm_unpacklo_epi16(first, second);
     *high = _mm_unpackhi_epi16(first, second);
 }
@@ -118,23 +137,37 @@ ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_
                                uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to) {
     const __m128i a = _mm_set1_epi8(char(alpha));
     ptrdiff_t m = from;
-    for (; m + 8 <= to; m += 8)
+    for (; m + 16 <= to; m += 16) {
+        __m128i cbLow, cbHigh, crLow, crHigh;
+        expand422At16(cb, m, &cbLow, &cbHigh);
+        expand422At16(cr, m, &crLow, &crHigh);
+        storeYuva16(out + 8 * m, load16(y + 2 * m), cbLow, crLow, a);
+        storeYuva16(out + 8 * m + 64, load16(y + 2 * m + 16), cbHigh, crHigh, a);
+    }
+    const auto step = [&](ptrdiff_t m) {
         storeYuva16(out + 8 * m, load16(y + 2 * m), expand422At(cb, m), expand422At(cr, m), a);
-    return m;
+    };
+    for (; m + 8 <= to; m += 8) step(m);
+    if (m == to || to - from < 8) return m;
+    step(to - 8);
+    return to;
 }
 
 ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to) {
     const __m128i a = _mm_set1_epi8(char(alpha));
-    ptrdiff_t m = from;
-    for (; m + 8 <= to; m += 8) {
+    const auto step = [&](ptrdiff_t m) {
         __m128i cbLow, cbHigh, crLow, crHigh;
         expand411At(cb, m, &cbLow, &cbHigh);
         expand411At(cr, m, &crLow, &crHigh);
         storeYuva16(out + 16 * m, load16(y + 4 * m), cbLow, crLow, a);
         storeYuva16(out + 16 * m + 64, load16(y + 4 * m + 16), cbHigh, crHigh, a);
-    }
-    return m;
+    };
+    ptrdiff_t m = from;
+    for (; m + 8 <= to; m += 8) step(m);
+    if (m == to || to - from < 8) return m;
+    step(to - 8);
+    return to;
 }
 
 void packedLineToYuvaSse2(const uint8_t* in, uint8_t* out, uint8_t alpha, ptrdiff_t pairs,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/simd/mmx_ops.h"
 
@@ -53,17 +54,25 @@ struct Rgb24Load {
         q[3] = Ops::clearByte3(_mm_unpacklo_pi32(_mm_srli_si64(c, 16), _mm_srli_si64(c, 40)));
     }
 
-    // 48 bytes, three registers: each four pixels (12 bytes) moved to the
-    // bottom of a register, then spread to 4 bytes each.
+    // 48 bytes: each pixel's dword read where it starts, four gathered per
+    // register by unpacks; the shifts and ors of whole registers cost more.
+    // The last pixel's dword ends at the group's last byte, so nothing past
+    // it is read.
     template <class Ops>
     static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-        q[0] = spread4<Ops>(a);
-        q[1] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)));
-        q[2] = spread4<Ops>(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8)));
-        q[3] = spread4<Ops>(_mm_srli_si128(c, 4));
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* g = p + 12 * i;
+            const __m128i last = i < 3 ? dwordAt(g + 9) : _mm_srli_epi32(dwordAt(g + 8), 8);
+            const __m128i p01 = _mm_unpacklo_epi32(dwordAt(g), dwordAt(g + 3));
+            const __m128i p23 = _mm_unpacklo_epi32(dwordAt(g + 6), last);
+            q[i] = Ops::clearByte3(_mm_unpacklo_epi64(p01, p23));
+        }
+    }
+
+    static TLX_SIMD_INLINE __m128i dwordAt(const uint8_t* p) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
     }
 
     // 24 bytes, two registers, no byte past the eighth pixel read.

@@ -1,6 +1,7 @@
 // The x86-64 build's full-width loops against the one-group loops they
 // replaced, and streamed stores against ordinary ones: every registered SIMD
-// version, on every byte argument it is registered with, leaves the same
+// version, on every byte argument it is registered with, with the
+// library's transforms and with any coefficient words, leaves the same
 // bytes each way over the harness's pictures (every width and tail, bottom-up,
 // guard pages, unaligned origins) and over aligned ones, where the streamed
 // stores run. The 32-bit build has only the one-group loops; its streaming
@@ -44,8 +45,36 @@ protected:
     void TearDown() override { simd::setWideLoopsForTests(true); }
 };
 
-TEST_P(LoopForms, GiveTheOneGroupLoopsBytes) {
-    const KernelVersion& v = *GetParam();
+// Any 16-bit word, the ends of the range more often than not.
+int16_t anyWord(Rng& rng) {
+    switch (rng.below(4)) {
+    case 0: return -32768;
+    case 1: return 32767;
+    default: return int16_t(uint16_t(rng.next()));
+    }
+}
+
+// Words no transform of the library makes but a caller's may: every sum and
+// wrap of the loops is reached. The doubles (for the tails) stay as drawn.
+void anyWords(KernelCoefs& k, Rng& rng) {
+    for (auto& row : k.coef)
+        for (int16_t& w : row) w = anyWord(rng);
+    for (int i = 0; i < 4; ++i) {
+        k.preOffset[i] = anyWord(rng);
+        k.postOffset[i] = anyWord(rng);
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 8; ++i) k.coefPaired[r][i] = k.coef[r][i % 4];
+    for (int i = 0; i < 8; ++i) {
+        k.offsetPaired[0][i] = k.preOffset[i % 4];
+        k.offsetPaired[1][i] = k.postOffset[i % 4];
+    }
+    // The kernels that take their offset words from the doubles.
+    for (auto& row : k.offsets)
+        for (double& o : row) o = anyWord(rng) + 0.5 * rng.coin();
+}
+
+void compareWithOneGroupLoops(const KernelVersion& v, bool anyCoefWords) {
     Rng rng = Rng::forTest();
     SCOPED_TRACE(rng.describe());
     const Settings forms[] = {{true, true, "full width, streamed"},
@@ -56,7 +85,8 @@ TEST_P(LoopForms, GiveTheOneGroupLoopsBytes) {
             for (const KernelCase& c : cases) {
                 if (!runsAt(v, c.width, c.lines)) continue;
                 SCOPED_TRACE(c.describe());
-                const KernelRun run = drawRun(v, b, c.width, c.lines, rng);
+                KernelRun run = drawRun(v, b, c.width, c.lines, rng);
+                if (anyCoefWords) anyWords(run.coefs, rng);
                 const Sides s = sidesOf(v, c.width, c.lines);
                 TestPicture src("source", s.src, c.placement, rng);
                 TestPicture dst("destination", s.dst, otherEnd(c.placement), rng);
@@ -79,10 +109,17 @@ TEST_P(LoopForms, GiveTheOneGroupLoopsBytes) {
                     EXPECT_TRUE(dst.matches(oneGroup));
                 }
                 EXPECT_TRUE(src.matches(in));
-                if (HasFailure()) return;
+                if (::testing::Test::HasFailure()) return;
             }
         }
     }
+}
+
+TEST_P(LoopForms, GiveTheOneGroupLoopsBytes) { compareWithOneGroupLoops(*GetParam(), false); }
+
+// A caller's transform reaches the engine's kernels as any words at all.
+TEST_P(LoopForms, GiveTheOneGroupLoopsBytesForAnyCoefWords) {
+    compareWithOneGroupLoops(*GetParam(), true);
 }
 
 std::string paramName(const ::testing::TestParamInfo<const KernelVersion*>& info) {

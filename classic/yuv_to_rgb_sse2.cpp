@@ -87,7 +87,7 @@ struct Planar422EvenOdd {
         const __m128i odd = _mm_mulhi_epu16(luma, _mm_set1_epi16(1 << 8));
         const __m128i ye = _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(even, sixteen)), lumaEven);
         const __m128i yo = _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(odd, sixteen)), lumaOdd);
-        const ChromaTerms t = form.pairChroma(centred(cb), centred(cr));
+        const ChromaTerms t = pairTermsOnMultipliers<3, 15>(form.pairs, centred(cb), centred(cr));
         return {_mm_packus_epi16(_mm_adds_epi16(ye, t.b), _mm_adds_epi16(yo, t.b)),
                 _mm_packus_epi16(_mm_adds_epi16(ye, t.g), _mm_adds_epi16(yo, t.g)),
                 _mm_packus_epi16(_mm_adds_epi16(ye, t.r), _mm_adds_epi16(yo, t.r))};

@@ -89,6 +89,18 @@ inline ChromaTerms pairTerms(const PairCoefficients& k, __m128i u, __m128i v) {
         _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k.green), GreenShift);
     const __m128i gHigh =
         _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k.green), GreenShift);
+    return {_mm_mulhi_epi16(_mm_slli_epi16(u, Shift), k.blue), _mm_packs_epi32(gLow, gHigh),
+            _mm_mulhi_epi16(_mm_slli_epi16(v, Shift), k.red)};
+}
+
+// pairTerms with the shifts up on the multipliers (shiftUp), for steps whose
+// shifter the unpacks and packs keep busier than their multipliers.
+template <int Shift, int GreenShift>
+inline ChromaTerms pairTermsOnMultipliers(const PairCoefficients& k, __m128i u, __m128i v) {
+    const __m128i gLow =
+        _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k.green), GreenShift);
+    const __m128i gHigh =
+        _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k.green), GreenShift);
     return {_mm_mulhi_epi16(shiftUp<Shift>(u), k.blue), _mm_packs_epi32(gLow, gHigh),
             _mm_mulhi_epi16(shiftUp<Shift>(v), k.red)};
 }
@@ -125,12 +137,12 @@ struct IntegerForm {
     }
     ChromaTerms pairChroma(__m128i u, __m128i v) const { return pairTerms<3, 15>(pairs, u, v); }
     ChromaTerms chroma(__m128i uv) const {
-        return spreadChroma(_mm_mulhi_epi16(shiftUp<3>(uv), blueRed),
+        return spreadChroma(_mm_mulhi_epi16(_mm_slli_epi16(uv, 3), blueRed),
                             _mm_srai_epi32(_mm_madd_epi16(uv, green), 15));
     }
     RgbWords pixels(__m128i lumaWords, const ChromaTerms& c) const {
         const __m128i y =
-            _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16))), luma);
+            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 2), luma);
         return {_mm_adds_epi16(y, c.b), _mm_adds_epi16(y, c.g), _mm_adds_epi16(y, c.r)};
     }
 };
@@ -148,7 +160,7 @@ struct FiveBitForm {
     ChromaTerms pairChroma(__m128i u, __m128i v) const { return pairTerms<8, 10>(pairs, u, v); }
     RgbWords pixels(__m128i lumaWords, const ChromaTerms& c) const {
         const __m128i y = _mm_add_epi16(
-            _mm_mulhi_epi16(shiftUp<7>(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16))), luma),
+            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 7), luma),
             _mm_set1_epi16(16));
         // x >> 5 as the high word of x * 2^11: the same floor, on the
         // multiplier rather than the busier shifter.
@@ -172,7 +184,7 @@ struct IntegerPairForm {
     ChromaTerms chroma(__m128i u, __m128i v) const { return pairTerms<3, 15>(pairs, u, v); }
     // Luma words already less 16.
     RgbWords pixels(__m128i lumaLess16, const ChromaTerms& c) const {
-        const __m128i y = _mm_mulhi_epi16(shiftUp<2>(lumaLess16), luma);
+        const __m128i y = _mm_mulhi_epi16(_mm_slli_epi16(lumaLess16, 2), luma);
         return {_mm_adds_epi16(y, c.b), _mm_adds_epi16(y, c.g), _mm_adds_epi16(y, c.r)};
     }
 };
@@ -185,9 +197,8 @@ struct EvenOdd {
 // Luma bytes less 16 (bytes 2k and 2k+1 the pixels of pair k).
 inline EvenOdd evenOddPixels(const IntegerPairForm& form, __m128i lumaLess16,
                              const ChromaTerms& c) {
-    // The odd bytes as the high word of each word times 2^8, unsigned.
     return {form.pixels(_mm_and_si128(lumaLess16, _mm_set1_epi16(0xFF)), c),
-            form.pixels(_mm_mulhi_epu16(lumaLess16, _mm_set1_epi16(1 << 8)), c)};
+            form.pixels(_mm_srli_epi16(lumaLess16, 8), c)};
 }
 
 // Sixteen pixels as B, G, R, A bytes (64 bytes), alpha bytes in `alpha`.

@@ -17,6 +17,7 @@ namespace tlx::simd {
 
 struct Rgb32Load {
     static constexpr ptrdiff_t bytesPerPixel = 4;
+    static constexpr bool kAlphaByte = true;
 
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
@@ -27,6 +28,11 @@ struct Rgb32Load {
     static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void gather16(const uint8_t* p, __m128i q[4]) {
+        load16<Ops>(p, q);
     }
 
     // Eight pixels, two registers.
@@ -40,6 +46,7 @@ struct Rgb32Load {
 // 24 bytes, three quadwords, pixel i at byte 3i.
 struct Rgb24Load {
     static constexpr ptrdiff_t bytesPerPixel = 3;
+    static constexpr bool kAlphaByte = false;  // the fourth byte is 0
 
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
@@ -60,12 +67,20 @@ struct Rgb24Load {
     // it is read.
     template <class Ops>
     static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
+        gather16<Ops>(p, q);
+        for (int i = 0; i < 4; ++i) q[i] = Ops::clearByte3(q[i]);
+    }
+
+    // The same with byte 3 of each pixel whatever byte follows the pixel (0
+    // after the last), for sums that weigh it by 0 (kAlphaByte).
+    template <class Ops>
+    static TLX_SIMD_INLINE void gather16(const uint8_t* p, __m128i q[4]) {
         for (int i = 0; i < 4; ++i) {
             const uint8_t* g = p + 12 * i;
             const __m128i last = i < 3 ? dwordAt(g + 9) : _mm_srli_epi32(dwordAt(g + 8), 8);
             const __m128i p01 = _mm_unpacklo_epi32(dwordAt(g), dwordAt(g + 3));
             const __m128i p23 = _mm_unpacklo_epi32(dwordAt(g + 6), last);
-            q[i] = Ops::clearByte3(_mm_unpacklo_epi64(p01, p23));
+            q[i] = _mm_unpacklo_epi64(p01, p23);
         }
     }
 

@@ -26,7 +26,7 @@ struct Rgb24Pixels : Rgb24Load {
 
 struct Rows {
     __m64 y, cb, cr;                 // coef rows 1, 0 and 2, lanes (B, G, R, A)
-    SplitRow wideY, wideCb, wideCr;  // the same, split
+    SplitRow wideY, wideCb, wideCr;  // the same, split (wideRow)
 };
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
@@ -80,8 +80,8 @@ TLX_SIMD_INLINE void stepWide(const uint8_t* s0, const uint8_t* s1, uint8_t* y0,
     __m128i cbWords[2], crWords[2];
     for (int g = 0; g < Groups; ++g) {
         __m128i a[4], b[4];
-        Layout::template load16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
-        Layout::template load16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
+        Layout::template gather16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
+        Layout::template gather16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
         __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
         for (int j = 0; j < 4; ++j) {
             aEven[j] = evenByteWords(a[j]);
@@ -184,16 +184,26 @@ TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, c
     if (x0 < width) twinPairEnd<Layout>(r, width, x0, k);
 }
 
+// The full-width rows weigh the fourth byte by 0 where the layout has no
+// alpha: that byte is then 0 in the one-group step, so every sum is the same
+// and the full-width step need not clear it.
+template <class Layout>
+TLX_SIMD_INLINE SplitRow wideRow(const int16_t w[4]) {
+    const int16_t row[4] = {w[0], w[1], w[2], Layout::kAlphaByte ? w[3] : int16_t(0)};
+    return splitRow(row);
+}
+
+template <class Layout>
 TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
-    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2]),
-            splitRow(k.coef[1]),  splitRow(k.coef[0]),  splitRow(k.coef[2])};
+    return {loadWords(k.coef[1]),       loadWords(k.coef[0]),       loadWords(k.coef[2]),
+            wideRow<Layout>(k.coef[1]), wideRow<Layout>(k.coef[0]), wideRow<Layout>(k.coef[2])};
 }
 
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
                                  uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
                                  const KernelCoefs& k) {
-    const Rows rows = rowsOf(k);
+    const Rows rows = rowsOf<Layout>(k);
     const int32_t x0 = groupEnd(width, 16);
     uint32_t y = 0;
     for (; lines - y >= 2; y += 2) {
@@ -255,7 +265,7 @@ template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertFieldRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
                                       uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
                                       const KernelCoefs& k) {
-    const Rows rows = rowsOf(k);
+    const Rows rows = rowsOf<Layout>(k);
     const int32_t x0 = groupEnd(width, 16);
     const uint32_t whole = lines - lines % 4;
     for (uint32_t f = 0; f < 2; ++f)

@@ -27,12 +27,11 @@ TLX_SIMD_INLINE void yuy2Step64(const uint8_t* in, uint8_t* luma, uint8_t* cb, u
     for (int i = 0; i < 4; ++i) {
         const __m128i a = loadu(in + 32 * i);
         const __m128i b = loadu(in + 32 * i + 16);
-        const __m128i y = _mm_packus_epi16(_mm_srli_epi16(_mm_slli_epi16(a, 8), 8),
-                                           _mm_srli_epi16(_mm_slli_epi16(b, 8), 8));
+        const __m128i y = _mm_packus_epi16(lowByteWords(a), lowByteWords(b));
         stores.put(luma + 16 * i, y);
         // Cb Cr of pairs 0..7 as bytes, then each component as words.
         const __m128i c = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-        cbWords[i] = _mm_srli_epi16(_mm_slli_epi16(c, 8), 8);
+        cbWords[i] = lowByteWords(c);
         crWords[i] = _mm_srli_epi16(c, 8);
     }
     storeu(cb, _mm_packus_epi16(cbWords[0], cbWords[1]));
@@ -46,7 +45,9 @@ __attribute__((target("sse2"))) void yuy2ToPlanar422Rows(const uint8_t* src,
                                                          uint8_t* const planes[4], int32_t width,
                                                          uint32_t lines, int32_t srcPitch,
                                                          const int32_t pitches[4]) {
-    const int32_t x1 = groupEnd(width, 64);
+    // Without the wide loops (a test seam) the 16-pixel steps take the whole
+    // line, the reference the 64-pixel steps are compared with.
+    const int32_t x1 = wideLoopsEnabled() ? groupEnd(width, 64) : 0;
     const int32_t x0 = groupEnd(width, 16);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);

@@ -17,6 +17,16 @@
 
 namespace tlx::simd {
 
+// The low byte of each word, by a mask: the full-width steps are bound by
+// the vector shifts, so they shift only where a byte must move.
+TLX_SIMD_INLINE __m128i lowByteWords(__m128i q) { return _mm_and_si128(q, _mm_set1_epi16(0x00FF)); }
+
+// The truncating mean (a + b) >> 1 of each byte pair without widening: the
+// rounding-up average, less one where the sum is odd.
+TLX_SIMD_INLINE __m128i truncatingMeanBytes(__m128i a, __m128i b) {
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
 // Byte layouts of a pair word; each quadword holds two pair words (four
 // pixels). lumaWords gives Y0 Y1 Y2 Y3, chromaWords Cb0 Cr0 Cb1 Cr1.
 struct UyvyBytes {
@@ -27,9 +37,7 @@ struct UyvyBytes {
         return _mm_and_si64(q, _mm_set1_pi16(0x00FF));
     }
     static TLX_SIMD_INLINE __m128i lumaWords(__m128i q) { return _mm_srli_epi16(q, 8); }
-    static TLX_SIMD_INLINE __m128i chromaWords(__m128i q) {
-        return _mm_and_si128(q, _mm_set1_epi16(0x00FF));
-    }
+    static TLX_SIMD_INLINE __m128i chromaWords(__m128i q) { return lowByteWords(q); }
 };
 
 struct Yuy2Bytes {
@@ -39,9 +47,7 @@ struct Yuy2Bytes {
         return _mm_srli_pi16(_mm_slli_pi16(q, 8), 8);
     }
     static TLX_SIMD_INLINE __m64 chromaWords(__m64 q) { return _mm_srli_pi16(q, 8); }
-    static TLX_SIMD_INLINE __m128i lumaWords(__m128i q) {
-        return _mm_srli_epi16(_mm_slli_epi16(q, 8), 8);
-    }
+    static TLX_SIMD_INLINE __m128i lumaWords(__m128i q) { return lowByteWords(q); }
     static TLX_SIMD_INLINE __m128i chromaWords(__m128i q) { return _mm_srli_epi16(q, 8); }
 };
 
@@ -109,7 +115,7 @@ TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], int groups, uint8_t*
     __m128i cbWords[2], crWords[2];
     for (int g = 0; g < groups; ++g) {
         const __m128i bytes = _mm_packus_epi16(words[g][0], words[g][1]);
-        cbWords[g] = _mm_srli_epi16(_mm_slli_epi16(bytes, 8), 8);
+        cbWords[g] = lowByteWords(bytes);
         crWords[g] = _mm_srli_epi16(bytes, 8);
     }
     if (groups == 2) {
@@ -148,8 +154,7 @@ TLX_SIMD_INLINE void step420Wide(const uint8_t* in0, const uint8_t* in1, uint8_t
         for (int i = 0; i < 2; ++i) {
             a[i] = load128(p0 + 16 * i);
             b[i] = load128(p1 + 16 * i);
-            mean[g][i] = _mm_srli_epi16(
-                _mm_add_epi16(Bytes::chromaWords(a[i]), Bytes::chromaWords(b[i])), 1);
+            mean[g][i] = Bytes::chromaWords(truncatingMeanBytes(a[i], b[i]));
         }
         store128(luma0 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a[0]), Bytes::lumaWords(a[1])));
         store128(luma1 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(b[0]), Bytes::lumaWords(b[1])));

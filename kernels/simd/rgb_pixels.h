@@ -18,6 +18,7 @@ namespace tlx::simd {
 struct Rgb32Load {
     static constexpr ptrdiff_t bytesPerPixel = 4;
     static constexpr bool kAlphaByte = true;
+    static constexpr bool kEveryFourth = false;  // gather16: pixels in order
 
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
@@ -47,6 +48,8 @@ struct Rgb32Load {
 struct Rgb24Load {
     static constexpr ptrdiff_t bytesPerPixel = 3;
     static constexpr bool kAlphaByte = false;  // the fourth byte is 0
+    // gather16 puts pixels j, j + 4, j + 8, j + 12 in register j.
+    static constexpr bool kEveryFourth = true;
 
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
@@ -67,21 +70,34 @@ struct Rgb24Load {
     // it is read.
     template <class Ops>
     static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
-        gather16<Ops>(p, q);
-        for (int i = 0; i < 4; ++i) q[i] = Ops::clearByte3(q[i]);
-    }
-
-    // The same with byte 3 of each pixel whatever byte follows the pixel (0
-    // after the last), for sums that weigh it by 0 (kAlphaByte).
-    template <class Ops>
-    static TLX_SIMD_INLINE void gather16(const uint8_t* p, __m128i q[4]) {
         for (int i = 0; i < 4; ++i) {
             const uint8_t* g = p + 12 * i;
             const __m128i last = i < 3 ? dwordAt(g + 9) : _mm_srli_epi32(dwordAt(g + 8), 8);
             const __m128i p01 = _mm_unpacklo_epi32(dwordAt(g), dwordAt(g + 3));
             const __m128i p23 = _mm_unpacklo_epi32(dwordAt(g + 6), last);
-            q[i] = _mm_unpacklo_epi64(p01, p23);
+            q[i] = Ops::clearByte3(_mm_unpacklo_epi64(p01, p23));
         }
+    }
+
+    // Sixteen pixels, register j holding pixels j, j + 4, j + 8 and j + 12
+    // (kEveryFourth), byte 3 of each whatever byte follows the pixel (0
+    // after the last), for sums that weigh it by 0 (kAlphaByte). A load at
+    // pixel j holds pixel j + 4 in its last dword, so two loads and one
+    // shuffle give each register. The last load ends at the group's last
+    // byte, one byte early, and is moved up by one.
+    template <class Ops>
+    static TLX_SIMD_INLINE void gather16(const uint8_t* p, __m128i q[4]) {
+        for (int j = 0; j < 4; ++j) {
+            const __m128i low = load128At(p + 3 * j);
+            const __m128i high =
+                j < 3 ? load128At(p + 24 + 3 * j) : _mm_srli_si128(load128At(p + 32), 1);
+            q[j] = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high),
+                                                   _MM_SHUFFLE(3, 0, 3, 0)));
+        }
+    }
+
+    static TLX_SIMD_INLINE __m128i load128At(const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
 
     static TLX_SIMD_INLINE __m128i dwordAt(const uint8_t* p) {

@@ -68,6 +68,13 @@ TLX_SIMD_INLINE void untangleWords(__m128i& w0, __m128i& w1) {
     w1 = _mm_unpackhi_epi16(evens, odds);
 }
 
+// Sixteen luma bytes from the saturated words floor(s / 8192) of sixteen
+// pixels in order: plus 16 saturating, then 1..254.
+template <class Ops>
+TLX_SIMD_INLINE __m128i lumaBytes(__m128i w0, __m128i w1) {
+    return Ops::limit1To254(_mm_adds_epu8(_mm_packus_epi16(w0, w1), _mm_set1_epi8(16)));
+}
+
 // Sixteen luma bytes from the even and odd words of four registers of four
 // pixels.
 template <class Ops, bool EveryFourth>
@@ -113,18 +120,43 @@ TLX_SIMD_INLINE void stepWide(const uint8_t* s0, const uint8_t* s1, uint8_t* y0,
         __m128i a[4], b[4];
         Layout::template gather16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
         Layout::template gather16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
-        __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
-        for (int j = 0; j < 4; ++j) {
-            aEven[j] = evenByteWords(a[j]);
-            aOdd[j] = oddByteWords(a[j]);
-            bEven[j] = evenByteWords(b[j]);
-            bOdd[j] = oddByteWords(b[j]);
-        }
-        store128(y0 + 16 * g, luma16<Ops, everyFourth>(aEven, aOdd, rows.wideY));
-        store128(y1 + 16 * g, luma16<Ops, everyFourth>(bEven, bOdd, rows.wideY));
         __m128i even[2], odd[2];
-        blockSums<everyFourth>(aEven, bEven, even);
-        blockSums<everyFourth>(aOdd, bOdd, odd);
+        if constexpr (everyFourth) {
+            __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
+            for (int j = 0; j < 4; ++j) {
+                aEven[j] = evenByteWords(a[j]);
+                aOdd[j] = oddByteWords(a[j]);
+                bEven[j] = evenByteWords(b[j]);
+                bOdd[j] = oddByteWords(b[j]);
+            }
+            store128(y0 + 16 * g, luma16<Ops, true>(aEven, aOdd, rows.wideY));
+            store128(y1 + 16 * g, luma16<Ops, true>(bEven, bOdd, rows.wideY));
+            blockSums<true>(aEven, bEven, even);
+            blockSums<true>(aOdd, bOdd, odd);
+        } else {
+            // Pixels in order: two registers of each line at a time, their
+            // luma packed and their blocks summed before the next two, so
+            // that fewer registers are live and fewer spilled (measured
+            // faster here, slower for the gathered pixels above).
+            __m128i lumaA[2], lumaB[2];
+            for (int h = 0; h < 2; ++h) {
+                __m128i sa[2], sb[2], ae[2], ao[2], be[2], bo[2];
+                for (int i = 0; i < 2; ++i) {
+                    ae[i] = evenByteWords(a[2 * h + i]);
+                    ao[i] = oddByteWords(a[2 * h + i]);
+                    be[i] = evenByteWords(b[2 * h + i]);
+                    bo[i] = oddByteWords(b[2 * h + i]);
+                    sa[i] = _mm_srai_epi32(laneSums(ae[i], ao[i], rows.wideY), 13);
+                    sb[i] = _mm_srai_epi32(laneSums(be[i], bo[i], rows.wideY), 13);
+                }
+                lumaA[h] = _mm_packs_epi32(sa[0], sa[1]);
+                lumaB[h] = _mm_packs_epi32(sb[0], sb[1]);
+                even[h] = neighbourSums(_mm_add_epi16(ae[0], be[0]), _mm_add_epi16(ae[1], be[1]));
+                odd[h] = neighbourSums(_mm_add_epi16(ao[0], bo[0]), _mm_add_epi16(ao[1], bo[1]));
+            }
+            store128(y0 + 16 * g, lumaBytes<Ops>(lumaA[0], lumaA[1]));
+            store128(y1 + 16 * g, lumaBytes<Ops>(lumaB[0], lumaB[1]));
+        }
         cbWords[g] = chroma8<everyFourth>(even, odd, rows.wideCb);
         crWords[g] = chroma8<everyFourth>(even, odd, rows.wideCr);
     }

@@ -147,21 +147,26 @@ struct Planar422Wide {
 template <bool Folded>
 [[maybe_unused]] TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w,
                                                 __m128i& cb, __m128i& cr) {
-    __m128i even[4], odd[4], y[4];
-    for (int i = 0; i < 4; ++i) {
-        even[i] = evenByteWords(q[i]);
-        odd[i] = oddByteWords(q[i]);
-        if constexpr (Folded)
-            y[i] = _mm_srai_epi32(_mm_add_epi32(laneSums(even[i], odd[i], w.y), w.lumaBias), 13);
-        else
-            y[i] = roundShift<13>(laneSums(_mm_add_epi16(even[i], w.pre.even),
-                                           _mm_add_epi16(odd[i], w.pre.odd), w.y));
-    }
+    // Two registers at a time, split, their luma taken and their pairs'
+    // chroma before the next two: fewer registers live at once.
+    __m128i y[4];
     const __m128i round = _mm_set1_epi32(8192);
     __m128i c[2][2];  // pairs 0 to 3, then 4 to 7: Cb, Cr
     for (int h = 0; h < 2; ++h) {
-        const __m128i e = neighbourSums(even[2 * h], even[2 * h + 1]);
-        const __m128i o = neighbourSums(odd[2 * h], odd[2 * h + 1]);
+        __m128i even[2], odd[2];
+        for (int k = 0; k < 2; ++k) {
+            const int i = 2 * h + k;
+            even[k] = evenByteWords(q[i]);
+            odd[k] = oddByteWords(q[i]);
+            if constexpr (Folded)
+                y[i] =
+                    _mm_srai_epi32(_mm_add_epi32(laneSums(even[k], odd[k], w.y), w.lumaBias), 13);
+            else
+                y[i] = roundShift<13>(laneSums(_mm_add_epi16(even[k], w.pre.even),
+                                               _mm_add_epi16(odd[k], w.pre.odd), w.y));
+        }
+        const __m128i e = neighbourSums(even[0], even[1]);
+        const __m128i o = neighbourSums(odd[0], odd[1]);
         c[h][0] = _mm_srai_epi32(_mm_add_epi32(laneSums(e, o, w.cb), round), 14);
         c[h][1] = _mm_srai_epi32(_mm_add_epi32(laneSums(e, o, w.cr), round), 14);
     }

@@ -62,7 +62,7 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
 
 // Words 0, 4, 8, 12, 1, 5, 9, 13 and 2, 6, 10, 14, 3, 7, 11, 15 to 0..7 and
 // 8..15.
-TLX_SIMD_INLINE void untangleWords(__m128i& w0, __m128i& w1) {
+[[maybe_unused]] TLX_SIMD_INLINE void untangleWords(__m128i& w0, __m128i& w1) {
     const __m128i evens = _mm_unpacklo_epi16(w0, w1), odds = _mm_unpackhi_epi16(w0, w1);
     w0 = _mm_unpacklo_epi16(evens, odds);
     w1 = _mm_unpackhi_epi16(evens, odds);

@@ -126,4 +126,13 @@ BENCHMARK_CAPTURE(convert, YuvaToUyvy, kYuva, kUyvy, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, YuvaToI422, kYuva, kI422, 10000)->Apply(sizes);
 BENCHMARK_CAPTURE(convert, YuvaToI420, kYuva, kI420, 10000)->Apply(sizes);
 
+// Repacks into packed Yuva and between Bgra32 and Bgr24.
+BENCHMARK_CAPTURE(convert, I420ToYuva, kI420, kYuva, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I422ToYuva, kI422, kYuva, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, I411ToYuva, kI411, kYuva, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, Yuy2ToYuva, kYuy2, kYuva, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, UyvyToYuva, kUyvy, kYuva, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, BgraToBgr24, kBgra, kBgr24, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(convert, Bgr24ToBgra, kBgr24, kBgra, 0)->Apply(sizes);
+
 }  // namespace

@@ -37,31 +37,61 @@ TLX_SSE2 inline void storeDoubled(uint8_t* out, __m128i v) {
     store16(out + 16, _mm_unpackhi_epi8(v, v));
 }
 
-// Eight packed Y, Cb, Cr, A pixels as four pairs: Y0, Cb, Y1, Cr in Yuy2
-// order (or Cb, Y0, Cr, Y1), the chroma the rounding mean of the pair's two
-// samples.
-TLX_SSE2 inline __m128i yuvaPairs8(const uint8_t* in, bool uyvy) {
-    const __m128 a = _mm_castsi128_ps(load16(in)), b = _mm_castsi128_ps(load16(in + 16));
-    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i m = _mm_avg_epu8(even, odd);  // per pair: -, Cb, Cr, -
-    const __m128i byte0 = _mm_set1_epi32(0xFF), byte1 = _mm_set1_epi32(0xFF00);
-    const __m128i byte2 = _mm_set1_epi32(0xFF0000), byte3 = _mm_set1_epi32(int32_t(0xFF000000u));
-    if (uyvy)
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(m, 8), byte0),
-                                         _mm_and_si128(_mm_slli_epi32(even, 8), byte1)),
-                            _mm_or_si128(_mm_and_si128(m, byte2), _mm_slli_epi32(odd, 24)));
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(even, byte0), _mm_and_si128(m, byte1)),
-                        _mm_or_si128(_mm_and_si128(_mm_slli_epi32(odd, 16), byte2),
-                                     _mm_and_si128(_mm_slli_epi32(m, 8), byte3)));
+// Eight packed Y, Cb, Cr, A pixels (a, then b) as the per-byte rounding
+// means of their four pairs, one pair per 32-bit lane.
+TLX_SSE2 inline __m128i pairMeansOfPixels(__m128i a, __m128i b) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    return _mm_avg_epu8(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                        _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// Sixteen packed Y, Cb, Cr, A pixels as their 16 luma bytes and their eight
+// pairs' chroma means, Cb then Cr per pair.
+TLX_SSE2 inline void yuvaLumaAndChroma16(const uint8_t* p, __m128i* luma, __m128i* chroma) {
+    const __m128i byte0 = _mm_set1_epi32(0xFF);
+    const __m128i p0 = load16(p), p1 = load16(p + 16), p2 = load16(p + 32), p3 = load16(p + 48);
+    // Each pixel's Y, from its 32-bit lane; the packs keep the order.
+    *luma = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(p0, byte0), _mm_and_si128(p1, byte0)),
+                             _mm_packs_epi32(_mm_and_si128(p2, byte0), _mm_and_si128(p3, byte0)));
+    // Per pair: -, Cb, Cr, - as the rounding mean of its two pixels;
+    // Cb | Cr << 8 sign-extended to 32 bits packs to words unchanged.
+    const __m128i m0 = pairMeansOfPixels(p0, p1), m1 = pairMeansOfPixels(p2, p3);
+    *chroma = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(m0, 8), 16),
+                              _mm_srai_epi32(_mm_slli_epi32(m1, 8), 16));
 }
 
 }  // namespace
 
 TLX_SSE2 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy) {
     for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
-        store16(out + 4 * k, yuvaPairs8(in + 8 * k, uyvy));
-        store16(out + 4 * k + 16, yuvaPairs8(in + 8 * k + 32, uyvy));
+        // As the planar 4:2:2 step asks for its one stream.
+        _mm_prefetch(reinterpret_cast<const char*>(in + 8 * k + 1280), _MM_HINT_T0);
+        __m128i luma, chroma;
+        yuvaLumaAndChroma16(in + 8 * k, &luma, &chroma);
+        if (uyvy) {
+            store16(out + 4 * k, _mm_unpacklo_epi8(chroma, luma));
+            store16(out + 4 * k + 16, _mm_unpackhi_epi8(chroma, luma));
+        } else {
+            store16(out + 4 * k, _mm_unpacklo_epi8(luma, chroma));
+            store16(out + 4 * k + 16, _mm_unpackhi_epi8(luma, chroma));
+        }
+    }
+}
+
+TLX_SSE2 void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
+                                      ptrdiff_t pairs) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    for (ptrdiff_t k = 0; k + 8 <= pairs; k += 8) {
+        // The one stream read, asked for well ahead (measured a little
+        // faster).
+        _mm_prefetch(reinterpret_cast<const char*>(in + 8 * k + 1280), _MM_HINT_T0);
+        __m128i luma, words;
+        yuvaLumaAndChroma16(in + 8 * k, &luma, &words);
+        store16(y + 2 * k, luma);
+        const __m128i chroma =
+            _mm_packus_epi16(_mm_and_si128(words, low), _mm_srli_epi16(words, 8));
+        sse2::store8(cb + k, chroma);
+        sse2::store8(cr + k, _mm_unpackhi_epi64(chroma, chroma));
     }
 }
 
@@ -78,6 +108,11 @@ TLX_SSE2 void truncatingMeanLinesSse2(const uint8_t* top, const uint8_t* bottom,
                                       ptrdiff_t samples) {
     ptrdiff_t i = 0;
     for (; i + 64 <= samples; i += 64) {
+        // Asked for well ahead: on their own the prefetchers leave these
+        // two streams waiting on the outer cache (measured; the halving and
+        // Block422 loops measured slower with it).
+        _mm_prefetch(reinterpret_cast<const char*>(top + i + 1280), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(bottom + i + 1280), _MM_HINT_T0);
         const __m128i t0 = load16(top + i), t1 = load16(top + i + 16), t2 = load16(top + i + 32),
                       t3 = load16(top + i + 48);
         const __m128i b0 = load16(bottom + i), b1 = load16(bottom + i + 16),

@@ -54,12 +54,27 @@ ptrdiff_t equalSizeSteps(ptrdiff_t units, ptrdiff_t step, const PlaneBytes& dest
 void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t* cb,
                              const uint8_t* cr, const uint8_t* alpha, uint8_t* out, int32_t pixels);
 
+// The five-bit form's luma product floor((Y - 16) * 128 * L / 65536) as one
+// unsigned multiply, floor((256 Y + low) * factor / 65536) + offset - 16, and
+// its chroma words centred by flipping their sign bit, where fiveBitShortcutOf
+// has tried all 256 luma bytes and bounded the green sums for the set at hand.
+// Made once per frame: the proof takes longer than a line.
+struct FiveBitShortcut {
+    bool exact;  // false: the products as the MMX loops make them
+    uint8_t low;
+    uint16_t factor;
+    int16_t offset;  // added, wrapping, to each chroma term
+};
+FiveBitShortcut fiveBitShortcutOf(const CoefSet& set);
+
 // Two lines of planar 4:2:0 sharing one chroma line, in the five-bit form:
 // `groups` steps of four pixels each, A = 0; chroma columns past
-// lastChromaColumn are held at it, as the resampler holds them.
-void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
-                             const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper,
-                             uint8_t* outLower, int32_t groups, int64_t lastChromaColumn);
+// lastChromaColumn are held at it, as the resampler holds them. The bytes
+// are the same with and without the shortcut.
+void planar420PairToBgraSse2(const CoefSet& set, const FiveBitShortcut& shortcut,
+                             const uint8_t* upper, const uint8_t* lower, const uint8_t* cb,
+                             const uint8_t* cr, uint8_t* outUpper, uint8_t* outLower,
+                             int32_t groups, int64_t lastChromaColumn);
 
 // One line of planar 4:1:1 in the five-bit form: `groups` steps of four
 // pixels, each pixel's luma the truncated mean of its column and the next
@@ -121,7 +136,10 @@ void yuvaLineFromPairsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 ptrdiff_t expand422StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 ptrdiff_t expand411StepsSse2(const uint8_t* c, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 // The same samples expanded in registers and written with luma (pixel 2m or
-// 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`.
+// 4m on) as packed Yuva straight into `out`, every alpha byte `alpha`; where
+// from..to spans a step but not a whole number of them, a last step ends at
+// `to` (writing some pixels again, with the same bytes), and `to` is the
+// first m not taken. The 4:2:2 one reads up to c[to + 2].
 ptrdiff_t yuvaFrom422StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                uint8_t alpha, uint8_t* out, ptrdiff_t from, ptrdiff_t to);
 ptrdiff_t yuvaFrom411StepsSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
@@ -164,5 +182,9 @@ void blockSpansSse2(const uint8_t* cb, const uint8_t* cr, uint8_t* out, uint8_t*
 // `pairs` rounded down to 8 pixel pairs of a line: both lumas, the pair's
 // chroma the rounding mean of its two samples, alpha dropped.
 void yuvaLineToPackedSse2(const uint8_t* in, uint8_t* out, ptrdiff_t pairs, bool uyvy);
+// The same pairs into planar 4:2:2: both lumas to `y`, the chroma means to
+// `cb` and `cr`.
+void yuvaLineToPlanar422Sse2(const uint8_t* in, uint8_t* y, uint8_t* cb, uint8_t* cr,
+                             ptrdiff_t pairs);
 
 }  // namespace tlx

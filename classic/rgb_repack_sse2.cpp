@@ -1,7 +1,9 @@
 // The equal-size line loops of the classic Bgra32 / Bgr24 repacks in SSE2,
 // 16 pixels per step: four registers of 32-bit pixels against three of
-// 24-bit ones. Dropping or adding the fourth byte of each pixel is the same
-// in any order, so the bytes are those of the word-at-a-time loops.
+// 24-bit ones, or (every step but a line's last) 8-byte loads or stores of
+// two 24-bit pixels each, two per register, which spare the shuffles.
+// Dropping or adding the fourth byte of each pixel is the same in any order,
+// so the bytes are those of the word-at-a-time loops.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -32,12 +34,47 @@ inline void transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
     d = _mm_unpackhi_epi64(ab1, cd1);
 }
 
+// Four pixels, from two pairs of 24-bit pixels 6 bytes apart, one pair per
+// 64-bit lane (8 bytes read from each), made opaque.
+inline __m128i bgraFromPairs(const uint8_t* pair) {
+    const __m128i lanes = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(sse2::load8(pair)),
+                                                        reinterpret_cast<const double*>(pair + 6)));
+    const __m128i first = _mm_and_si128(lanes, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+    const __m128i second =
+        _mm_and_si128(_mm_slli_epi64(lanes, 8), _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0));
+    return _mm_or_si128(_mm_or_si128(first, second), _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// Four pixels as 12 bytes of 24-bit pixels, one pair per 64-bit lane
+// stored 6 bytes apart; each lane's store writes two bytes more (zeros),
+// which the next store covers.
+inline void storeBgr24FromPairs(uint8_t* out, __m128i pixels) {
+    const __m128i first = _mm_and_si128(pixels, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+    const __m128i second =
+        _mm_and_si128(_mm_srli_epi64(pixels, 8),
+                      _mm_set_epi32(0xFFFF, int32_t(0xFF000000u), 0xFFFF, int32_t(0xFF000000u)));
+    const __m128i lanes = _mm_or_si128(first, second);
+    sse2::store8(out, lanes);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + 6), _mm_castsi128_ps(lanes));
+}
+
 }  // namespace
 
 void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels) {
     const __m128i low24 = _mm_set1_epi32(0xFFFFFF), low16 = _mm_set1_epi32(0xFFFF),
                   low8 = _mm_set1_epi32(0xFF);
-    for (int32_t x = 0; x + 16 <= pixels; x += 16, in += 64, out += 48) {
+    // Every step but the last writes 2 bytes past its 48, which the next
+    // step writes again; the last keeps to its own bytes.
+    int32_t x = 0;
+    for (; x + 16 < pixels; x += 16, in += 64, out += 48) {
+        // The source asked for 20 steps ahead (measured a little faster).
+        _mm_prefetch(reinterpret_cast<const char*>(in + 1280), _MM_HINT_T0);
+        storeBgr24FromPairs(out, load16(in));
+        storeBgr24FromPairs(out + 12, load16(in + 16));
+        storeBgr24FromPairs(out + 24, load16(in + 32));
+        storeBgr24FromPairs(out + 36, load16(in + 48));
+    }
+    for (; x + 16 <= pixels; x += 16, in += 64, out += 48) {
         // Lane j of pixel register k: pixel 4j + k.
         __m128i p0 = load16(in), p1 = load16(in + 16), p2 = load16(in + 32), p3 = load16(in + 48);
         transpose(p0, p1, p2, p3);
@@ -54,7 +91,17 @@ void bgraLineToBgr24Sse2(const uint8_t* in, uint8_t* out, int32_t pixels) {
 
 void bgr24LineToBgraSse2(const uint8_t* in, uint8_t* out, int32_t pixels) {
     const __m128i low24 = _mm_set1_epi32(0xFFFFFF), opaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    for (int32_t x = 0; x + 16 <= pixels; x += 16, in += 48, out += 64) {
+    // Every step but the last reads 2 bytes past its 48, inside the line.
+    int32_t x = 0;
+    for (; x + 16 < pixels; x += 16, in += 48, out += 64) {
+        // The source asked for 20 steps ahead, as in the other direction.
+        _mm_prefetch(reinterpret_cast<const char*>(in + 960), _MM_HINT_T0);
+        store16(out, bgraFromPairs(in));
+        store16(out + 16, bgraFromPairs(in + 12));
+        store16(out + 32, bgraFromPairs(in + 24));
+        store16(out + 48, bgraFromPairs(in + 36));
+    }
+    for (; x + 16 <= pixels; x += 16, in += 48, out += 64) {
         // The 32-bit units A0 B0 C0 A1 | B1 C1 A2 B2 | C2 A3 B3 C3, each
         // group of four pixels one A, B and C.
         const __m128 l0 = asFloats(load16(in)), l1 = asFloats(load16(in + 16)),

@@ -152,12 +152,21 @@ int32_t convYuv444ToPlanar422(FrameDesc* s, FrameDesc* d) {
     completePlanes(d);
     const ptrdiff_t pairs = 4 * ptrdiff_t(s->width / 8);
     const int32_t chromaPitch = chromaPitchOf(*d);
+    const int64_t lines = s->height;
+    const ptrdiff_t stepped = pairs >= 8 && equalSizePathsEnabled() &&
+                                      destinationsApart({{d->plane0, d->pitch, lines, 2 * pairs},
+                                                         {d->plane1, chromaPitch, lines, pairs},
+                                                         {d->plane2, chromaPitch, lines, pairs}},
+                                                        {{s->plane0, s->pitch, lines, 8 * pairs}})
+                                  ? pairs & ~ptrdiff_t{7}
+                                  : 0;
     for (int32_t line = 0; line < s->height; ++line) {
         const uint8_t* in = lineAt(s->plane0, s->pitch, line);
         uint8_t* y = lineAt(d->plane0, d->pitch, line);
         uint8_t* cb = lineAt(d->plane1, chromaPitch, line);
         uint8_t* cr = lineAt(d->plane2, chromaPitch, line);
-        for (ptrdiff_t k = 0; k < pairs; ++k) {
+        if (stepped > 0) yuvaLineToPlanar422Sse2(in, y, cb, cr, stepped);
+        for (ptrdiff_t k = stepped; k < pairs; ++k) {
             const uint8_t* p = in + 8 * k;
             y[2 * k] = p[0];
             y[2 * k + 1] = p[4];

@@ -201,12 +201,13 @@ TLX_TARGET_MMX void scale411Lines(const FrameDesc* s, const FrameDesc* d, const 
 // The MMX state is left empty, as the resampler leaves it.
 TLX_TARGET_MMX void equal420Lines(const FrameDesc* s, const FrameDesc* d, const ScaledGeometry g,
                                   const CoefSet& set) {
+    const FiveBitShortcut shortcut = fiveBitShortcutOf(set);
     for (int32_t j = 0; j < d->height / 2; ++j) {
         const uint8_t* upper = s->plane0 + static_cast<ptrdiff_t>(2 * j) * g.pitch;
         const ptrdiff_t chromaLine = static_cast<ptrdiff_t>(j) * g.chromaPitch;
         uint8_t* outUpper = d->plane0 + static_cast<ptrdiff_t>(2 * j) * d->pitch;
         uint8_t* outLower = outUpper + d->pitch;
-        planar420PairToBgraSse2(set, upper, upper + g.pitch, s->plane1 + chromaLine,
+        planar420PairToBgraSse2(set, shortcut, upper, upper + g.pitch, s->plane1 + chromaLine,
                                 s->plane2 + chromaLine, outUpper, outLower, g.groups,
                                 g.cols.extent.lastChromaColumn);
         clearTail(outUpper, d->width);

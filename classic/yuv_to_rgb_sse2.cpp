@@ -59,15 +59,73 @@ inline void storeBgraPart(uint8_t* out, const RgbBytes& p, int32_t pixels) {
 
 namespace {
 
+// The integer form on sixteen pixels of planar 4:2:2 kept as their even and
+// odd pixels: the luma bytes parted by a mask and a multiply, and each
+// pair's chroma terms serving both its pixels as they stand, so that the
+// only unpacks are those that interleave the output. Pixel i multiplies with
+// lane i % 4 of the luma word, so even pixels take lanes 0 and 2 in turn and
+// odd ones lanes 1 and 3.
+struct Planar422EvenOdd {
+    IntegerForm form;
+    __m128i lumaEven, lumaOdd;
+
+    explicit Planar422EvenOdd(const CoefSet& set) : form(IntegerForm::of(set, 5)) {
+        const uint64_t w = set.yuvToRgbFixed[5];
+        const auto lanes = [w](int a, int b) {
+            return _mm_set1_epi32(static_cast<int32_t>(((w >> (16 * a)) & 0xFFFF) |
+                                                       ((w >> (16 * b)) & 0xFFFF) << 16));
+        };
+        lumaEven = lanes(0, 2);
+        lumaOdd = lanes(1, 3);
+    }
+
+    // The even and odd pixels' channels, clamped: B, G, R bytes of even
+    // pixels 0..7 in bytes 0..7 and of odd ones in bytes 8..15.
+    RgbBytes step(__m128i luma, __m128i cb, __m128i cr) const {
+        const __m128i sixteen = _mm_set1_epi16(16);
+        const __m128i even = _mm_and_si128(luma, _mm_set1_epi16(0xFF));
+        const __m128i odd = _mm_mulhi_epu16(luma, _mm_set1_epi16(1 << 8));
+        const __m128i ye = _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(even, sixteen)), lumaEven);
+        const __m128i yo = _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(odd, sixteen)), lumaOdd);
+        const ChromaTerms t = form.pairChroma(centred(cb), centred(cr));
+        return {_mm_packus_epi16(_mm_adds_epi16(ye, t.b), _mm_adds_epi16(yo, t.b)),
+                _mm_packus_epi16(_mm_adds_epi16(ye, t.g), _mm_adds_epi16(yo, t.g)),
+                _mm_packus_epi16(_mm_adds_epi16(ye, t.r), _mm_adds_epi16(yo, t.r))};
+    }
+};
+
+// Sixteen pixels as B, G, R, A from even and odd bytes (as Planar422EvenOdd
+// gives them, alpha parted the same way).
+inline void storeBgraEvenOdd(uint8_t* out, const RgbBytes& p, __m128i alpha) {
+    const __m128i bgEven = _mm_unpacklo_epi8(p.b, p.g), bgOdd = _mm_unpackhi_epi8(p.b, p.g);
+    const __m128i raEven = _mm_unpacklo_epi8(p.r, alpha), raOdd = _mm_unpackhi_epi8(p.r, alpha);
+    // Pixels 0, 2, 4, 6 and 8, 10, 12, 14; then the odd ones.
+    const __m128i even0 = _mm_unpacklo_epi16(bgEven, raEven);
+    const __m128i even1 = _mm_unpackhi_epi16(bgEven, raEven);
+    const __m128i odd0 = _mm_unpacklo_epi16(bgOdd, raOdd);
+    const __m128i odd1 = _mm_unpackhi_epi16(bgOdd, raOdd);
+    store16(out, _mm_unpacklo_epi32(even0, odd0));
+    store16(out + 16, _mm_unpackhi_epi32(even0, odd0));
+    store16(out + 32, _mm_unpacklo_epi32(even1, odd1));
+    store16(out + 48, _mm_unpackhi_epi32(even1, odd1));
+}
+
+// Sixteen alpha bytes as their even bytes, then their odd ones.
+inline __m128i evenOddBytes(__m128i v) {
+    return _mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), _mm_srli_epi16(v, 8));
+}
+
 template <bool HasAlpha>
 void planar422Line(const CoefSet& set, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                    const uint8_t* alpha, uint8_t* out, int32_t pixels) {
     const IntegerForm form = IntegerForm::of(set, 5);
-    int32_t x = 0;
-    for (; x + 16 <= pixels; x += 16) {
-        const RgbBytes p = planar422Step(form, load16(y + x), load8(cb + x / 2), load8(cr + x / 2));
-        storeBgra(out + 4 * x, p, HasAlpha ? load16(alpha + x) : _mm_setzero_si128());
-    }
+    const Planar422EvenOdd evenOdd(set);
+    const ptrdiff_t steps = pixels / 16;
+    for (ptrdiff_t s = 0; s < steps; ++s)
+        storeBgraEvenOdd(out + 64 * s,
+                         evenOdd.step(load16(y + 16 * s), load8(cb + 8 * s), load8(cr + 8 * s)),
+                         HasAlpha ? evenOddBytes(load16(alpha + 16 * s)) : _mm_setzero_si128());
+    const int32_t x = static_cast<int32_t>(16 * steps);
     if (x == pixels) return;
     // The last eight pixels of a line whose width is an odd multiple of 8.
     const RgbBytes p = planar422Step(form, load8(y + x), load4(cb + x / 2), load4(cr + x / 2));
@@ -88,19 +146,69 @@ void planar422LineToBgraSse2(const CoefSet& set, const uint8_t* y, const uint8_t
         planar422Line<false>(set, y, cb, cr, nullptr, out, pixels);
 }
 
-void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uint8_t* lower,
-                             const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper,
-                             uint8_t* outLower, int32_t groups, int64_t lastChromaColumn) {
-    const FiveBitForm form = FiveBitForm::of(set);
+namespace {
+
+// The five-bit form as the MMX loops make its products.
+struct FiveBitSteps {
+    FiveBitForm form;
+    Chroma16 chroma(__m128i cb, __m128i cr) const { return pairChroma(form, cb, cr); }
+    RgbBytes pixels(__m128i luma, const Chroma16& c) const { return pixels16(form, luma, c); }
+};
+
+// The same integers by the shortcut: the luma byte in the high byte of a
+// word times the factor, unsigned; the offset and the form's 16 added to the
+// chroma terms, shared by both lines, instead of to each luma word. All the
+// additions wrap, so their order does not matter. (Cb - 128) x 256 is the
+// byte in a word's high byte with its sign bit flipped, and the green sums
+// of those words are 256 times the form's, so 8 more bits go down.
+struct FiveBitShortcutSteps {
+    __m128i low, factor, offset;
+    PairCoefficients pairs;
+
+    FiveBitShortcutSteps(const CoefSet& set, const FiveBitShortcut& s)
+        : low(_mm_set1_epi8(static_cast<char>(s.low))),
+          factor(_mm_set1_epi16(static_cast<int16_t>(s.factor))),
+          offset(_mm_set1_epi16(s.offset)),
+          pairs(set.yuvToRgbFixed[3], set.yuvToRgbFixed[4]) {}
+
+    Chroma16 chroma(__m128i cb, __m128i cr) const {
+        const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi16(int16_t(0x8000));
+        const __m128i u = _mm_xor_si128(_mm_unpacklo_epi8(zero, cb), flip);
+        const __m128i v = _mm_xor_si128(_mm_unpacklo_epi8(zero, cr), flip);
+        const __m128i gLow =
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), pairs.green), 18);
+        const __m128i gHigh =
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), pairs.green), 18);
+        return spreadPairs({_mm_add_epi16(_mm_mulhi_epi16(u, pairs.blue), offset),
+                            _mm_add_epi16(_mm_packs_epi32(gLow, gHigh), offset),
+                            _mm_add_epi16(_mm_mulhi_epi16(v, pairs.red), offset)});
+    }
+    static RgbWords channels(__m128i y, const ChromaTerms& c) {
+        const __m128i fifth = _mm_set1_epi16(1 << 11);
+        return {_mm_mulhi_epi16(_mm_add_epi16(y, c.b), fifth),
+                _mm_mulhi_epi16(_mm_add_epi16(y, c.g), fifth),
+                _mm_mulhi_epi16(_mm_add_epi16(y, c.r), fifth)};
+    }
+    RgbBytes pixels(__m128i luma, const Chroma16& c) const {
+        return clampToBytes(
+            channels(_mm_mulhi_epu16(_mm_unpacklo_epi8(low, luma), factor), c.low),
+            channels(_mm_mulhi_epu16(_mm_unpackhi_epi8(low, luma), factor), c.high));
+    }
+};
+
+template <class Steps>
+void planar420Pair(const Steps& steps, const uint8_t* upper, const uint8_t* lower,
+                   const uint8_t* cb, const uint8_t* cr, uint8_t* outUpper, uint8_t* outLower,
+                   int32_t groups, int64_t lastChromaColumn) {
     const __m128i zero = _mm_setzero_si128();
     // Steps whose 8 chroma samples all lie inside the line.
     const int64_t whole = std::min<int64_t>(groups / 4, (lastChromaColumn + 1) / 8);
     for (int64_t s = 0; s < whole; ++s) {
         const ptrdiff_t x = 16 * s, c = 8 * s;
         // One chroma transform serves both lines.
-        const Chroma16 chroma = pairChroma(form, load8(cb + c), load8(cr + c));
-        storeBgra(outUpper + 4 * x, pixels16(form, load16(upper + x), chroma), zero);
-        storeBgra(outLower + 4 * x, pixels16(form, load16(lower + x), chroma), zero);
+        const Chroma16 chroma = steps.chroma(load8(cb + c), load8(cr + c));
+        storeBgra(outUpper + 4 * x, steps.pixels(load16(upper + x), chroma), zero);
+        storeBgra(outLower + 4 * x, steps.pixels(load16(lower + x), chroma), zero);
     }
     for (int64_t k = 4 * whole; k < groups; k += 4) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, groups - k));
@@ -113,10 +221,58 @@ void planar420PairToBgraSse2(const CoefSet& set, const uint8_t* upper, const uin
             cbs[2 * i] = cb[c0], cbs[2 * i + 1] = cb[c1];
             crs[2 * i] = cr[c0], crs[2 * i + 1] = cr[c1];
         }
-        const Chroma16 chroma = pairChroma(form, load8(cbs), load8(crs));
-        storeBgraPart(outUpper + 16 * k, pixels16(form, load16(up), chroma), 4 * n);
-        storeBgraPart(outLower + 16 * k, pixels16(form, load16(down), chroma), 4 * n);
+        const Chroma16 chroma = steps.chroma(load8(cbs), load8(crs));
+        storeBgraPart(outUpper + 16 * k, steps.pixels(load16(up), chroma), 4 * n);
+        storeBgraPart(outLower + 16 * k, steps.pixels(load16(down), chroma), 4 * n);
     }
+}
+
+// The form's luma product of byte y with luma factor l.
+int64_t fiveBitLuma(int64_t y, int64_t l) {
+    const int64_t p = (y - 16) * 128 * l;
+    return p >= 0 ? p / 65536 : -((-p + 65535) / 65536);
+}
+
+int16_t lane(uint64_t word, int i) { return static_cast<int16_t>(word >> (16 * i)); }
+
+}  // namespace
+
+FiveBitShortcut fiveBitShortcutOf(const CoefSet& set) {
+    const FiveBitShortcut none{false, 0, 0, 0};
+    // Each green sum of words 256 times the form's fits 32 bits unless both
+    // factors of a pair are -32768.
+    const uint64_t green = set.yuvToRgbFixed[4];
+    for (int p = 0; p < 4; p += 2)
+        if (lane(green, p) == INT16_MIN && lane(green, p + 1) == INT16_MIN) return none;
+    // One factor for every lane; the unsigned multiply's factor is half of it.
+    const uint64_t luma = set.yuvToRgbFixed[0];
+    const int64_t l = lane(luma, 0);
+    for (int i = 1; i < 4; ++i)
+        if (lane(luma, i) != l) return none;
+    if (l < 0 || l % 2 != 0) return none;
+    const int64_t factor = l / 2;
+    for (int64_t low = 0; low < 256; ++low) {
+        const int64_t offset = fiveBitLuma(0, l) - low * factor / 65536;
+        bool every = true;
+        for (int64_t y = 0; y < 256 && every; ++y)
+            every = (256 * y + low) * factor / 65536 + offset == fiveBitLuma(y, l);
+        if (every)
+            return {true, static_cast<uint8_t>(low), static_cast<uint16_t>(factor),
+                    static_cast<int16_t>(static_cast<uint16_t>(offset + 16))};
+    }
+    return none;
+}
+
+void planar420PairToBgraSse2(const CoefSet& set, const FiveBitShortcut& shortcut,
+                             const uint8_t* upper, const uint8_t* lower, const uint8_t* cb,
+                             const uint8_t* cr, uint8_t* outUpper, uint8_t* outLower,
+                             int32_t groups, int64_t lastChromaColumn) {
+    if (shortcut.exact)
+        planar420Pair(FiveBitShortcutSteps(set, shortcut), upper, lower, cb, cr, outUpper, outLower,
+                      groups, lastChromaColumn);
+    else
+        planar420Pair(FiveBitSteps{FiveBitForm::of(set)}, upper, lower, cb, cr, outUpper, outLower,
+                      groups, lastChromaColumn);
 }
 
 void planar411LineToBgraSse2(const CoefSet& set, const uint8_t* luma, const uint8_t* cb,

@@ -54,6 +54,17 @@ inline RgbBytes clampToBytes(const RgbWords& low, const RgbWords& high) {
             _mm_packus_epi16(low.r, high.r)};
 }
 
+// x << Bits (wrapping) as the low word of x * 2^Bits: the same word, on the
+// multipliers, which these steps leave idle more than the shifter, busy with
+// the unpacks and packs. The factor is hidden from the compiler, which would
+// turn the product back into the shift.
+template <int Bits>
+inline __m128i shiftUp(__m128i x) {
+    __m128i factor = _mm_set1_epi16(static_cast<int16_t>(1 << Bits));
+    __asm__("" : "+x"(factor));
+    return _mm_mullo_epi16(x, factor);
+}
+
 // The chroma words of a form for eight pairs in pair order, one word per
 // pair: pair k multiplies with lanes 0 and 1 of a coefficient word for even
 // k and lanes 2 and 3 for odd k, as in the interleaved form, so each term is
@@ -78,8 +89,8 @@ inline ChromaTerms pairTerms(const PairCoefficients& k, __m128i u, __m128i v) {
         _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k.green), GreenShift);
     const __m128i gHigh =
         _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k.green), GreenShift);
-    return {_mm_mulhi_epi16(_mm_slli_epi16(u, Shift), k.blue), _mm_packs_epi32(gLow, gHigh),
-            _mm_mulhi_epi16(_mm_slli_epi16(v, Shift), k.red)};
+    return {_mm_mulhi_epi16(shiftUp<Shift>(u), k.blue), _mm_packs_epi32(gLow, gHigh),
+            _mm_mulhi_epi16(shiftUp<Shift>(v), k.red)};
 }
 
 // The chroma terms of sixteen pixels, pixels 0..7 and 8..15.
@@ -114,12 +125,12 @@ struct IntegerForm {
     }
     ChromaTerms pairChroma(__m128i u, __m128i v) const { return pairTerms<3, 15>(pairs, u, v); }
     ChromaTerms chroma(__m128i uv) const {
-        return spreadChroma(_mm_mulhi_epi16(_mm_slli_epi16(uv, 3), blueRed),
+        return spreadChroma(_mm_mulhi_epi16(shiftUp<3>(uv), blueRed),
                             _mm_srai_epi32(_mm_madd_epi16(uv, green), 15));
     }
     RgbWords pixels(__m128i lumaWords, const ChromaTerms& c) const {
         const __m128i y =
-            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 2), luma);
+            _mm_mulhi_epi16(shiftUp<2>(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16))), luma);
         return {_mm_adds_epi16(y, c.b), _mm_adds_epi16(y, c.g), _mm_adds_epi16(y, c.r)};
     }
 };
@@ -137,7 +148,7 @@ struct FiveBitForm {
     ChromaTerms pairChroma(__m128i u, __m128i v) const { return pairTerms<8, 10>(pairs, u, v); }
     RgbWords pixels(__m128i lumaWords, const ChromaTerms& c) const {
         const __m128i y = _mm_add_epi16(
-            _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16)), 7), luma),
+            _mm_mulhi_epi16(shiftUp<7>(_mm_sub_epi16(lumaWords, _mm_set1_epi16(16))), luma),
             _mm_set1_epi16(16));
         // x >> 5 as the high word of x * 2^11: the same floor, on the
         // multiplier rather than the busier shifter.
@@ -161,7 +172,7 @@ struct IntegerPairForm {
     ChromaTerms chroma(__m128i u, __m128i v) const { return pairTerms<3, 15>(pairs, u, v); }
     // Luma words already less 16.
     RgbWords pixels(__m128i lumaLess16, const ChromaTerms& c) const {
-        const __m128i y = _mm_mulhi_epi16(_mm_slli_epi16(lumaLess16, 2), luma);
+        const __m128i y = _mm_mulhi_epi16(shiftUp<2>(lumaLess16), luma);
         return {_mm_adds_epi16(y, c.b), _mm_adds_epi16(y, c.g), _mm_adds_epi16(y, c.r)};
     }
 };
@@ -174,8 +185,9 @@ struct EvenOdd {
 // Luma bytes less 16 (bytes 2k and 2k+1 the pixels of pair k).
 inline EvenOdd evenOddPixels(const IntegerPairForm& form, __m128i lumaLess16,
                              const ChromaTerms& c) {
+    // The odd bytes as the high word of each word times 2^8, unsigned.
     return {form.pixels(_mm_and_si128(lumaLess16, _mm_set1_epi16(0xFF)), c),
-            form.pixels(_mm_srli_epi16(lumaLess16, 8), c)};
+            form.pixels(_mm_mulhi_epu16(lumaLess16, _mm_set1_epi16(1 << 8)), c)};
 }
 
 // Sixteen pixels as B, G, R, A bytes (64 bytes), alpha bytes in `alpha`.

@@ -161,14 +161,11 @@ int32_t interpolateToYuva(FrameDesc* s, const FrameDesc* d, ExpandFn expand, Fus
                        {{s->plane0, s->pitch, lines, pixels},
                         {s->plane1, chromaPitch, chromaLines, chromaBytes},
                         {s->plane2, chromaPitch, chromaLines, chromaBytes}});
-    // Samples from..to-1 (whole steps of 8 that read only interpolated
-    // samples' neighbours) go straight from the planes to the destination.
+    // The interpolated samples, where they span a step of 8 (the last step
+    // ends at the tail), go straight from the planes to the destination.
     const Interpolated r = interpolatedOf(samples, repeated);
     ptrdiff_t from = r.head, to = r.head;
-    if (stepped > 0) {
-        from = std::min((r.head + 7) & ~ptrdiff_t{7}, r.tail);
-        to = from + ((r.tail - from) & ~ptrdiff_t{7});
-    }
+    if (stepped > 0 && r.tail - r.head >= 8) to = r.tail;
     for (uint32_t line = 0; line < lines; ++line) {
         const uint8_t* y = lineAt(s->plane0, s->pitch, line);
         const uint8_t* cbLine = lineAt(s->plane1, chromaPitch, line);

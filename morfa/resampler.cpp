@@ -57,6 +57,19 @@ TLX_MORFA_SSE2 bool verticalSteps(const FilterTable& t, Plane src, int32_t y, in
     const size_t base = static_cast<size_t>(y) * static_cast<size_t>(t.taps);
     const int32_t pairs = (t.taps + 1) / 2;
     if (pairs > kMaxTapPairs) return false;
+    if (t.taps == 2 && !t.holdBetweenNeighbours && t.weight[base] == kWeightOne / 2 &&
+        t.weight[base + 1] == kWeightOne / 2) {
+        // Two lines at half weight, as every line of a halving reads:
+        // (a + b) x 2^13 rounded by 2^14 is the rounding mean of a and b.
+        const uint8_t* first = lineAt(src, t.index[base]);
+        const uint8_t* second = lineAt(src, t.index[base + 1]);
+        for (int32_t s = 0; s < steps; ++s) {
+            const ptrdiff_t x = ptrdiff_t{16} * s;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_avg_epu8(load16(first + x), load16(second + x)));
+        }
+        return true;
+    }
     const uint8_t* lines[2 * kMaxTapPairs];
     __m128i weights[kMaxTapPairs];
     for (int32_t k = 0; k < 2 * pairs; ++k) {

@@ -9,6 +9,7 @@ namespace {
 thread_local bool tStreams = true;
 
 std::atomic<bool> gWideLoops{true};
+std::atomic<bool> gPacked422FoldedStep{true};
 
 }  // namespace
 
@@ -21,5 +22,11 @@ StreamingForCall::~StreamingForCall() { tStreams = saved_; }
 void setWideLoopsForTests(bool on) { gWideLoops.store(on, std::memory_order_relaxed); }
 
 bool wideLoopsEnabled() { return gWideLoops.load(std::memory_order_relaxed); }
+
+void setPacked422FoldedStepForTests(bool on) {
+    gPacked422FoldedStep.store(on, std::memory_order_relaxed);
+}
+
+bool packed422FoldedStepEnabled() { return gPacked422FoldedStep.load(std::memory_order_relaxed); }
 
 }  // namespace tlx::simd

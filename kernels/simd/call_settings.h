@@ -1,6 +1,7 @@
 // What a kernel call's loops read once, when they start: whether their
-// destination stores may bypass the caches, and (a test seam) whether the
-// x86-64 build runs its full-width loops. Neither changes a byte.
+// destination stores may bypass the caches, and (test seams) whether the
+// x86-64 build runs its full-width loops and which step the packed 4:2:2 to
+// RGB kernels run. None changes a byte.
 #pragma once
 
 namespace tlx::simd {
@@ -24,6 +25,11 @@ public:
 private:
     bool saved_;
 };
+
+// Test seam, never exported: false makes the packed 4:2:2 to RGB kernels run
+// the step their folded step replaced, so the tests can compare the two.
+void setPacked422FoldedStepForTests(bool on);
+bool packed422FoldedStepEnabled();
 
 // Test seam, never exported: false makes the x86-64 build take the one-group
 // loops its full-width loops replaced (the 32-bit build has only those), so

@@ -116,7 +116,9 @@ void twinLineEnd(const uint8_t* luma, const SourceRows& r, uint8_t* out, int32_t
     Order::twin(planes, out + 2 * (ptrdiff_t)x0, width - x0, 1, pitches, 0);
 }
 
-template <class Order>
+// Prefetched: the non-temporal prefetches of a call that streams; for a frame
+// the caches hold they only cost.
+template <class Order, bool Prefetched>
 __attribute__((target("sse2"))) void planar420ToPackedRows(const uint8_t* const planes[4],
                                                            uint8_t* dst, int32_t width,
                                                            uint32_t lines, const int32_t pitches[4],
@@ -136,16 +138,19 @@ __attribute__((target("sse2"))) void planar420ToPackedRows(const uint8_t* const 
             out1 = out0 + dstPitch;
         }
         for (int32_t x = 0; x < x0; x += 32) {
-            _mm_prefetch(prefetchAddress(r.luma0 + x, 64), _MM_HINT_NTA);
-            _mm_prefetch(prefetchAddress(r.cb + x / 2, 64), _MM_HINT_NTA);
-            _mm_prefetch(prefetchAddress(r.cr + x / 2, 64), _MM_HINT_NTA);
+            if constexpr (Prefetched) {
+                _mm_prefetch(prefetchAddress(r.luma0 + x, 64), _MM_HINT_NTA);
+                _mm_prefetch(prefetchAddress(r.cb + x / 2, 64), _MM_HINT_NTA);
+                _mm_prefetch(prefetchAddress(r.cr + x / 2, 64), _MM_HINT_NTA);
+            }
             const __m128i cb = loadu(r.cb + x / 2);
             const __m128i cr = loadu(r.cr + x / 2);
             const __m128i c0 = _mm_unpacklo_epi8(cb, cr);
             const __m128i c1 = _mm_unpackhi_epi8(cb, cr);
             packLine32<Order>(r.luma0 + x, c0, c1, out0 + 2 * (ptrdiff_t)x);
             if (pair) {
-                _mm_prefetch(prefetchAddress(r.luma1 + x, 64), _MM_HINT_NTA);
+                if constexpr (Prefetched)
+                    _mm_prefetch(prefetchAddress(r.luma1 + x, 64), _MM_HINT_NTA);
                 packLine32<Order>(r.luma1 + x, c0, c1, out1 + 2 * (ptrdiff_t)x);
             }
         }
@@ -169,14 +174,18 @@ void kernYuy2ToPlanar422Sse2(const uint8_t* src, uint8_t* const dstPlanes[4], in
 
 void kernPlanar420ToUyvySse2(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                              int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
-    simd::planar420ToPackedRows<simd::UyvyOrder>(srcPlanes, dst, width, simd::countOf(lines),
-                                                 srcPitches, dstPitch);
+    simd::byStores([&](auto streamed) {
+        simd::planar420ToPackedRows<simd::UyvyOrder, decltype(streamed)::value>(
+            srcPlanes, dst, width, simd::countOf(lines), srcPitches, dstPitch);
+    });
 }
 
 void kernPlanar420ToYuy2Sse2(const uint8_t* const srcPlanes[4], uint8_t* dst, int32_t width,
                              int32_t lines, const int32_t srcPitches[4], int32_t dstPitch) {
-    simd::planar420ToPackedRows<simd::Yuy2Order>(srcPlanes, dst, width, simd::countOf(lines),
-                                                 srcPitches, dstPitch);
+    simd::byStores([&](auto streamed) {
+        simd::planar420ToPackedRows<simd::Yuy2Order, decltype(streamed)::value>(
+            srcPlanes, dst, width, simd::countOf(lines), srcPitches, dstPitch);
+    });
 }
 
 }  // namespace tlx

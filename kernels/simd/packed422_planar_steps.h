@@ -21,10 +21,13 @@ namespace tlx::simd {
 // the vector shifts, so they shift only where a byte must move.
 TLX_SIMD_INLINE __m128i lowByteWords(__m128i q) { return _mm_and_si128(q, _mm_set1_epi16(0x00FF)); }
 
-// The truncating mean (a + b) >> 1 of each byte pair without widening: the
-// rounding-up average, less one where the sum is odd.
-TLX_SIMD_INLINE __m128i truncatingMeanBytes(__m128i a, __m128i b) {
-    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+// The truncating mean (a + b) >> 1 of each byte pair without widening, as
+// its complement: the rounding-up average of the complements is
+// 255 - ((a + b) >> 1). Moving and packing bytes commutes with complementing
+// them, so the steps complement the chroma once, when they store it.
+TLX_SIMD_INLINE __m128i complementedMeanBytes(__m128i a, __m128i b) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    return _mm_avg_epu8(_mm_xor_si128(a, ones), _mm_xor_si128(b, ones));
 }
 
 // Byte layouts of a pair word; each quadword holds two pair words (four
@@ -111,41 +114,46 @@ TLX_SIMD_INLINE void step420(const uint8_t* in0, const uint8_t* in1, uint8_t* lu
 // pair words per register. The Cb and Cr words of pairs 0..7 of a group,
 // (Cb, Cr) interleaved, come apart by packing and shifting, as in the plain
 // copy.
-TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], int groups, uint8_t* cb, uint8_t* cr) {
+// Complemented: the words hold 255 minus each chroma byte, the bytes stored
+// are complemented back.
+template <int Groups, bool Complemented = false>
+TLX_SIMD_INLINE void storeChroma(const __m128i words[2][2], uint8_t* cb, uint8_t* cr) {
+    const auto out = [](__m128i v) {
+        return Complemented ? _mm_xor_si128(v, _mm_set1_epi8(-1)) : v;
+    };
     __m128i cbWords[2], crWords[2];
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < Groups; ++g) {
         const __m128i bytes = _mm_packus_epi16(words[g][0], words[g][1]);
         cbWords[g] = lowByteWords(bytes);
         crWords[g] = _mm_srli_epi16(bytes, 8);
     }
-    if (groups == 2) {
-        store128(cb, _mm_packus_epi16(cbWords[0], cbWords[1]));
-        store128(cr, _mm_packus_epi16(crWords[0], crWords[1]));
+    if constexpr (Groups == 2) {
+        store128(cb, out(_mm_packus_epi16(cbWords[0], cbWords[1])));
+        store128(cr, out(_mm_packus_epi16(crWords[0], crWords[1])));
     } else {
-        const __m128i both = _mm_packus_epi16(cbWords[0], crWords[0]);
+        const __m128i both = out(_mm_packus_epi16(cbWords[0], crWords[0]));
         storeLow64(cb, both);
         storeLow64(cr, _mm_srli_si128(both, 8));
     }
 }
 
-template <class Bytes>
-TLX_SIMD_INLINE void step422Wide(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr,
-                                 int groups) {
+template <class Bytes, int Groups>
+TLX_SIMD_INLINE void step422Wide(const uint8_t* in, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
     __m128i chroma[2][2];
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < Groups; ++g) {
         const __m128i a = load128(in + 32 * g), b = load128(in + 32 * g + 16);
         store128(luma + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a), Bytes::lumaWords(b)));
         chroma[g][0] = Bytes::chromaWords(a);
         chroma[g][1] = Bytes::chromaWords(b);
     }
-    storeChroma(chroma, groups, cb, cr);
+    storeChroma<Groups>(chroma, cb, cr);
 }
 
-template <class Bytes, class Ops>
+template <class Bytes, class Ops, int Groups>
 TLX_SIMD_INLINE void step420Wide(const uint8_t* in0, const uint8_t* in1, uint8_t* luma0,
-                                 uint8_t* luma1, uint8_t* cb, uint8_t* cr, int groups) {
+                                 uint8_t* luma1, uint8_t* cb, uint8_t* cr) {
     __m128i mean[2][2];
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < Groups; ++g) {
         const uint8_t* p0 = in0 + 32 * g;
         const uint8_t* p1 = in1 + 32 * g;
         Ops::prefetch(prefetchAddress(p0, 32));
@@ -154,12 +162,12 @@ TLX_SIMD_INLINE void step420Wide(const uint8_t* in0, const uint8_t* in1, uint8_t
         for (int i = 0; i < 2; ++i) {
             a[i] = load128(p0 + 16 * i);
             b[i] = load128(p1 + 16 * i);
-            mean[g][i] = Bytes::chromaWords(truncatingMeanBytes(a[i], b[i]));
+            mean[g][i] = Bytes::chromaWords(complementedMeanBytes(a[i], b[i]));
         }
         store128(luma0 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(a[0]), Bytes::lumaWords(a[1])));
         store128(luma1 + 16 * g, _mm_packus_epi16(Bytes::lumaWords(b[0]), Bytes::lumaWords(b[1])));
     }
-    storeChroma(mean, groups, cb, cr);
+    storeChroma<Groups, true>(mean, cb, cr);
 }
 
 // The rows of line y (luma and chroma line cy) from pixel x0 on, as the
@@ -250,9 +258,15 @@ TLX_SIMD_INLINE void rows422(const uint8_t* src, uint8_t* const planes[4], int32
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
         const RowPlanes row = rowPlanes(planes, pitches, y, y, 0);
         if constexpr (Ops::kWide) {
-            for (int32_t x = 0; x < x0; x += 32)
-                step422Wide<Bytes>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
-                                   row.planes[2] + x / 2, x0 - x >= 32 ? 2 : 1);
+            // Whole pairs of groups, then the last odd group alone: the
+            // group count known at compile time keeps the step in registers.
+            int32_t x = 0;
+            for (; x0 - x >= 32; x += 32)
+                step422Wide<Bytes, 2>(in + 2 * (ptrdiff_t)x, row.planes[0] + x,
+                                      row.planes[1] + x / 2, row.planes[2] + x / 2);
+            if (x < x0)
+                step422Wide<Bytes, 1>(in + 2 * (ptrdiff_t)x, row.planes[0] + x,
+                                      row.planes[1] + x / 2, row.planes[2] + x / 2);
         } else {
             for (int32_t x = 0; x < x0; x += 16)
                 step422<Bytes, Ops>(in + 2 * (ptrdiff_t)x, row.planes[0] + x, row.planes[1] + x / 2,
@@ -280,9 +294,13 @@ TLX_SIMD_INLINE void rows420(const uint8_t* src, uint8_t* const planes[4], int32
         uint8_t* cb = planes[1] + byteRowOffset(y / 2, pitches[1]);
         uint8_t* cr = planes[2] + byteRowOffset(y / 2, pitches[2]);
         if constexpr (Ops::kWide) {
-            for (int32_t x = 0; x < x0; x += 32)
-                step420Wide<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,
-                                        luma1 + x, cb + x / 2, cr + x / 2, x0 - x >= 32 ? 2 : 1);
+            int32_t x = 0;
+            for (; x0 - x >= 32; x += 32)
+                step420Wide<Bytes, Ops, 2>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x,
+                                           luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+            if (x < x0)
+                step420Wide<Bytes, Ops, 1>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x,
+                                           luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
         } else {
             for (int32_t x = 0; x < x0; x += 16)
                 step420<Bytes, Ops>(in0 + 2 * (ptrdiff_t)x, in1 + 2 * (ptrdiff_t)x, luma0 + x,

@@ -14,14 +14,15 @@ namespace simd {
 namespace {
 
 // The full-width step (x86-64): pixels x to x + 15 of Lines lines.
-template <int Lines, bool FixedAlpha, class Stores>
+template <int Lines, bool FixedAlpha, bool Shortcut, class Stores>
 TLX_SIMD_INLINE void stepWide(const uint8_t* const luma[Lines], const uint8_t* cb,
                               const uint8_t* cr, const Stores out[Lines], uint8_t* const row[Lines],
                               int32_t x, const PlanarRgbWide& w) {
     __m128i terms[4][2];
-    chromaTermsWide420<FixedAlpha>(cb, cr, x, w, terms);
+    chromaTermsWide420<FixedAlpha, Shortcut>(cb, cr, x, w, terms);
     for (int l = 0; l < Lines; ++l)
-        storePixels16<FixedAlpha>(luma[l] + x, terms, row[l] + 4 * (ptrdiff_t)x, out[l], w);
+        storePixels16<FixedAlpha, Shortcut>(luma[l] + x, terms, row[l] + 4 * (ptrdiff_t)x, out[l],
+                                            w);
 }
 
 // The first version works block by block over both lines and prefetches;
@@ -106,15 +107,20 @@ TLX_SIMD_INLINE void convertLines(const uint8_t* const planes[4], uint8_t* dst, 
         }
     };
     if constexpr (Ops::kWide) {
-        if (wide->fixedAlpha) {
+        if (wide->lumaShortcut) {
             for (int32_t x = 0; x < x0; x += 16) {
                 prefetch(x);
-                stepWide<Lines, true>(luma, cb, cr, stores, out, x, *wide);
+                stepWide<Lines, true, true>(luma, cb, cr, stores, out, x, *wide);
+            }
+        } else if (wide->fixedAlpha) {
+            for (int32_t x = 0; x < x0; x += 16) {
+                prefetch(x);
+                stepWide<Lines, true, false>(luma, cb, cr, stores, out, x, *wide);
             }
         } else {
             for (int32_t x = 0; x < x0; x += 16) {
                 prefetch(x);
-                stepWide<Lines, false>(luma, cb, cr, stores, out, x, *wide);
+                stepWide<Lines, false, false>(luma, cb, cr, stores, out, x, *wide);
             }
         }
     } else {

@@ -9,6 +9,7 @@
 
 #include <mmintrin.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -133,7 +134,59 @@ struct PlanarRgbWide {
     // product is 0 and the alpha byte is the saturated post word >> 4.
     bool fixedAlpha;
     __m128i alpha;
+    // Where alpha is fixed, luma weighs the same in B, G and R (every YCbCr
+    // matrix) and lumaShortcutOf proves it for that weight: the one luma
+    // product of the three from one multiply of the byte as it stands, its
+    // offset added to the post words instead.
+    bool lumaShortcut;
+    __m128i lumaLow, lumaFactor;
+    __m128i shortcutPost[3];
 };
+
+// H((b - 16) x 128, k) for every byte b as H((b - 128) x 256 + low, k / 2) +
+// offset: the byte with its top bit flipped in the high byte of a word and
+// `low` in its low byte, times half the weight. Where no low gives all 256
+// products exactly, exact is false.
+struct LumaShortcut {
+    bool exact;
+    uint8_t low;
+    int16_t factor, offset;
+};
+
+inline int64_t floorDiv65536(int64_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); }
+
+inline LumaShortcut findLumaShortcut(int16_t k) {
+    if (k % 2 != 0) return {false, 0, 0, 0};
+    const int64_t factor = k / 2;
+    for (int64_t low = 0; low < 256; ++low) {
+        const int64_t offset =
+            floorDiv65536(-2048 * int64_t{k}) - floorDiv65536(-32768 * factor + low * factor);
+        bool every = true;
+        for (int64_t b = 0; b < 256 && every; ++b)
+            every = floorDiv65536(((b - 128) * 256 + low) * factor) + offset ==
+                    floorDiv65536((b - 16) * 128 * int64_t{k});
+        if (every)
+            return {true, uint8_t(low), int16_t(factor), int16_t(uint16_t(uint64_t(offset)))};
+    }
+    return {false, 0, 0, 0};
+}
+
+// findLumaShortcut for the weight of the last call: a conversion's slices
+// and frames ask for one weight again and again.
+inline LumaShortcut lumaShortcutOf(int16_t k) {
+    static std::atomic<uint64_t> last{0};  // weight, result, and bit 63 when set
+    const uint64_t seen = last.load(std::memory_order_relaxed);
+    if ((seen >> 63) != 0 && int16_t(uint16_t(seen)) == k) {
+        const bool exact = ((seen >> 62) & 1) != 0;
+        return {exact, uint8_t(seen >> 16), int16_t(uint16_t(seen >> 24)),
+                int16_t(uint16_t(seen >> 40))};
+    }
+    const LumaShortcut s = findLumaShortcut(k);
+    last.store(uint64_t{1} << 63 | uint64_t{s.exact} << 62 | uint64_t(uint16_t(s.offset)) << 40 |
+                   uint64_t(uint16_t(s.factor)) << 24 | uint64_t{s.low} << 16 | uint16_t(k),
+               std::memory_order_relaxed);
+    return s;
+}
 
 TLX_SIMD_INLINE PlanarRgbWide planarRgbWide(const KernelCoefs& k) {
     PlanarRgbWide w;
@@ -143,6 +196,16 @@ TLX_SIMD_INLINE PlanarRgbWide planarRgbWide(const KernelCoefs& k) {
     w.fixedAlpha = k.coef[0][3] == 0 && k.coef[1][3] == 0 && k.coef[2][3] == 0;
     const __m128i a = _mm_srai_epi16(w.post[3], 4);
     w.alpha = _mm_packus_epi16(a, a);
+    const int16_t luma = k.coef[1][0];
+    w.lumaShortcut = false;
+    if (w.fixedAlpha && k.coef[1][1] == luma && k.coef[1][2] == luma) {
+        const LumaShortcut s = lumaShortcutOf(luma);
+        w.lumaShortcut = s.exact;
+        w.lumaLow = _mm_set1_epi8(char(s.low));
+        w.lumaFactor = _mm_set1_epi16(s.factor);
+        for (int j = 0; j < 3; ++j)
+            w.shortcutPost[j] = _mm_add_epi16(w.post[j], _mm_set1_epi16(s.offset));
+    }
     return w;
 }
 
@@ -155,19 +218,19 @@ TLX_SIMD_INLINE __m128i widenHigh(__m128i q, __m128i bias) {
 }
 
 // The chroma terms of eight chroma samples (words), output lane by lane.
-template <bool FixedAlpha>
+template <bool FixedAlpha, bool Shortcut = false>
 TLX_SIMD_INLINE void chromaTermsWide(__m128i cb, __m128i cr, const PlanarRgbWide& w,
                                      __m128i terms[4]) {
+    const __m128i* post = Shortcut ? w.shortcutPost : w.post;
     for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j)
         terms[j] = _mm_add_epi16(
-            _mm_add_epi16(_mm_mulhi_epi16(cb, w.k[0][j]), _mm_mulhi_epi16(cr, w.k[2][j])),
-            w.post[j]);
+            _mm_add_epi16(_mm_mulhi_epi16(cb, w.k[0][j]), _mm_mulhi_epi16(cr, w.k[2][j])), post[j]);
 }
 
 // The terms of the eight 4:2:0 chroma positions at x / 2, each repeated for
 // its two pixels: tp[j][0] for pixels 0..7, tp[j][1] for 8..15. Null chroma
 // lines read as neutral.
-template <bool FixedAlpha>
+template <bool FixedAlpha, bool Shortcut = false>
 TLX_SIMD_INLINE void chromaTermsWide420(const uint8_t* cb, const uint8_t* cr, int32_t x,
                                         const PlanarRgbWide& w, __m128i tp[4][2]) {
     const __m128i bias = _mm_set1_epi16(16384);
@@ -175,7 +238,7 @@ TLX_SIMD_INLINE void chromaTermsWide420(const uint8_t* cb, const uint8_t* cr, in
     const __m128i b = cb ? widenLow(loadLow64(cb + x / 2), bias) : zero;
     const __m128i r = cr ? widenLow(loadLow64(cr + x / 2), bias) : zero;
     __m128i t[4];
-    chromaTermsWide<FixedAlpha>(b, r, w, t);
+    chromaTermsWide<FixedAlpha, Shortcut>(b, r, w, t);
     for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
         tp[j][0] = _mm_unpacklo_epi16(t[j], t[j]);
         tp[j][1] = _mm_unpackhi_epi16(t[j], t[j]);
@@ -184,19 +247,37 @@ TLX_SIMD_INLINE void chromaTermsWide420(const uint8_t* cb, const uint8_t* cr, in
 
 // Sixteen pixels (64 bytes at out) from 16 luma bytes and each pixel's
 // terms (pixels 0..7 in tp[j][0], 8..15 in tp[j][1]).
-template <bool FixedAlpha, class Stores>
+template <bool FixedAlpha, bool Shortcut = false, class Stores>
 TLX_SIMD_INLINE void storePixels16(const uint8_t* luma, const __m128i tp[4][2], uint8_t* out,
                                    const Stores& stores, const PlanarRgbWide& w) {
     const __m128i bias = _mm_set1_epi16(2048);
     const __m128i q = load128(luma);
-    const __m128i y[2] = {widenLow(q, bias), widenHigh(q, bias)};
     __m128i lane[4];  // the sixteen bytes of output lane j, in pixel order
     lane[3] = w.alpha;
-    for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
-        __m128i words[2];
-        for (int h = 0; h < 2; ++h)
-            words[h] = _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(y[h], w.k[1][j]), tp[j][h]), 4);
-        lane[j] = _mm_packus_epi16(words[0], words[1]);
+    // x >> 4 as the high word of x * 2^12: the same floor, on the multipliers
+    // rather than the shifter, which the unpacks and packs keep busy.
+    const __m128i sixteenth = _mm_set1_epi16(1 << 12);
+    if constexpr (Shortcut) {
+        // Terms made with the shortcut's post words (Shortcut needs FixedAlpha).
+        const __m128i flipped = _mm_xor_si128(q, _mm_set1_epi8(char(0x80)));
+        const __m128i product[2] = {
+            _mm_mulhi_epi16(_mm_unpacklo_epi8(w.lumaLow, flipped), w.lumaFactor),
+            _mm_mulhi_epi16(_mm_unpackhi_epi8(w.lumaLow, flipped), w.lumaFactor)};
+        for (int j = 0; j < 3; ++j) {
+            __m128i words[2];
+            for (int h = 0; h < 2; ++h)
+                words[h] = _mm_mulhi_epi16(_mm_add_epi16(product[h], tp[j][h]), sixteenth);
+            lane[j] = _mm_packus_epi16(words[0], words[1]);
+        }
+    } else {
+        const __m128i y[2] = {widenLow(q, bias), widenHigh(q, bias)};
+        for (int j = 0; j < (FixedAlpha ? 3 : 4); ++j) {
+            __m128i words[2];
+            for (int h = 0; h < 2; ++h)
+                words[h] = _mm_mulhi_epi16(
+                    _mm_add_epi16(_mm_mulhi_epi16(y[h], w.k[1][j]), tp[j][h]), sixteenth);
+            lane[j] = _mm_packus_epi16(words[0], words[1]);
+        }
     }
     const __m128i bgLo = _mm_unpacklo_epi8(lane[0], lane[1]);
     const __m128i bgHi = _mm_unpackhi_epi8(lane[0], lane[1]);

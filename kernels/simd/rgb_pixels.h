@@ -130,7 +130,10 @@ TLX_SIMD_INLINE __m128i closeUp12(__m128i p) {
     const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
     const __m128i t =
         _mm_or_si128(_mm_and_si128(p, first), _mm_srli_epi64(_mm_and_si128(p, second), 8));
-    return _mm_or_si128(_mm_move_epi64(t), _mm_slli_si128(_mm_srli_si128(t, 8), 6));
+    // The high quadword's six bytes moved down two bytes by one byte shift,
+    // the low one's kept by a mask: one shuffle, not three.
+    const __m128i low = _mm_set_epi32(0, 0, -1, -1), high = _mm_set_epi32(-1, -1, 0, 0);
+    return _mm_or_si128(_mm_and_si128(t, low), _mm_srli_si128(_mm_and_si128(t, high), 2));
 }
 
 // The lanes of the first (low) or second (high) pixel of a quadword as words.

@@ -40,16 +40,33 @@ TLX_SIMD_INLINE void rgb32ToRgb24Wide(const uint8_t* p, uint8_t* o, bool two, co
     s.put(o + 32, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
 }
 
-template <class Ops, class Stores>
+// Pixel pairs k and k + 1 (bytes 6k to 6k + 11 of the source) as the two
+// quadwords of a register: each pair's first pixel stays at byte 0, the
+// second moves from byte 3 to byte 4 by one 64-bit shift, byte 3 and 7 take
+// the alpha. Fewer byte shuffles than spreading four pixels from the bottom
+// of a register: the shuffle unit bounds this loop.
+[[maybe_unused]] TLX_SIMD_INLINE __m128i spreadPairs(__m128i pairs, __m128i alpha) {
+    const __m128i first = _mm_set1_epi64x(0x00FFFFFF), second = _mm_set1_epi64x(0x00FFFFFF00000000);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(pairs, first), _mm_and_si128(_mm_slli_epi64(pairs, 8), second)),
+        alpha);
+}
+
+template <class Stores>
 TLX_SIMD_INLINE void rgb24ToRgb32Wide(const uint8_t* p, uint8_t* o, bool two, __m128i alpha,
                                       const Stores& s) {
-    __m128i q[4];
-    if (two) {
-        Rgb24Load::load16<Ops>(p, q);
-    } else {
-        Rgb24Load::load8Wide<Ops>(p, q);
-    }
-    for (int i = 0; i < (two ? 4 : 2); ++i) s.put(o + 16 * i, _mm_or_si128(q[i], alpha));
+    const __m128i a = load128(p);
+    // Eight pixels need 24 bytes; the last step of a line reads no more.
+    const __m128i b = two ? load128(p + 16) : loadLow64(p + 16);
+    const __m128i pair2 = _mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4));
+    s.put(o, spreadPairs(_mm_unpacklo_epi64(a, _mm_srli_si128(a, 6)), alpha));
+    s.put(o + 16, spreadPairs(_mm_unpacklo_epi64(pair2, _mm_srli_si128(b, 2)), alpha));
+    if (!two) return;
+    const __m128i c = load128(p + 32);
+    const __m128i pair5 = _mm_or_si128(_mm_srli_si128(b, 14), _mm_slli_si128(c, 2));
+    s.put(o + 32, spreadPairs(_mm_unpacklo_epi64(_mm_srli_si128(b, 8), pair5), alpha));
+    s.put(o + 48,
+          spreadPairs(_mm_unpacklo_epi64(_mm_srli_si128(c, 4), _mm_srli_si128(c, 10)), alpha));
 }
 
 struct Rgb32ToRgb24 {
@@ -117,8 +134,8 @@ struct Rgb24ToRgb32 {
                 for (; x < x0; x += 2 * kGroup) {
                     const uint8_t* p = in + 3 * (ptrdiff_t)x;
                     Ops::prefetch(prefetchAddress(p, 24));
-                    rgb24ToRgb32Wide<Ops>(p, out + 4 * (ptrdiff_t)x, x0 - x >= 2 * kGroup, alpha,
-                                          stores);
+                    rgb24ToRgb32Wide(p, out + 4 * (ptrdiff_t)x, x0 - x >= 2 * kGroup, alpha,
+                                     stores);
                 }
                 x = x0;
             } else {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "kernels/scalar/copy_rows.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/row_copies.h"
 #include "kernels/simd/simd_frame.h"
@@ -132,6 +133,12 @@ __attribute__((target("sse"))) void copyStreamed(const uint8_t* src, uint8_t* ds
 template <bool Streamed>
 __attribute__((target("sse2"))) void copyWide(const uint8_t* src, uint8_t* dst, uint32_t count,
                                               uint32_t lines, int32_t srcPitch, int32_t dstPitch) {
+    // Through the caches the bytes are a plain copy: memcpy's wider moves,
+    // one call for a frame without gaps.
+    if constexpr (!Streamed) {
+        if (scalar::copyRowsByMemcpy(src, dst, 4 * size_t(count), lines, srcPitch, dstPitch))
+            return;
+    }
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* s = src + byteRowOffset(y, srcPitch);
         uint8_t* d = dst + byteRowOffset(y, dstPitch);

@@ -9,34 +9,28 @@ namespace tlx {
 namespace simd {
 namespace {
 
-// Loop variants, chosen once per call: post words added (studio-range
-// destinations) or a rounding half in their place; aligned or unaligned
-// memory.
-template <bool Post, bool Aligned>
+// Loop variants, chosen once per call: the step (post words added for
+// studio-range destinations, or a rounding half in their place); aligned or
+// unaligned memory.
+template <RgbStep Step, bool Aligned>
 struct Variant {
     static constexpr bool yuy2 = false;
     static constexpr int pixelBytes = 4;
-    static constexpr bool post = Post;
+    static constexpr RgbStep step = Step;
     static constexpr bool aligned = Aligned;
 };
 
 template <class V>
 __attribute__((target("sse2"))) void convertRows(const uint8_t* src, uint8_t* dst, int32_t width,
                                                  uint32_t lines, int32_t srcPitch, int32_t dstPitch,
-                                                 const KernelCoefs& k, uint8_t alphaFill) {
-    const Packed422RgbWords c = packed422RgbWords(k, alphaFill);
+                                                 const KernelCoefs& k, uint8_t alphaFill,
+                                                 bool post) {
+    const Packed422RgbWords c = packed422RgbWords(k, alphaFill, post);
     byStores([&](auto streamed) {
         forEachStoredLine<16, decltype(streamed)::value>(
             src, dst, width, lines, srcPitch, dstPitch, 4,
             [&](const uint8_t* in, uint8_t* out, int32_t x, const auto& stores) {
-                const uint8_t* pairs = in + 2 * (ptrdiff_t)x;
-                uint8_t* pixels = out + 4 * (ptrdiff_t)x;
-                for (int i = 0; i < 2; ++i) {
-                    __m128i lo, hi;
-                    packed422ToRgb8<V>(load16<V::aligned>(pairs + 16 * i), c, lo, hi);
-                    stores.put(pixels + 32 * i, lo);
-                    stores.put(pixels + 32 * i + 16, hi);
-                }
+                packed422ToRgb16<V>(in + 2 * (ptrdiff_t)x, out + 4 * (ptrdiff_t)x, c, stores);
             },
             [&](const uint8_t* in, uint8_t* out, int32_t x0) {
                 tailRowUyvyToRgb32(in, out, x0, width, alphaFill, k.matrix, k.offsets);
@@ -55,16 +49,18 @@ void kernUyvyToRgb32Sse2(const uint8_t* src, uint8_t* dst, int32_t width, int32_
     KernelCoefs k;
     copyCoefs(k, coefs);
     const bool post = k.offsetPaired[1][0] > 8;
+    const RgbStep step = rgbStepFor(k, post);
     const bool aligned = planesAligned(src, dst, srcPitch, dstPitch);
     const uint32_t n = countOf(lines);
-    if (post && aligned)
-        convertRows<Variant<true, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
-    else if (post)
-        convertRows<Variant<true, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
-    else if (aligned)
-        convertRows<Variant<false, true>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+    const auto run = [&](auto variant) {
+        convertRows<decltype(variant)>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill, post);
+    };
+    if (step == RgbStep::kFolded)
+        aligned ? run(Variant<RgbStep::kFolded, true>{}) : run(Variant<RgbStep::kFolded, false>{});
+    else if (step == RgbStep::kPost)
+        aligned ? run(Variant<RgbStep::kPost, true>{}) : run(Variant<RgbStep::kPost, false>{});
     else
-        convertRows<Variant<false, false>>(src, dst, width, n, srcPitch, dstPitch, k, alphaFill);
+        aligned ? run(Variant<RgbStep::kRound, true>{}) : run(Variant<RgbStep::kRound, false>{});
 }
 
 }  // namespace tlx

@@ -203,10 +203,12 @@ TLX_SIMD_INLINE __m64 joinPairs(__m64 ab, __m64 cd) {
 }
 
 // The same at full width: four pair words from the eight pixels of v0, v1.
+// The odd pixel's Y (byte 5 of its pixel pair) reaches byte 3 by one 64-bit
+// shift: the loop is bound by the vector shifts.
 [[maybe_unused]] TLX_SIMD_INLINE __m128i joinPairs(__m128i v0, __m128i v1) {
-    const __m128i evenBytes = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i evenBytes = _mm_set1_epi64x(0x00FFFFFF), oddY = _mm_set1_epi64x(0xFF000000);
     const auto words = [&](__m128i v) {
-        const __m128i odd = _mm_slli_epi32(_mm_srli_epi32(_mm_srli_epi64(v, 32), 8), 24);
+        const __m128i odd = _mm_and_si128(_mm_srli_epi64(v, 16), oddY);
         return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(v, evenBytes), odd));
     };
     return _mm_castps_si128(_mm_shuffle_ps(words(v0), words(v1), _MM_SHUFFLE(2, 0, 2, 0)));

@@ -1,3 +1,4 @@
+#include "kernels/simd/call_settings.h"
 #include "kernels/simd/simd_frame.h"
 #include "kernels/simd/sse2_ops.h"
 #include "kernels/simd/yuva32_uyvy.h"
@@ -44,6 +45,28 @@ __attribute__((target("sse2"))) inline __m128i lumaFirstQuad(__m128i doubled) {
     return _mm_and_si128(_mm_packus_epi16(first, second), _mm_set1_epi32(0x00FFFFFF));
 }
 
+// Eight pixels from four pair words w (Cb, Y0, Cr, Y1) by masks and shifts
+// within each word, the alpha bytes of pixels 0-3 and 4-7 in byte 3 of a03,
+// a47: the bytes of each 16-bit half swapped give (Y0, Cb, Y1, Cr), from
+// which the even pixel keeps its low half, the odd one Cb; Cr stays.
+__attribute__((target("sse2"))) inline void lumaFirstEight(__m128i w, __m128i a03, __m128i a47,
+                                                           uint8_t* o) {
+    const __m128i swapped = _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
+    const __m128i cr = _mm_and_si128(w, _mm_set1_epi32(0x00FF0000));
+    const __m128i even = _mm_or_si128(_mm_and_si128(swapped, _mm_set1_epi32(0x0000FFFF)), cr);
+    const __m128i odd = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi32(w, 24), _mm_and_si128(swapped, _mm_set1_epi32(0x0000FF00))),
+        cr);
+    _mm_store_si128(reinterpret_cast<__m128i*>(o),
+                    _mm_or_si128(_mm_unpacklo_epi32(even, odd), a03));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o + 16),
+                    _mm_or_si128(_mm_unpackhi_epi32(even, odd), a47));
+}
+
+// Masks: the form above (fewer shuffles, the shuffle unit bounds the loop);
+// else each pair word duplicated and reordered by word shuffles, the form
+// the test seam for the one-group loops keeps as its reference.
+template <bool Masks>
 __attribute__((target("sse2"))) void lumaFirstRowsSse2(const uint8_t* src, const uint8_t* alpha,
                                                        uint8_t* dst, int32_t width, uint32_t lines,
                                                        int32_t srcPitch, int32_t alphaPitch,
@@ -56,6 +79,13 @@ __attribute__((target("sse2"))) void lumaFirstRowsSse2(const uint8_t* src, const
         uint8_t* out = dst + byteRowOffset(y, dstPitch);
         for (int32_t x = 0; x < x0; x += 8) {
             const __m128i pairs = load16<true>(in + 2 * (ptrdiff_t)x);
+            if constexpr (Masks) {
+                const __m128i high = _mm_unpacklo_epi8(
+                    zero, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x)));
+                lumaFirstEight(pairs, _mm_unpacklo_epi16(zero, high),
+                               _mm_unpackhi_epi16(zero, high), out + 4 * (ptrdiff_t)x);
+                continue;
+            }
             __m128i alphas = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x));
             alphas = _mm_unpacklo_epi8(alphas, zero);
             const __m128i a03 = _mm_slli_epi32(_mm_unpacklo_epi16(alphas, zero), 24);
@@ -87,7 +117,12 @@ void kernUyvyAlphaToYuva32LumaSse2(const uint8_t* src, const uint8_t* srcAlpha, 
     const bool sse2 = useSse2 && planesAligned(src, dst, srcPitch, dstPitch) &&
                       int64_t(srcPitch) >= 2 * ((int64_t(width) + 7) / 8 * 8);
     if (sse2) {
-        lumaFirstRowsSse2(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch, dstPitch);
+        if (wideLoopsEnabled())
+            lumaFirstRowsSse2<true>(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch,
+                                    dstPitch);
+        else
+            lumaFirstRowsSse2<false>(src, srcAlpha, dst, width, n, srcPitch, srcAlphaPitch,
+                                     dstPitch);
         return;
     }
     for (uint32_t y = 0; y < n; ++y)

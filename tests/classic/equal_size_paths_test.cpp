@@ -18,6 +18,7 @@
 #include "classic/equal_size_paths.h"
 #include "classic_frame.h"
 #include "engine_switch.h"
+#include "scaler_on_offer.h"
 #include "support/kernel_harness.h"
 #include "tlxconv.h"
 
@@ -51,6 +52,7 @@ struct Pair {
     int32_t widthStep = 1;       // widths off this step take a road without a path
     bool withoutEngine = false;  // the converter offers the pair to the engine first
     bool exactLines = false;     // a packed destination's lines hold the width, not more
+    bool withScaler = false;     // the image scaler is found (its road, not the fall-back)
 };
 
 // 4:2:0 and 4:1:1 to Bgra resample below quality 7500; 4:2:2 goes to the
@@ -75,7 +77,7 @@ const Pair kPairs[] = {
     {"Bgra to Bgr24", kBgra, kBgr24, 3, 10000, 1, false, true},
     {"Bgr24 to Bgra", kBgr24, kBgra, 4, 0},
     {"4:2:0 to Yuva", kPlanar420, kYuva, 4, 0},
-    {"4:2:0 to Yuva at quality 10000", kPlanar420, kYuva, 4, 10000},
+    {"4:2:0 to Yuva at quality 10000", kPlanar420, kYuva, 4, 10000, 1, false, false, true},
     {"4:2:2 to Yuva", kPlanar422, kYuva, 4, 0},
     {"4:1:1 to Yuva", kPlanar411, kYuva, 4, 10000},
     {"Yuy2 to Yuva", kYuy2, kYuva, 4, 0},
@@ -95,6 +97,8 @@ const Pair kPairs[] = {
     {"4:1:1 to Block422", kPlanar411, kBlock422, 0, 5000, 1, true},
     {"Yuva to Yuy2", kYuva, kYuy2, 2, 10000, 1, true, true},
     {"Yuva to Uyvy", kYuva, kUyvy, 2, 0, 1, true, true},
+    {"Yuva to 4:2:2", kYuva, kPlanar422, 0, 0, 1, true},
+    {"Yuva to 4:2:0", kYuva, kPlanar420, 0, 10000, 1, true, false, true},
 };
 
 struct Shape {
@@ -221,6 +225,11 @@ Outcome convert(const Pair& p, const ClassicFrame& source, Destination& destinat
 void compareRoads(const Pair& p, const Shape& shape, Rng& rng) {
     std::optional<WithoutEngine> engineOff;
     if (p.withoutEngine) engineOff.emplace();
+    std::optional<ScalerOnOffer> scaler;
+    if (p.withScaler) {
+        scaler.emplace(Scaler::kCompanion);
+        ASSERT_TRUE(scaler->ready());
+    }
     ClassicFrame source("source", p.source, shape.width, shape.height, shape.source, rng);
     source.randomize(rng);
     const Planes sourceBytes = source.images();

@@ -52,12 +52,44 @@ void refAlt(const Images& in, Images& out, const KernelRun& r) {
     expectPlanar420ToRgb32(in, out[0], r, Version::Alt);
 }
 
+// Half the runs take raw words such as a caller's transform can give:
+// extremes, and the one luma weight for B, G and R with alpha fixed, where
+// the full-width loops take a shortcut if they can prove it for the weight.
+void drawWords(KernelRun& run, Rng& rng) {
+    if (rng.coin()) return;
+    const auto word = [&rng] {
+        const int16_t extremes[] = {INT16_MIN, INT16_MIN + 1, -1, 0, 1, INT16_MAX};
+        return rng.coin() ? extremes[rng.below(6)] : int16_t(rng.next() >> 16);
+    };
+    KernelCoefs& k = run.coefs;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) k.coef[r][c] = word();
+    for (int16_t& post : k.postOffset) post = word();
+    if (rng.coin()) {
+        const int16_t weights[] = {9538, 19070, 16384, int16_t(word() & ~1), word()};
+        const int16_t luma = weights[rng.below(5)];
+        for (int c = 0; c < 3; ++c) k.coef[1][c] = luma;
+    }
+    if (rng.coin())
+        for (int r = 0; r < 3; ++r) k.coef[r][3] = 0;
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 8; ++i) k.coefPaired[r][i] = k.coef[r][i % 4];
+    for (int i = 0; i < 8; ++i) k.offsetPaired[1][i] = k.postOffset[i % 4];
+}
+
 Sides sides(int32_t w, int32_t l) {
     return {{bytePlane(w, l), chroma420Plane(w, l), chroma420Plane(w, l)}, {rgb32Plane(w, l)}};
 }
 
 const RegisterKernels kRegistered{
-    {"Planar420ToRgb32", sides, {{kFmtPlanar420, kFmtRgb32}, {kFmtPlanar420, kFmtRgb32Studio}}},
+    {"Planar420ToRgb32",
+     sides,
+     {{kFmtPlanar420, kFmtRgb32}, {kFmtPlanar420, kFmtRgb32Studio}},
+     false,
+     0,
+     5,
+     70,
+     &drawWords},
     {
         scalarTwin(TLX_KERNEL(kernPlanar420ToRgb32), refTwin),
         flatSource(scalarForm(TLX_KERNEL(kernPlanar420ToRgb32Flat), refTwin), Flat::k420),

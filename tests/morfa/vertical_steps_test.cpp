@@ -26,10 +26,10 @@ struct Heights {
     int32_t in, out;
 };
 
-// Doubling (the chroma of 4:2:0 to 4:2:2), halving, and uneven ratios both
+// Doubling (the chroma of 4:2:0 to 4:2:2), halving (the way back), and uneven ratios both
 // ways, down to a single line.
-const Heights kHeights[] = {{540, 1080}, {18, 36}, {36, 18}, {7, 3},  {3, 7},
-                            {1, 2},      {2, 1},   {5, 16},  {64, 9}, {1, 5}};
+const Heights kHeights[] = {{540, 1080}, {1080, 540}, {18, 36}, {36, 18}, {7, 3}, {3, 7},
+                            {1, 2},      {2, 1},      {5, 16},  {64, 9},  {1, 5}};
 const Interpolation kKinds[] = {Interpolation::Linear, Interpolation::CatmullRom,
                                 Interpolation::Lanczos3};
 

@@ -17,6 +17,8 @@ namespace tlx::simd {
 
 struct Rgb32Load {
     static constexpr ptrdiff_t bytesPerPixel = 4;
+    static constexpr bool kAlphaByte = true;
+    static constexpr bool kEveryFourth = false;  // gather16: pixels in order
 
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
@@ -27,6 +29,11 @@ struct Rgb32Load {
     static TLX_SIMD_INLINE void load16(const uint8_t* p, __m128i q[4]) {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+
+    template <class Ops>
+    static TLX_SIMD_INLINE void gather16(const uint8_t* p, __m128i q[4]) {
+        load16<Ops>(p, q);
     }
 
     // Eight pixels, two registers.
@@ -40,6 +47,9 @@ struct Rgb32Load {
 // 24 bytes, three quadwords, pixel i at byte 3i.
 struct Rgb24Load {
     static constexpr ptrdiff_t bytesPerPixel = 3;
+    static constexpr bool kAlphaByte = false;  // the fourth byte is 0
+    // gather16 puts pixels j, j + 4, j + 8, j + 12 in register j.
+    static constexpr bool kEveryFourth = true;
 
     template <class Ops>
     static TLX_SIMD_INLINE void load8(const uint8_t* p, __m64 q[4]) {
@@ -67,6 +77,27 @@ struct Rgb24Load {
             const __m128i p23 = _mm_unpacklo_epi32(dwordAt(g + 6), last);
             q[i] = Ops::clearByte3(_mm_unpacklo_epi64(p01, p23));
         }
+    }
+
+    // Sixteen pixels, register j holding pixels j, j + 4, j + 8 and j + 12
+    // (kEveryFourth), byte 3 of each whatever byte follows the pixel (0
+    // after the last), for sums that weigh it by 0 (kAlphaByte). A load at
+    // pixel j holds pixel j + 4 in its last dword, so two loads and one
+    // shuffle give each register. The last load ends at the group's last
+    // byte, one byte early, and is moved up by one.
+    template <class Ops>
+    static TLX_SIMD_INLINE void gather16(const uint8_t* p, __m128i q[4]) {
+        for (int j = 0; j < 4; ++j) {
+            const __m128i low = load128At(p + 3 * j);
+            const __m128i high =
+                j < 3 ? load128At(p + 24 + 3 * j) : _mm_srli_si128(load128At(p + 32), 1);
+            q[j] = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high),
+                                                   _MM_SHUFFLE(3, 0, 3, 0)));
+        }
+    }
+
+    static TLX_SIMD_INLINE __m128i load128At(const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
 
     static TLX_SIMD_INLINE __m128i dwordAt(const uint8_t* p) {

@@ -26,7 +26,7 @@ struct Rgb24Pixels : Rgb24Load {
 
 struct Rows {
     __m64 y, cb, cr;                 // coef rows 1, 0 and 2, lanes (B, G, R, A)
-    SplitRow wideY, wideCb, wideCr;  // the same, split
+    SplitRow wideY, wideCb, wideCr;  // the same, split (wideRow)
 };
 
 // One step: pixels x to x + 15 of two lines, 16 luma bytes per line and
@@ -55,52 +55,110 @@ TLX_SIMD_INLINE void step16(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, u
 // The full-width step: Groups (1 or 2) of the steps above, four pixels per
 // register, its pixels split into even and odd bytes (SplitRow).
 
+// The pixels' order in the four registers of a step: pixels 4j to 4j + 3 in
+// register j, or, where the layout gathers every fourth pixel, pixels j,
+// j + 4, j + 8 and j + 12. Results are put back in pixel order before they
+// are stored.
+
+// Words 0, 4, 8, 12, 1, 5, 9, 13 and 2, 6, 10, 14, 3, 7, 11, 15 to 0..7 and
+// 8..15.
+[[maybe_unused]] TLX_SIMD_INLINE void untangleWords(__m128i& w0, __m128i& w1) {
+    const __m128i evens = _mm_unpacklo_epi16(w0, w1), odds = _mm_unpackhi_epi16(w0, w1);
+    w0 = _mm_unpacklo_epi16(evens, odds);
+    w1 = _mm_unpackhi_epi16(evens, odds);
+}
+
+// Sixteen luma bytes from the saturated words floor(s / 8192) of sixteen
+// pixels in order: plus 16 saturating, then 1..254.
+template <class Ops>
+TLX_SIMD_INLINE __m128i lumaBytes(__m128i w0, __m128i w1) {
+    return Ops::limit1To254(_mm_adds_epu8(_mm_packus_epi16(w0, w1), _mm_set1_epi8(16)));
+}
+
 // Sixteen luma bytes from the even and odd words of four registers of four
 // pixels.
-template <class Ops>
+template <class Ops, bool EveryFourth>
 TLX_SIMD_INLINE __m128i luma16(const __m128i even[4], const __m128i odd[4], const SplitRow& row) {
     __m128i s[4];
     for (int j = 0; j < 4; ++j) s[j] = _mm_srai_epi32(laneSums(even[j], odd[j], row), 13);
-    const __m128i bytes =
-        _mm_packus_epi16(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3]));
+    __m128i w0 = _mm_packs_epi32(s[0], s[1]), w1 = _mm_packs_epi32(s[2], s[3]);
+    if constexpr (EveryFourth) untangleWords(w0, w1);
+    const __m128i bytes = _mm_packus_epi16(w0, w1);
     return Ops::limit1To254(_mm_adds_epu8(bytes, _mm_set1_epi8(16)));
 }
 
-// floor(S / 32768) + 128 of eight blocks, four per register.
+// The words of both lines' four registers summed per block: blocks 0 to 3
+// then 4 to 7, or, every fourth pixel gathered, blocks 0, 2, 4, 6 then 1, 3,
+// 5, 7 (pixel j + 4i and its right neighbour lie in lane i of registers j and
+// j + 1).
+template <bool EveryFourth>
+TLX_SIMD_INLINE void blockSums(const __m128i a[4], const __m128i b[4], __m128i sums[2]) {
+    for (int h = 0; h < 2; ++h) {
+        const __m128i first = _mm_add_epi16(a[2 * h], b[2 * h]);
+        const __m128i second = _mm_add_epi16(a[2 * h + 1], b[2 * h + 1]);
+        sums[h] = EveryFourth ? _mm_add_epi16(first, second) : neighbourSums(first, second);
+    }
+}
+
+// floor(S / 32768) + 128 of eight blocks, four per register, in block order.
+template <bool EveryFourth>
 [[maybe_unused]] TLX_SIMD_INLINE __m128i chroma8(const __m128i even[2], const __m128i odd[2],
                                                  const SplitRow& row) {
     const __m128i c0 = _mm_srai_epi32(laneSums(even[0], odd[0], row), 15);
     const __m128i c1 = _mm_srai_epi32(laneSums(even[1], odd[1], row), 15);
-    return _mm_add_epi16(_mm_packs_epi32(c0, c1), _mm_set1_epi16(128));
+    __m128i words = _mm_packs_epi32(c0, c1);
+    if constexpr (EveryFourth) words = _mm_unpacklo_epi16(words, _mm_unpackhi_epi64(words, words));
+    return _mm_add_epi16(words, _mm_set1_epi16(128));
 }
 
 template <class Layout, class Ops, int Groups>
 TLX_SIMD_INLINE void stepWide(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1,
                               uint8_t* cb, uint8_t* cr, const Rows& rows) {
+    constexpr bool everyFourth = Layout::kEveryFourth;
     __m128i cbWords[2], crWords[2];
     for (int g = 0; g < Groups; ++g) {
         __m128i a[4], b[4];
-        Layout::template load16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
-        Layout::template load16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
-        __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
-        for (int j = 0; j < 4; ++j) {
-            aEven[j] = evenByteWords(a[j]);
-            aOdd[j] = oddByteWords(a[j]);
-            bEven[j] = evenByteWords(b[j]);
-            bOdd[j] = oddByteWords(b[j]);
-        }
-        store128(y0 + 16 * g, luma16<Ops>(aEven, aOdd, rows.wideY));
-        store128(y1 + 16 * g, luma16<Ops>(bEven, bOdd, rows.wideY));
-        // The blocks' sums of both lines, blocks 0 to 3 then 4 to 7.
+        Layout::template gather16<Ops>(s0 + 16 * g * Layout::bytesPerPixel, a);
+        Layout::template gather16<Ops>(s1 + 16 * g * Layout::bytesPerPixel, b);
         __m128i even[2], odd[2];
-        for (int h = 0; h < 2; ++h) {
-            even[h] = neighbourSums(_mm_add_epi16(aEven[2 * h], bEven[2 * h]),
-                                    _mm_add_epi16(aEven[2 * h + 1], bEven[2 * h + 1]));
-            odd[h] = neighbourSums(_mm_add_epi16(aOdd[2 * h], bOdd[2 * h]),
-                                   _mm_add_epi16(aOdd[2 * h + 1], bOdd[2 * h + 1]));
+        if constexpr (everyFourth) {
+            __m128i aEven[4], aOdd[4], bEven[4], bOdd[4];
+            for (int j = 0; j < 4; ++j) {
+                aEven[j] = evenByteWords(a[j]);
+                aOdd[j] = oddByteWords(a[j]);
+                bEven[j] = evenByteWords(b[j]);
+                bOdd[j] = oddByteWords(b[j]);
+            }
+            store128(y0 + 16 * g, luma16<Ops, true>(aEven, aOdd, rows.wideY));
+            store128(y1 + 16 * g, luma16<Ops, true>(bEven, bOdd, rows.wideY));
+            blockSums<true>(aEven, bEven, even);
+            blockSums<true>(aOdd, bOdd, odd);
+        } else {
+            // Pixels in order: two registers of each line at a time, their
+            // luma packed and their blocks summed before the next two, so
+            // that fewer registers are live and fewer spilled (measured
+            // faster here, slower for the gathered pixels above).
+            __m128i lumaA[2], lumaB[2];
+            for (int h = 0; h < 2; ++h) {
+                __m128i sa[2], sb[2], ae[2], ao[2], be[2], bo[2];
+                for (int i = 0; i < 2; ++i) {
+                    ae[i] = evenByteWords(a[2 * h + i]);
+                    ao[i] = oddByteWords(a[2 * h + i]);
+                    be[i] = evenByteWords(b[2 * h + i]);
+                    bo[i] = oddByteWords(b[2 * h + i]);
+                    sa[i] = _mm_srai_epi32(laneSums(ae[i], ao[i], rows.wideY), 13);
+                    sb[i] = _mm_srai_epi32(laneSums(be[i], bo[i], rows.wideY), 13);
+                }
+                lumaA[h] = _mm_packs_epi32(sa[0], sa[1]);
+                lumaB[h] = _mm_packs_epi32(sb[0], sb[1]);
+                even[h] = neighbourSums(_mm_add_epi16(ae[0], be[0]), _mm_add_epi16(ae[1], be[1]));
+                odd[h] = neighbourSums(_mm_add_epi16(ao[0], bo[0]), _mm_add_epi16(ao[1], bo[1]));
+            }
+            store128(y0 + 16 * g, lumaBytes<Ops>(lumaA[0], lumaA[1]));
+            store128(y1 + 16 * g, lumaBytes<Ops>(lumaB[0], lumaB[1]));
         }
-        cbWords[g] = chroma8(even, odd, rows.wideCb);
-        crWords[g] = chroma8(even, odd, rows.wideCr);
+        cbWords[g] = chroma8<everyFourth>(even, odd, rows.wideCb);
+        crWords[g] = chroma8<everyFourth>(even, odd, rows.wideCr);
     }
     if constexpr (Groups == 2) {
         store128(cb, Ops::limit1To254(_mm_packus_epi16(cbWords[0], cbWords[1])));
@@ -184,16 +242,26 @@ TLX_SIMD_INLINE void convertPair(const PairRows& r, int32_t width, int32_t x0, c
     if (x0 < width) twinPairEnd<Layout>(r, width, x0, k);
 }
 
+// The full-width rows weigh the fourth byte by 0 where the layout has no
+// alpha: that byte is then 0 in the one-group step, so every sum is the same
+// and the full-width step need not clear it.
+template <class Layout>
+TLX_SIMD_INLINE SplitRow wideRow(const int16_t w[4]) {
+    const int16_t row[4] = {w[0], w[1], w[2], Layout::kAlphaByte ? w[3] : int16_t(0)};
+    return splitRow(row);
+}
+
+template <class Layout>
 TLX_SIMD_INLINE Rows rowsOf(const KernelCoefs& k) {
-    return {loadWords(k.coef[1]), loadWords(k.coef[0]), loadWords(k.coef[2]),
-            splitRow(k.coef[1]),  splitRow(k.coef[0]),  splitRow(k.coef[2])};
+    return {loadWords(k.coef[1]),       loadWords(k.coef[0]),       loadWords(k.coef[2]),
+            wideRow<Layout>(k.coef[1]), wideRow<Layout>(k.coef[0]), wideRow<Layout>(k.coef[2])};
 }
 
 template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
                                  uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
                                  const KernelCoefs& k) {
-    const Rows rows = rowsOf(k);
+    const Rows rows = rowsOf<Layout>(k);
     const int32_t x0 = groupEnd(width, 16);
     uint32_t y = 0;
     for (; lines - y >= 2; y += 2) {
@@ -255,7 +323,7 @@ template <class Layout, class Ops>
 TLX_SIMD_INLINE void convertFieldRows(const uint8_t* src, uint8_t* const planes[4], int32_t width,
                                       uint32_t lines, int32_t srcPitch, const int32_t pitches[4],
                                       const KernelCoefs& k) {
-    const Rows rows = rowsOf(k);
+    const Rows rows = rowsOf<Layout>(k);
     const int32_t x0 = groupEnd(width, 16);
     const uint32_t whole = lines - lines % 4;
     for (uint32_t f = 0; f < 2; ++f)

@@ -1,5 +1,9 @@
 #include "kernels/simd/rgb_planar422.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
 #include "kernels/scalar/planar_rgb.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb_pixels.h"
@@ -99,9 +103,29 @@ __attribute__((target("sse"))) void convertRows(const uint8_t* src, uint8_t* con
 struct Planar422Wide {
     SplitRow cb, y, cr, pre;  // coef rows 0, 1, 2 and the pre words
     __m128i postY, postCb, postCr;
+    __m128i lumaBias;  // the pre words' share of a luma sum and its rounding term
 };
 
-[[maybe_unused]] TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k) {
+// Whether a pixel's luma may be taken from its plain bytes: no byte plus its
+// pre word wraps, so the sum is that of the bytes plus one constant, the
+// bias; and every (S + 4096) >> 13 lies in 16 bits, so the cut to 16 bits
+// changes nothing. Then bias is that constant with the rounding term.
+[[maybe_unused]] bool lumaFolds(const int16_t pre[4], const int16_t row[4], int32_t& bias) {
+    int64_t lo = 4096, hi = 4096, k = 4096;
+    for (int c = 0; c < 4; ++c) {
+        if (pre[c] > INT16_MAX - 255) return false;
+        const int64_t a = int64_t(pre[c]) * row[c], b = int64_t(pre[c] + 255) * row[c];
+        lo += std::min(a, b);
+        hi += std::max(a, b);
+        k += a;
+    }
+    // >> of a negative int64 floors, as psrad does.
+    if ((lo >> 13) < INT16_MIN || (hi >> 13) > INT16_MAX) return false;
+    bias = int32_t(k);
+    return true;
+}
+
+[[maybe_unused]] TLX_SIMD_INLINE Planar422Wide planar422Wide(const KernelCoefs& k, int32_t bias) {
     const int16_t pre[4] = {offsetWord(k.offsets[0][0]), offsetWord(k.offsets[0][1]),
                             offsetWord(k.offsets[0][2]), offsetWord(k.offsets[0][3])};
     return {splitRow(k.coef[0]),
@@ -110,28 +134,41 @@ struct Planar422Wide {
             splitRow(pre),
             _mm_set1_epi16(offsetWord(k.offsets[1][1])),
             _mm_set1_epi16(offsetWord(k.offsets[1][0])),
-            _mm_set1_epi16(offsetWord(k.offsets[1][2]))};
+            _mm_set1_epi16(offsetWord(k.offsets[1][2])),
+            _mm_set1_epi32(bias)};
 }
 
 // Sixteen pixels (four registers): their 16 luma bytes and the Cb and Cr
 // words of their 8 pairs. A pixel's luma takes the pre words in each lane,
-// ((S + 4096) >> 13); a pair's chroma the plain lane sums of its two pixels,
-// ((S + 8192) >> 14).
+// ((S + 4096) >> 13), or where Folded the bias added to the sum of its plain
+// bytes; a pair's chroma the plain lane sums of its two pixels,
+// ((S + 8192) >> 14), which never leaves 16 bits (|S| < 2^27), so it needs
+// no cut.
+template <bool Folded>
 [[maybe_unused]] TLX_SIMD_INLINE __m128i luma16(const __m128i q[4], const Planar422Wide& w,
                                                 __m128i& cb, __m128i& cr) {
-    __m128i even[4], odd[4], y[4];
-    for (int i = 0; i < 4; ++i) {
-        even[i] = evenByteWords(q[i]);
-        odd[i] = oddByteWords(q[i]);
-        y[i] = roundShift<13>(
-            laneSums(_mm_add_epi16(even[i], w.pre.even), _mm_add_epi16(odd[i], w.pre.odd), w.y));
-    }
+    // Two registers at a time, split, their luma taken and their pairs'
+    // chroma before the next two: fewer registers live at once.
+    __m128i y[4];
+    const __m128i round = _mm_set1_epi32(8192);
     __m128i c[2][2];  // pairs 0 to 3, then 4 to 7: Cb, Cr
     for (int h = 0; h < 2; ++h) {
-        const __m128i e = neighbourSums(even[2 * h], even[2 * h + 1]);
-        const __m128i o = neighbourSums(odd[2 * h], odd[2 * h + 1]);
-        c[h][0] = roundShift<14>(laneSums(e, o, w.cb));
-        c[h][1] = roundShift<14>(laneSums(e, o, w.cr));
+        __m128i even[2], odd[2];
+        for (int k = 0; k < 2; ++k) {
+            const int i = 2 * h + k;
+            even[k] = evenByteWords(q[i]);
+            odd[k] = oddByteWords(q[i]);
+            if constexpr (Folded)
+                y[i] =
+                    _mm_srai_epi32(_mm_add_epi32(laneSums(even[k], odd[k], w.y), w.lumaBias), 13);
+            else
+                y[i] = roundShift<13>(laneSums(_mm_add_epi16(even[k], w.pre.even),
+                                               _mm_add_epi16(odd[k], w.pre.odd), w.y));
+        }
+        const __m128i e = neighbourSums(even[0], even[1]);
+        const __m128i o = neighbourSums(odd[0], odd[1]);
+        c[h][0] = _mm_srai_epi32(_mm_add_epi32(laneSums(e, o, w.cb), round), 14);
+        c[h][1] = _mm_srai_epi32(_mm_add_epi32(laneSums(e, o, w.cr), round), 14);
     }
     cb = _mm_packs_epi32(c[0][0], c[1][0]);
     cr = _mm_packs_epi32(c[0][1], c[1][1]);
@@ -145,13 +182,13 @@ struct Planar422Wide {
         _mm_packus_epi16(_mm_add_epi16(lo, post), _mm_add_epi16(hi, post)));
 }
 
-template <class Layout, class Ops>
+template <class Layout, class Ops, bool Folded>
 __attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, uint8_t* const planes[4],
                                                      int32_t width, uint32_t lines,
                                                      int32_t srcPitch, const int32_t pitches[4],
-                                                     const KernelCoefs& k) {
+                                                     const KernelCoefs& k, int32_t bias) {
     constexpr ptrdiff_t bpp = Layout::bytesPerPixel;
-    const Planar422Wide w = planar422Wide(k);
+    const Planar422Wide w = planar422Wide(k, bias);
     const int32_t x0 = groupEnd(width, 16);
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* in = src + byteRowOffset(y, srcPitch);
@@ -167,7 +204,7 @@ __attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, uint8_t
                 Ops::prefetch(prefetchAddress(pixels, 64));
                 __m128i q[4];
                 Layout::template load16<Ops>(pixels, q);
-                store128(luma + x + 16 * g, luma16(q, w, cbWords[g], crWords[g]));
+                store128(luma + x + 16 * g, luma16<Folded>(q, w, cbWords[g], crWords[g]));
             }
             if (groups == 2) {
                 store128(cb + x / 2, limitedBytes(cbWords[0], cbWords[1], w.postCb));
@@ -181,6 +218,32 @@ __attribute__((target("sse2"))) void convertRowsWide(const uint8_t* src, uint8_t
     }
 }
 
+// The full-width loop of this call: its stores (prefetches only for frames
+// from memory, where the call streams) and its luma form.
+template <class Layout>
+void runWide(const uint8_t* src, uint8_t* const planes[4], int32_t width, uint32_t lines,
+             int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& k) {
+    const int16_t pre[4] = {offsetWord(k.offsets[0][0]), offsetWord(k.offsets[0][1]),
+                            offsetWord(k.offsets[0][2]), offsetWord(k.offsets[0][3])};
+    int32_t bias = 0;
+    const bool folds = lumaFolds(pre, k.coef[1], bias);
+    const auto run = [&](auto ops, auto folded) {
+        convertRowsWide<Layout, decltype(ops), decltype(folded)::value>(src, planes, width, lines,
+                                                                        srcPitch, pitches, k, bias);
+    };
+    if (streamsThisCall()) {
+        if (folds)
+            run(IntegerSseWide<true>{}, std::true_type{});
+        else
+            run(IntegerSseWide<true>{}, std::false_type{});
+    } else {
+        if (folds)
+            run(IntegerSseWide<false>{}, std::true_type{});
+        else
+            run(IntegerSseWide<false>{}, std::false_type{});
+    }
+}
+
 template <class Layout>
 void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_t lines,
              int32_t srcPitch, const int32_t pitches[4], const KernelCoefs& coefs,
@@ -191,13 +254,7 @@ void convert(const uint8_t* src, uint8_t* const planes[4], int32_t width, int32_
     if (useMmxExt) {
         if constexpr (kWideLoops) {
             if (wideLoopsEnabled()) {
-                // Prefetches only for frames from memory (the call streams).
-                if (streamsThisCall())
-                    convertRowsWide<Layout, IntegerSseWide<true>>(src, planes, width, n, srcPitch,
-                                                                  pitches, k);
-                else
-                    convertRowsWide<Layout, IntegerSseWide<false>>(src, planes, width, n, srcPitch,
-                                                                   pitches, k);
+                runWide<Layout>(src, planes, width, n, srcPitch, pitches, k);
                 return;
             }
         }

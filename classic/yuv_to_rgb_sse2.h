@@ -83,26 +83,27 @@ struct PairCoefficients {
 
 // u, v: the centred Cb and Cr of pairs 0..7; the B and R factors take them
 // Shift bits up, the green sums go GreenShift bits down.
-template <int Shift, int GreenShift>
+template <int Shift, int GreenShift, bool OnMultipliers = false>
 inline ChromaTerms pairTerms(const PairCoefficients& k, __m128i u, __m128i v) {
     const __m128i gLow =
         _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k.green), GreenShift);
     const __m128i gHigh =
         _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k.green), GreenShift);
-    return {_mm_mulhi_epi16(_mm_slli_epi16(u, Shift), k.blue), _mm_packs_epi32(gLow, gHigh),
-            _mm_mulhi_epi16(_mm_slli_epi16(v, Shift), k.red)};
+    const auto up = [](__m128i x) {
+        if constexpr (OnMultipliers)
+            return shiftUp<Shift>(x);
+        else
+            return _mm_slli_epi16(x, Shift);
+    };
+    return {_mm_mulhi_epi16(up(u), k.blue), _mm_packs_epi32(gLow, gHigh),
+            _mm_mulhi_epi16(up(v), k.red)};
 }
 
 // pairTerms with the shifts up on the multipliers (shiftUp), for steps whose
 // shifter the unpacks and packs keep busier than their multipliers.
 template <int Shift, int GreenShift>
 inline ChromaTerms pairTermsOnMultipliers(const PairCoefficients& k, __m128i u, __m128i v) {
-    const __m128i gLow =
-        _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), k.green), GreenShift);
-    const __m128i gHigh =
-        _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), k.green), GreenShift);
-    return {_mm_mulhi_epi16(shiftUp<Shift>(u), k.blue), _mm_packs_epi32(gLow, gHigh),
-            _mm_mulhi_epi16(shiftUp<Shift>(v), k.red)};
+    return pairTerms<Shift, GreenShift, true>(k, u, v);
 }
 
 // The chroma terms of sixteen pixels, pixels 0..7 and 8..15.

@@ -99,6 +99,18 @@ TLX_SIMD_INLINE __m128i rgbRowWords(__m128i s0, __m128i s1, __m128i post) {
     }
 }
 
+// Eight words of each row, saturated to bytes (B0..B7 R0..R7 and G0..G7 with
+// eight bytes 3) and interleaved into two registers of four pixels.
+TLX_SIMD_INLINE void interleaveRowWords(__m128i blue, __m128i green, __m128i red, __m128i alpha,
+                                        __m128i& out0, __m128i& out1) {
+    const __m128i br = _mm_packus_epi16(blue, red);
+    const __m128i ga = _mm_packus_epi16(green, alpha);
+    const __m128i bg = _mm_unpacklo_epi8(br, ga);
+    const __m128i ra = _mm_unpackhi_epi8(br, ga);
+    out0 = _mm_unpacklo_epi16(bg, ra);
+    out1 = _mm_unpackhi_epi16(bg, ra);
+}
+
 // The kPost and kRound step, as the kernels first ran it.
 template <class V>
 TLX_SIMD_INLINE void packed422ToRgb8Paired(__m128i v, const Packed422RgbWords& c, __m128i& out0,
@@ -121,13 +133,7 @@ TLX_SIMD_INLINE void packed422ToRgb8Paired(__m128i v, const Packed422RgbWords& c
                                          _mm_add_epi32(l1, _mm_unpackhi_epi32(g, g)), c.post[1]);
     const __m128i red = rgbRowWords<V>(_mm_add_epi32(l0, _mm_unpacklo_epi32(r, r)),
                                        _mm_add_epi32(l1, _mm_unpackhi_epi32(r, r)), c.post[2]);
-    // B0..B7 R0..R7 and G0..G7 with eight bytes 3, interleaved into pixels.
-    const __m128i br = _mm_packus_epi16(blue, red);
-    const __m128i ga = _mm_packus_epi16(green, c.alpha);
-    const __m128i bg = _mm_unpacklo_epi8(br, ga);
-    const __m128i ra = _mm_unpackhi_epi8(br, ga);
-    out0 = _mm_unpacklo_epi16(bg, ra);
-    out1 = _mm_unpackhi_epi16(bg, ra);
+    interleaveRowWords(blue, green, red, c.alpha, out0, out1);
 }
 
 // The kFolded step: bytes, not biased words, multiply, so the pre-offsets
@@ -162,12 +168,7 @@ TLX_SIMD_INLINE void packed422ToRgb8Folded(__m128i v, const Packed422RgbWords& c
     const __m128i blue = row(c.blueWeights, c.rowConstant[0]);
     const __m128i green = row(c.greenWeights, c.rowConstant[1]);
     const __m128i red = row(c.redWeights, c.rowConstant[2]);
-    const __m128i br = _mm_packus_epi16(blue, red);
-    const __m128i ga = _mm_packus_epi16(green, c.alpha);
-    const __m128i bg = _mm_unpacklo_epi8(br, ga);
-    const __m128i ra = _mm_unpackhi_epi8(br, ga);
-    out0 = _mm_unpacklo_epi16(bg, ra);
-    out1 = _mm_unpackhi_epi16(bg, ra);
+    interleaveRowWords(blue, green, red, c.alpha, out0, out1);
 }
 
 // Eight pixels from 16 source bytes (four pair words, in YUY2 order where

@@ -2,10 +2,10 @@
 // 32-bit sums: plain integer bounds, checked once per call.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "kernels/kernel_coefs.h"
+#include "kernels/simd/byte_sum_bounds.h"
 
 namespace tlx::simd {
 
@@ -19,16 +19,10 @@ inline bool postFoldsIntoSums(const KernelCoefs& k) {
     const int64_t w[3][3] = {
         {k.coef[0][0], y, 0}, {k.coef[1][0], y, k.coef[1][2]}, {0, y, k.coef[2][2]}};
     for (int r = 0; r < 3; ++r) {
-        int64_t lo = 0, hi = 0;
-        for (int i = 0; i < 3; ++i) {
-            const int64_t a = w[r][i] * q[i], b = w[r][i] * (255 + q[i]);
-            lo += std::min(a, b);
-            hi += std::max(a, b);
-        }
+        const SumBounds s = byteSumBounds(w[r], q, 3);
         const int64_t post = k.offsetPaired[1][r];
         // Arithmetic shifts floor, so the bounds of S bound S >> 9.
-        lo >>= 9;
-        hi >>= 9;
+        const int64_t lo = s.lo >> 9, hi = s.hi >> 9;
         if (lo < -32768 || hi > 32767 || lo + post < -32768 || hi + post > 32767) return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "kernels/simd/rgb_planar422.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
 #include "kernels/scalar/planar_rgb.h"
+#include "kernels/simd/byte_sum_bounds.h"
 #include "kernels/simd/mmx_ops.h"
 #include "kernels/simd/rgb_pixels.h"
 #include "kernels/simd/rgb_yuv422_steps.h"
@@ -111,16 +111,16 @@ struct Planar422Wide {
 // bias; and every (S + 4096) >> 13 lies in 16 bits, so the cut to 16 bits
 // changes nothing. Then bias is that constant with the rounding term.
 [[maybe_unused]] bool lumaFolds(const int16_t pre[4], const int16_t row[4], int32_t& bias) {
-    int64_t lo = 4096, hi = 4096, k = 4096;
+    int64_t weight[4], offset[4], k = 4096;
     for (int c = 0; c < 4; ++c) {
         if (pre[c] > INT16_MAX - 255) return false;
-        const int64_t a = int64_t(pre[c]) * row[c], b = int64_t(pre[c] + 255) * row[c];
-        lo += std::min(a, b);
-        hi += std::max(a, b);
-        k += a;
+        weight[c] = row[c];
+        offset[c] = pre[c];
+        k += weight[c] * offset[c];
     }
+    const SumBounds s = byteSumBounds(weight, offset, 4);
     // >> of a negative int64 floors, as psrad does.
-    if ((lo >> 13) < INT16_MIN || (hi >> 13) > INT16_MAX) return false;
+    if ((s.lo + 4096) >> 13 < INT16_MIN || (s.hi + 4096) >> 13 > INT16_MAX) return false;
     bias = int32_t(k);
     return true;
 }

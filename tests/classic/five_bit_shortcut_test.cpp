@@ -12,6 +12,7 @@
 
 #include "classic/equal_size_paths.h"
 #include "colour/coef_set.h"
+#include "converter_coef_sets.h"
 #include "support/kernel_harness.h"
 
 namespace tlx::test {
@@ -20,14 +21,6 @@ namespace {
 uint64_t lanes(int16_t a, int16_t b, int16_t c, int16_t d) {
     return uint64_t(uint16_t(a)) | uint64_t(uint16_t(b)) << 16 | uint64_t(uint16_t(c)) << 32 |
            uint64_t(uint16_t(d)) << 48;
-}
-
-uint64_t randomWord(Rng& rng) {
-    const int16_t extremes[] = {INT16_MIN, INT16_MIN + 1, -1, 0, 1, INT16_MAX};
-    int16_t w[4];
-    for (int16_t& v : w)
-        v = rng.coin() ? extremes[rng.below(6)] : static_cast<int16_t>(rng.next() >> 16);
-    return lanes(w[0], w[1], w[2], w[3]);
 }
 
 struct NamedSet {
@@ -40,11 +33,9 @@ struct NamedSet {
 // factors of -32768 in both lanes of a pair, or in one.
 std::vector<NamedSet> coefficientSets(Rng& rng) {
     std::vector<NamedSet> sets;
-    for (int32_t selector : {kCoefBt601, kCoefBt601Scaled, kCoefBt709}) {
-        CoefSet c{};
-        buildCoefSet(selector, &c);
-        sets.push_back({"selector " + std::to_string(selector), c});
-    }
+    const std::vector<CoefSet> converters = converterCoefSets();
+    for (size_t i = 0; i < converters.size(); ++i)
+        sets.push_back({"selector " + std::to_string(kConverterSelectors[i]), converters[i]});
     const int16_t lumas[] = {0, 2, 16384, 19070, 32766, INT16_MAX, -2, INT16_MIN, 9};
     const uint64_t greens[] = {lanes(INT16_MIN, INT16_MIN, 100, -100),
                                lanes(INT16_MIN, INT16_MIN + 1, INT16_MIN + 1, INT16_MIN),
@@ -54,8 +45,8 @@ std::vector<NamedSet> coefficientSets(Rng& rng) {
             CoefSet c{};
             buildCoefSet(kCoefBt601, &c);
             c.yuvToRgbFixed[0] = lanes(luma, luma, luma, luma);
-            c.yuvToRgbFixed[3] = randomWord(rng);
-            c.yuvToRgbFixed[4] = i < 3 ? greens[i] : randomWord(rng);
+            c.yuvToRgbFixed[3] = extremeLanesWord(rng);
+            c.yuvToRgbFixed[4] = i < 3 ? greens[i] : extremeLanesWord(rng);
             sets.push_back(
                 {"luma " + std::to_string(luma) + ", chroma words " + std::to_string(i), c});
         }

@@ -11,29 +11,17 @@
 #include "classic/equal_size_paths.h"
 #include "colour/coef_set.h"
 #include "colour_oracle.h"
+#include "converter_coef_sets.h"
 #include "support/kernel_harness.h"
 
 namespace tlx::test {
 namespace {
 
-uint64_t randomWord(Rng& rng) {
-    const uint16_t extremes[] = {0x8000, 0x8001, 0xFFFF, 0, 1, 0x7FFF};
-    uint64_t w = 0;
-    for (int i = 0; i < 4; ++i)
-        w |= uint64_t(rng.coin() ? extremes[rng.below(6)] : uint16_t(rng.next() >> 16)) << (16 * i);
-    return w;
-}
-
 std::vector<CoefSet> coefficientSets(Rng& rng) {
-    std::vector<CoefSet> sets;
-    for (int32_t selector : {kCoefBt601, kCoefBt601Scaled, kCoefBt709}) {
-        CoefSet c{};
-        buildCoefSet(selector, &c);
-        sets.push_back(c);
-    }
+    std::vector<CoefSet> sets = converterCoefSets();
     for (int i = 0; i < 6; ++i) {
         CoefSet c = sets[0];
-        for (int w : {1, 2, 5}) c.yuvToRgbFixed[w] = randomWord(rng);
+        for (int w : {1, 2, 5}) c.yuvToRgbFixed[w] = extremeLanesWord(rng);
         sets.push_back(c);
     }
     return sets;
